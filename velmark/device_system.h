@@ -1,0 +1,47 @@
+// The seam between velmark's core and the system: devices opened by name,
+// the command text and the standard output.
+#ifndef VELMARK_DEVICE_SYSTEM_H_
+#define VELMARK_DEVICE_SYSTEM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "counted_text.h"
+
+namespace velmark {
+
+constexpr std::size_t kCommandTextCapacity = 255;
+using CommandText = CountedText<kCommandTextCapacity>;
+
+class DeviceSystem {
+ public:
+  using Handle = int;
+  static constexpr Handle kNoHandle = -1;
+
+  // Opens the device that the part of name before its colon names, for
+  // writing. Returns kNoHandle when the system refuses it.
+  virtual Handle Open(std::string_view name) = 0;
+  // Hands all count bytes on; false when not all of them reached the device.
+  virtual bool Write(Handle handle, const std::uint8_t* bytes,
+                     std::size_t count) = 0;
+  // Closes the device; false when the device could not take what was
+  // handed to it (a pipe command that failed).
+  virtual bool Close(Handle handle) = 0;
+  // Says on the standard error which device failed last, what it is bound
+  // to and why.
+  virtual void ExplainFailure(std::string_view name) = 0;
+
+  // The command text: the arguments the program was started with, joined by
+  // blanks. False when it would not fit.
+  virtual bool TakeCommandText(CommandText& text) = 0;
+  // Unbuffered, straight to the standard output.
+  virtual void WriteStandardOutput(std::string_view text) = 0;
+
+ protected:
+  ~DeviceSystem() = default;
+};
+
+}  // namespace velmark
+
+#endif  // VELMARK_DEVICE_SYSTEM_H_

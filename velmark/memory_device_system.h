@@ -1,0 +1,78 @@
+// An in-memory DeviceSystem for tests: every device is a byte string, every
+// hand-on is recorded in order, and any step can be made to fail.
+#ifndef VELMARK_MEMORY_DEVICE_SYSTEM_H_
+#define VELMARK_MEMORY_DEVICE_SYSTEM_H_
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "device_system.h"
+
+namespace velmark {
+
+class MemoryDeviceSystem : public DeviceSystem {
+ public:
+  struct Device {
+    std::string bytes;
+    std::vector<std::size_t> writes;  // size of each hand-on, in order
+    bool open = false;
+    bool closed = false;
+  };
+
+  std::string commandText;
+  bool commandTextTooLong = false;
+  std::map<std::string, Device> devices;  // by name as opened
+  std::string standardOutput;
+  std::vector<std::string> explained;  // names ExplainFailure was given
+  std::vector<std::string> events;     // "open con:", "write lpt1: 70", ...
+
+  std::string refuseOpen;    // this name cannot be opened
+  std::string refuseWrite;   // hand-ons to this name fail
+  std::string refuseClose;   // closing this name fails
+
+  Handle Open(std::string_view name) override {
+    std::string key(name);
+    events.push_back("open " + key);
+    if (key == refuseOpen) return kNoHandle;
+    names_.push_back(key);
+    devices[key].open = true;
+    return static_cast<Handle>(names_.size() - 1);
+  }
+  bool Write(Handle handle, const std::uint8_t* bytes,
+             std::size_t count) override {
+    const std::string& key = names_.at(static_cast<std::size_t>(handle));
+    events.push_back("write " + key + " " + std::to_string(count));
+    if (key == refuseWrite) return false;
+    Device& device = devices[key];
+    device.bytes.append(reinterpret_cast<const char*>(bytes), count);
+    device.writes.push_back(count);
+    return true;
+  }
+  bool Close(Handle handle) override {
+    const std::string& key = names_.at(static_cast<std::size_t>(handle));
+    events.push_back("close " + key);
+    devices[key].open = false;
+    devices[key].closed = true;
+    return key != refuseClose;
+  }
+  void ExplainFailure(std::string_view name) override {
+    explained.emplace_back(name);
+  }
+  bool TakeCommandText(CommandText& text) override {
+    events.push_back("take command text");
+    if (commandTextTooLong) return false;
+    return text.Assign(commandText);
+  }
+  void WriteStandardOutput(std::string_view text) override {
+    events.push_back("standard output");
+    standardOutput.append(text);
+  }
+
+ private:
+  std::vector<std::string> names_;
+};
+
+}  // namespace velmark
+
+#endif  // VELMARK_MEMORY_DEVICE_SYSTEM_H_

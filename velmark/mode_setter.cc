@@ -1,0 +1,221 @@
+#include "mode_setter.h"
+
+#include <array>
+
+namespace velmark {
+namespace {
+
+constexpr std::uint8_t kHt = 9;
+constexpr std::uint8_t kCr = 13;
+constexpr char kBlank = ' ';
+
+}  // namespace
+
+int ModeSetter::Run() {
+  if (!RunSteps()) ReportFailure();
+  CloseChannels();
+  return reported_ ? 1 : 0;
+}
+
+bool ModeSetter::RunSteps() {
+  step_ = kOpenConsole;
+  if (!console_.Open(kConsoleName)) return FailChannel(console_, std::source_location::current());
+  step_ = kOpenPrinter;
+  if (!printer_.Open(kPrinterName)) return FailChannel(printer_, std::source_location::current());
+
+  step_ = kFillTable;
+  table_.functionCount = 0;
+  table_.wordCount = 0;
+  listShown_ = false;
+  if (!FillTable()) return false;
+
+  step_ = kResetPrinter;
+  if (!SendFunction(static_cast<std::int16_t>(table_.functionCount - 1)))
+    return false;
+  if (!SetTabStops(kTabInterval)) return false;
+
+  step_ = kTakeCommandText;
+  if (!system_.TakeCommandText(commandText_))
+    return Fail("Parameter retrieval failure", 0, 1);
+  // Taking it drops the blank a command tail starts with; the platform
+  // joins the arguments without it.
+  std::string_view text = commandText_.view();
+  commandFront_ = 0;
+  while (commandFront_ < text.size() && text[commandFront_] == kBlank)
+    ++commandFront_;
+
+  step_ = kHandleWords;
+  while (commandFront_ < text.size()) {
+    if (!HandleWord()) return false;
+  }
+  step_ = kCloseChannels;
+  return true;
+}
+
+bool ModeSetter::FillTable() {
+  for (const FunctionContents& row : kFunctionContents) {
+    std::int16_t index = AddFunction(table_, row.escape, row.code, row.message);
+    if (index == kNoEntry)
+      return Fail("Signed Value Out of Range", kSignedValueOutOfRange, 0);
+    for (std::string_view word : row.words) {
+      if (word.empty()) continue;
+      if (!AddWord(table_, index, word))
+        return Fail("Signed Value Out of Range", kSignedValueOutOfRange, 0);
+    }
+  }
+  return true;
+}
+
+bool ModeSetter::PrinterByte(std::uint8_t byte) {
+  printer_.WriteByte(byte);
+  return Checked(printer_);
+}
+
+bool ModeSetter::SendFunction(std::int16_t index) {
+  if (index < 0 || index >= static_cast<std::int16_t>(table_.functions.size()))
+    return Fail("Signed Value Out of Range", kSignedValueOutOfRange, 0);
+  const FunctionEntry& entry = table_.functions[static_cast<std::size_t>(index)];
+  if (entry.escape && !PrinterByte(kEsc)) return false;
+  return PrinterByte(entry.code);
+}
+
+bool ModeSetter::SetTabStops(std::int16_t interval) {
+  // ESC HT CR clears the stops; ESC HT starts the new list.
+  for (std::uint8_t byte : {kEsc, kHt, kCr, kEsc, kHt}) {
+    if (!PrinterByte(byte)) return false;
+  }
+  for (int i = 1; i <= 16; ++i) {
+    int product = interval * i;
+    if (product < INT16_MIN || product > INT16_MAX)
+      return Fail("Signed Math Overflow", kSignedMathOverflow, 0);
+    // Right-aligned in three, each blank sent as "0": 8 goes out as "008".
+    std::array<char, 6> digits{};
+    std::size_t count = 0;
+    unsigned magnitude = static_cast<unsigned>(product < 0 ? -product : product);
+    do {
+      digits[count++] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    if (product < 0) digits[count++] = '-';
+    for (std::size_t pad = count; pad < 3; ++pad) {
+      if (!PrinterByte('0')) return false;
+    }
+    while (count > 0) {
+      if (!PrinterByte(static_cast<std::uint8_t>(digits[--count]))) return false;
+    }
+    if (i < 16 && !PrinterByte(',')) return false;
+  }
+  return PrinterByte(kCr);
+}
+
+bool ModeSetter::HandleWord() {
+  ++wordNumber_;
+  std::string_view text = commandText_.view();
+  std::string_view rest(text.data() + commandFront_, text.size() - commandFront_);
+  std::size_t n = rest.find(kBlank);
+  if (n == std::string_view::npos) n = rest.size();
+
+  currentWord_.Clear();
+  for (std::size_t i = 0; i < n && i < kWordCapacity; ++i) {
+    char c = rest[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    currentWord_.Append({&c, 1});
+  }
+  commandFront_ += n;
+  while (commandFront_ < text.size() && text[commandFront_] == kBlank)
+    ++commandFront_;
+
+  std::int16_t entry = FindWord(table_, currentWord_.view());
+  if (entry == kNoEntry) return ReportInvalidWord();
+  if (!SendFunction(entry)) return false;
+  return ConsoleText(table_.functions[static_cast<std::size_t>(entry)]
+                         .message.view()) &&
+         ConsoleLineEnd();
+}
+
+bool ModeSetter::ReportInvalidWord() {
+  if (!ConsoleLineEnd() || !ConsoleText("'") ||
+      !ConsoleText(currentWord_.view()) ||
+      !ConsoleText("' is not a valid function.") || !ConsoleLineEnd() ||
+      !ConsoleLineEnd())
+    return false;
+  if (listShown_) return true;
+  listShown_ = true;
+  return ShowValidWords();
+}
+
+bool ModeSetter::ShowValidWords() {
+  if (!ConsoleText("The following are the valid functions:") ||
+      !ConsoleLineEnd() || !ConsoleLineEnd())
+    return false;
+  // Three columns, 24 apart on a console with stops every 8 columns.
+  for (std::int16_t k = 1; k <= table_.wordCount; ++k) {
+    std::string_view word =
+        table_.words[static_cast<std::size_t>(table_.wordCount - k)]
+            .word.view();
+    if (!ConsoleText(word)) return false;
+    bool ok = k % 3 == 0 ? ConsoleLineEnd()
+                         : ConsoleText(word.size() < 8 ? "\t\t\t" : "\t\t");
+    if (!ok) return false;
+  }
+  if (table_.wordCount % 3 != 0 && !ConsoleLineEnd()) return false;
+  return ConsoleLineEnd();
+}
+
+bool ModeSetter::ConsoleText(std::string_view text) {
+  console_.WriteText(text);
+  return Checked(console_);
+}
+
+bool ModeSetter::ConsoleLineEnd() {
+  console_.EndLine();
+  return Checked(console_);
+}
+
+bool ModeSetter::Checked(Channel& channel, std::source_location where) {
+  return !channel.failed() || FailChannel(channel, where);
+}
+
+bool ModeSetter::FailChannel(Channel& channel, std::source_location where) {
+  system_.ExplainFailure(channel.name());
+  CountedText<255> message;
+  message.Append(Channel::failure_category());
+  message.Append(" error in file ");
+  message.Append(channel.name());
+  return Fail(message.view(), channel.failure_code(), 0, where);
+}
+
+bool ModeSetter::Fail(std::string_view message, std::uint16_t errorCode,
+                      std::uint16_t status, std::source_location where) {
+  failure_.message.Assign(message);
+  failure_.errorCode = errorCode;
+  failure_.status = status;
+  failure_.place.step = step_;
+  failure_.place.line = static_cast<std::uint16_t>(where.line());
+  failure_.place.word = wordNumber_;
+  failure_.place.printerBytes =
+      static_cast<std::uint16_t>(printer_.bytes_written());
+  return false;
+}
+
+void ModeSetter::ReportFailure() {
+  FailureReport report;
+  FormatFailureReport(failure_, report);
+  system_.WriteStandardOutput(report.view());
+  reported_ = true;
+}
+
+void ModeSetter::CloseChannels() {
+  step_ = kCloseChannels;
+  // The one opened last first. Once a report is out, nothing more is.
+  for (Channel* channel : {&printer_, &console_}) {
+    if (!channel->is_open()) continue;
+    channel->Close();
+    if (!reported_ && channel->failed()) {
+      FailChannel(*channel, std::source_location::current());
+      ReportFailure();
+    }
+  }
+}
+
+}  // namespace velmark

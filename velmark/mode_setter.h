@@ -1,0 +1,79 @@
+// One run of velmark: open the channels, fill the function table, reset the
+// printer, then send and confirm each command word in turn.
+#ifndef VELMARK_MODE_SETTER_H_
+#define VELMARK_MODE_SETTER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <source_location>
+#include <string_view>
+
+#include "channel.h"
+#include "device_system.h"
+#include "failure_report.h"
+#include "function_table.h"
+
+namespace velmark {
+
+constexpr std::string_view kConsoleName = "con:";
+constexpr std::string_view kPrinterName = "lpt1:";
+constexpr std::int16_t kTabInterval = 8;
+
+class ModeSetter {
+ public:
+  explicit ModeSetter(DeviceSystem& system)
+      : system_(system), console_(system), printer_(system) {}
+
+  // Returns the exit status: 0, or 1 after a failure report.
+  int Run();
+
+  const FunctionTable& table() const { return table_; }
+
+ private:
+  // The steps of a run, as the "PC =" line numbers them.
+  enum Step : std::uint16_t {
+    kOpenConsole = 1,
+    kOpenPrinter,
+    kFillTable,
+    kResetPrinter,
+    kTakeCommandText,
+    kHandleWords,
+    kCloseChannels,
+  };
+
+  bool RunSteps();
+  bool FillTable();
+  bool SendFunction(std::int16_t index);
+  bool SetTabStops(std::int16_t interval);
+  bool PrinterByte(std::uint8_t byte);
+  bool HandleWord();
+  bool ReportInvalidWord();
+  bool ShowValidWords();
+  bool ConsoleText(std::string_view text);
+  bool ConsoleLineEnd();
+  bool Checked(Channel& channel,
+               std::source_location where = std::source_location::current());
+  bool Fail(std::string_view message, std::uint16_t errorCode,
+            std::uint16_t status,
+            std::source_location where = std::source_location::current());
+  bool FailChannel(Channel& channel, std::source_location where);
+  void ReportFailure();
+  void CloseChannels();
+
+  DeviceSystem& system_;
+  Channel console_;
+  Channel printer_;
+  FunctionTable table_;
+  CommandText commandText_;
+  std::size_t commandFront_ = 0;  // what is left starts here
+  Word currentWord_;
+  bool listShown_ = false;
+  Step step_ = kOpenConsole;
+  std::uint16_t wordNumber_ = 0;
+  Failure failure_;
+  bool reported_ = false;
+};
+
+}  // namespace velmark
+
+#endif  // VELMARK_MODE_SETTER_H_

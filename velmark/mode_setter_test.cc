@@ -1,0 +1,265 @@
+#include "mode_setter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "memory_device_system.h"
+
+namespace velmark {
+namespace {
+
+const std::string kTabSetUp =
+    "\x1b\t\r\x1b\t"
+    "008,016,024,032,040,048,056,064,072,080,088,096,104,112,120,128\r";
+const std::string kReset = "\x18" + kTabSetUp;
+
+const std::string kValidWordList =
+    "The following are the valid functions:\r\n"
+    "\r\n"
+    "clear\t\t\t8lpi\t\t\t6lpi\r\n"
+    "enhanced\t\temphasized\t\tdouble\r\n"
+    "normal\t\t\tdataprocessing\t\tletter\r\n"
+    "correspondence\t\tcompressed\t\t17cpi\r\n"
+    "elite\t\t\t12cpi\t\t\tpica\r\n"
+    "10cpi\t\t\t\r\n"
+    "\r\n";
+
+std::string Invalid(const std::string& word) {
+  return "\r\n'" + word + "' is not a valid function.\r\n\r\n";
+}
+
+struct Outcome {
+  int status;
+  std::string printer;
+  std::string console;
+  MemoryDeviceSystem system;
+};
+
+Outcome RunWith(MemoryDeviceSystem system) {
+  ModeSetter run(system);
+  int status = run.Run();
+  return {status, system.devices["lpt1:"].bytes, system.devices["con:"].bytes,
+          system};
+}
+
+Outcome RunWords(const std::string& text) {
+  MemoryDeviceSystem system;
+  system.commandText = text;
+  return RunWith(system);
+}
+
+TEST(ModeSetterTest, ResetIsCanAndSixtyNineTabBytes) {
+  ASSERT_EQ(kTabSetUp.size(), 69u);
+  for (const char* text : {"", " ", "     "}) {
+    Outcome out = RunWords(text);
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.printer, kReset) << '"' << text << '"';
+    EXPECT_EQ(out.console, "");
+    EXPECT_EQ(out.system.standardOutput, "");
+  }
+}
+
+TEST(ModeSetterTest, KnownWordsSendTheirCodesAndConfirm) {
+  struct Case {
+    const char* text;
+    std::string printed;
+    std::string console;
+  } cases[] = {
+      {"elite 8lpi", "\x1c\x1b" "8",
+       "12 characters per inch set.\r\n8 lines per inch set.\r\n"},
+      {"pica", "\x1e", "10 characters per inch set.\r\n"},
+      {"PICA", "\x1e", "10 characters per inch set.\r\n"},
+      {"Pica", "\x1e", "10 characters per inch set.\r\n"},
+      {"   pica    elite", "\x1e\x1c",
+       "10 characters per inch set.\r\n12 characters per inch set.\r\n"},
+      {"normal", "\x1bI", "Normal print selected.\r\n"},
+      {"c", "\x18", "Printer modes reset to defaults.\r\n"},
+      {"d d", "\x1f\x1f",
+       "Double width print selected.\r\nDouble width print selected.\r\n"},
+      {"co letter dataprocessing emphasized enhanced 6lpi compressed",
+       "\x1b" "1\x1b" "1\x1b" "0\x1bT\x1bH\x1b" "6\x1d",
+       "Correspondence quality print selected.\r\n"
+       "Correspondence quality print selected.\r\n"
+       "Data processing mode selected.\r\n"
+       "Half-dot emphasized print selected.\r\n"
+       "Half-dot enhanced print selected.\r\n"
+       "6 lines per inch set.\r\n17 characters per inch set.\r\n"},
+  };
+  for (const Case& c : cases) {
+    Outcome out = RunWords(c.text);
+    EXPECT_EQ(out.status, 0) << c.text;
+    EXPECT_EQ(out.printer, kReset + c.printed) << c.text;
+    EXPECT_EQ(out.console, c.console) << c.text;
+  }
+}
+
+TEST(ModeSetterTest, PrinterGetsItsBytesInOneBlockAtTheEnd) {
+  Outcome out = RunWords("elite 8lpi");
+  EXPECT_EQ(out.printer.size(), 73u);
+  EXPECT_EQ(out.system.events,
+            (std::vector<std::string>{"open con:", "open lpt1:",
+                                      "take command text", "write lpt1: 73",
+                                      "close lpt1:", "write con: 52",
+                                      "close con:"}));
+}
+
+TEST(ModeSetterTest, InvalidWordsAreReportedAndTheListShownOnce) {
+  struct Case {
+    const char* text;
+    std::string printed;
+    std::string console;
+  } cases[] = {
+      {"bogus pica", "\x1e",
+       Invalid("bogus") + kValidWordList + "10 characters per inch set.\r\n"},
+      {"x y", "", Invalid("x") + kValidWordList + Invalid("y")},
+      {"BOGUS", "", Invalid("bogus") + kValidWordList},
+      {"picas", "", Invalid("picas") + kValidWordList},
+      // Cut to 15 before the lookup; the rest is no word of its own.
+      {"abcdefghijklmnopqrstuvwxyz pica", "\x1e",
+       Invalid("abcdefghijklmno") + kValidWordList +
+           "10 characters per inch set.\r\n"},
+      {"correspondences", "", Invalid("correspondences") + kValidWordList},
+      {"pica\telite", "", Invalid("pica\telite") + kValidWordList},
+      {"\xc9LITE", "", Invalid("\xc9lite") + kValidWordList},
+  };
+  for (const Case& c : cases) {
+    Outcome out = RunWords(c.text);
+    EXPECT_EQ(out.status, 0) << c.text;
+    EXPECT_EQ(out.printer, kReset + c.printed) << c.text;
+    EXPECT_EQ(out.console, c.console) << c.text;
+  }
+}
+
+TEST(ModeSetterTest, LongConsoleOutputGoesOutInBlocks) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "zz ";
+  Outcome out = RunWords(text);
+  std::string expected = Invalid("zz") + kValidWordList;
+  for (int i = 1; i < 40; ++i) expected += Invalid("zz");
+  EXPECT_EQ(out.console, expected);
+  const auto& writes = out.system.devices["con:"].writes;
+  ASSERT_GE(writes.size(), 2u);
+  for (std::size_t i = 0; i + 1 < writes.size(); ++i) EXPECT_EQ(writes[i], 512u);
+}
+
+TEST(ModeSetterTest, CommandTextThatDoesNotFitIsReportedAfterTheReset) {
+  MemoryDeviceSystem system;
+  system.commandTextTooLong = true;
+  Outcome out = RunWith(system);
+  EXPECT_EQ(out.status, 1);
+  EXPECT_EQ(out.printer, kReset);
+  EXPECT_EQ(out.console, "");
+  const std::string& report = out.system.standardOutput;
+  EXPECT_EQ(report.rfind("? Error: Parameter retrieval failure\r\n"
+                         "  Error Code    0, Status     1\r\n"
+                         "PC =    5:",
+                         0),
+            0u)
+      << report;
+  EXPECT_NE(report.find(", FP =    0, SP =   46\r\n"), std::string::npos)
+      << report;
+  EXPECT_TRUE(out.system.explained.empty());
+  // The report is out before the printer gets its bytes.
+  std::vector<std::string> expected{"open con:", "open lpt1:",
+                                    "take command text", "standard output",
+                                    "write lpt1: 70", "close lpt1:",
+                                    "close con:"};
+  EXPECT_EQ(out.system.events, expected);
+}
+
+TEST(ModeSetterTest, ChannelsThatCannotBeCreatedAreReported) {
+  {
+    MemoryDeviceSystem system;
+    system.refuseOpen = "con:";
+    system.commandText = "pica";
+    Outcome out = RunWith(system);
+    EXPECT_EQ(out.status, 1);
+    EXPECT_EQ(out.system.standardOutput.substr(0, 60),
+              "? Error: Device full error in file con:\r\n"
+              "  Error Code 1003\r\n");
+    EXPECT_EQ(out.system.standardOutput.substr(60, 9), "PC =    1");
+    EXPECT_EQ(out.system.events,
+              (std::vector<std::string>{"open con:", "standard output"}));
+    EXPECT_EQ(out.system.explained, (std::vector<std::string>{"con:"}));
+  }
+  {
+    MemoryDeviceSystem system;
+    system.refuseOpen = "lpt1:";
+    system.commandText = "pica";
+    Outcome out = RunWith(system);
+    EXPECT_EQ(out.status, 1);
+    EXPECT_EQ(out.system.standardOutput.substr(0, 61),
+              "? Error: Device full error in file lpt1:\r\n"
+              "  Error Code 1003\r\n");
+    EXPECT_EQ(out.system.events,
+              (std::vector<std::string>{"open con:", "open lpt1:",
+                                        "standard output", "close con:"}));
+    EXPECT_EQ(out.console, "");
+    EXPECT_EQ(out.system.explained, (std::vector<std::string>{"lpt1:"}));
+  }
+}
+
+TEST(ModeSetterTest, BlockThatCannotBeHandedOnStopsTheRun) {
+  MemoryDeviceSystem system;
+  system.refuseWrite = "con:";
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "zz ";
+  system.commandText = text + "pica";
+  Outcome out = RunWith(system);
+  EXPECT_EQ(out.status, 1);
+  EXPECT_EQ(out.system.standardOutput.substr(0, 60),
+            "? Error: Device full error in file con:\r\n"
+            "  Error Code 1008\r\n");
+  EXPECT_EQ(out.printer, kReset);  // pica was never reached
+  EXPECT_EQ(out.system.explained, (std::vector<std::string>{"con:"}));
+}
+
+TEST(ModeSetterTest, LastBlockThatCannotBeHandedOnIsReportedOnce) {
+  {
+    MemoryDeviceSystem system;
+    system.refuseWrite = "lpt1:";
+    system.commandText = "pica";
+    Outcome out = RunWith(system);
+    EXPECT_EQ(out.status, 1);
+    EXPECT_EQ(out.system.standardOutput.substr(0, 61),
+              "? Error: Device full error in file lpt1:\r\n"
+              "  Error Code 1008\r\n");
+    EXPECT_EQ(out.system.standardOutput.substr(61, 9), "PC =    7");
+    // The console still gets its confirmation after the report.
+    EXPECT_EQ(out.console, "10 characters per inch set.\r\n");
+    EXPECT_EQ(out.system.explained, (std::vector<std::string>{"lpt1:"}));
+  }
+  {
+    // Both fail at close: only the printer, closed first, is reported.
+    MemoryDeviceSystem system;
+    system.refuseClose = "lpt1:";
+    system.refuseWrite = "con:";
+    system.commandText = "pica";
+    Outcome out = RunWith(system);
+    EXPECT_EQ(out.status, 1);
+    EXPECT_EQ(out.system.standardOutput.find("lpt1:"), 35u);
+    EXPECT_EQ(out.system.standardOutput.find("? Error", 1), std::string::npos);
+    EXPECT_EQ(out.system.explained, (std::vector<std::string>{"lpt1:"}));
+  }
+  {
+    MemoryDeviceSystem system;
+    system.refuseClose = "con:";
+    Outcome out = RunWith(system);
+    EXPECT_EQ(out.status, 1);
+    EXPECT_EQ(out.system.standardOutput.substr(0, 41),
+              "? Error: Device full error in file con:\r\n");
+  }
+}
+
+TEST(ModeSetterTest, FailurePlaceIsTheSameOnEveryRun) {
+  MemoryDeviceSystem system;
+  system.refuseWrite = "lpt1:";
+  system.commandText = "pica elite";
+  EXPECT_EQ(RunWith(system).system.standardOutput,
+            RunWith(system).system.standardOutput);
+}
+
+}  // namespace
+}  // namespace velmark

@@ -1,0 +1,244 @@
+// Runs the built velmark with its devices bound to temporary files, pipes,
+// /dev/full and a pseudo-terminal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kReset =
+    "\x18\x1b\t\r\x1b\t"
+    "008,016,024,032,040,048,056,064,072,080,088,096,104,112,120,128\r";
+
+struct Result {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+class VelmarkBinaryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/velmark-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::string command = "rm -rf '" + dir_ + "'";
+    ASSERT_EQ(system(command.c_str()), 0);
+  }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  // Runs velmark with args and the given DEVICE_* bindings (an empty value
+  // leaves the variable unset); stdin is /dev/null.
+  Result Run(const std::vector<std::string>& args,
+             const std::string& con, const std::string& lpt1) {
+    std::string outPath = Path("stdout"), errPath = Path("stderr");
+    pid_t child = fork();
+    if (child == 0) {
+      unsetenv("DEVICE_CON");
+      unsetenv("DEVICE_LPT1");
+      if (!con.empty()) setenv("DEVICE_CON", con.c_str(), 1);
+      if (!lpt1.empty()) setenv("DEVICE_LPT1", lpt1.c_str(), 1);
+      int in = open("/dev/null", O_RDONLY);
+      int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(in, 0);
+      dup2(out, 1);
+      dup2(err, 2);
+      std::vector<char*> argv{const_cast<char*>(VELMARK_BINARY)};
+      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      execv(VELMARK_BINARY, argv.data());
+      _exit(126);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    Result result;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status)
+                                      : 128 + WTERMSIG(status);
+    result.out = ReadFile(outPath);
+    result.err = ReadFile(errPath);
+    return result;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(VelmarkBinaryTest, FilesReceiveTheBytesAndEachRunAppends) {
+  std::string printer = Path("printer.prn"), console = Path("console.txt");
+  Result first = Run({"elite", "8lpi"}, console, printer);
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(first.out, "");
+  EXPECT_EQ(first.err, "");
+  EXPECT_EQ(ReadFile(printer), kReset + "\x1c\x1b" "8");
+  EXPECT_EQ(ReadFile(console),
+            "12 characters per inch set.\r\n8 lines per inch set.\r\n");
+
+  Result second = Run({"PICA", "nonsense"}, console, printer);
+  EXPECT_EQ(second.status, 0);  // an invalid word is no failure
+  EXPECT_EQ(ReadFile(printer), kReset + "\x1c\x1b" "8" + kReset + "\x1e");
+  std::string shown = ReadFile(console);
+  EXPECT_NE(shown.find("10 characters per inch set.\r\n\r\n'nonsense' is not "
+                       "a valid function.\r\n\r\nThe following are"),
+            std::string::npos);
+}
+
+TEST_F(VelmarkBinaryTest, ArgumentsAreJoinedByBlanksIntoTheCommandText) {
+  std::string printer = Path("p"), console = Path("c");
+  // One argument holding blanks is several words; 255 characters fit.
+  std::string words = "pica   elite";
+  words += std::string(255 - words.size(), ' ');
+  Result fits = Run({words}, console, printer);
+  EXPECT_EQ(fits.status, 0);
+  EXPECT_EQ(ReadFile(printer), kReset + "\x1e\x1c");
+
+  Result tooLong = Run({words, ""}, console, printer);  // 256 characters
+  EXPECT_EQ(tooLong.status, 1);
+  EXPECT_EQ(tooLong.out.substr(0, 71),
+            "? Error: Parameter retrieval failure\r\n"
+            "  Error Code    0, Status     1\r\n");
+  EXPECT_EQ(ReadFile(printer), kReset + "\x1e\x1c" + kReset);
+}
+
+TEST_F(VelmarkBinaryTest, FileBindingIsCreatedWithTheUsualMode) {
+  std::string printer = Path("new.prn");
+  mode_t old = umask(027);
+  Result result = Run({}, Path("c"), printer);
+  umask(old);
+  EXPECT_EQ(result.status, 0);
+  struct stat info {};
+  ASSERT_EQ(stat(printer.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(ReadFile(printer), kReset);
+}
+
+TEST_F(VelmarkBinaryTest, ChannelsThatCannotBeOpenedAreReported) {
+  std::string missing = Path("no/such/folder/printer");
+  Result printer = Run({"pica"}, Path("c"), missing);
+  EXPECT_EQ(printer.status, 1);
+  EXPECT_EQ(printer.out.substr(0, 61),
+            "? Error: Device full error in file lpt1:\r\n"
+            "  Error Code 1003\r\n");
+  EXPECT_EQ(printer.out.substr(61, 4), "PC =");
+  EXPECT_EQ(printer.err,
+            "velmark: lpt1: " + missing + ": No such file or directory\n");
+  EXPECT_EQ(ReadFile(Path("c")), "");
+  EXPECT_FALSE(Exists(missing));
+
+  Result console = Run({"pica"}, missing, Path("p"));
+  EXPECT_EQ(console.status, 1);
+  EXPECT_EQ(console.out.substr(0, 60),
+            "? Error: Device full error in file con:\r\n"
+            "  Error Code 1003\r\n");
+  EXPECT_EQ(console.err,
+            "velmark: con: " + missing + ": No such file or directory\n");
+  EXPECT_FALSE(Exists(Path("p")));  // the printer was never opened
+}
+
+TEST_F(VelmarkBinaryTest, UnboundPrinterIsTheFirstParallelPort) {
+  if (Exists("/dev/lp0")) GTEST_SKIP() << "this machine has /dev/lp0";
+  Result result = Run({"pica"}, Path("c"), "");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "velmark: lpt1: /dev/lp0: No such file or directory\n");
+  EXPECT_FALSE(Exists("/dev/lp0"));  // a default is never created as a file
+}
+
+TEST_F(VelmarkBinaryTest, PrinterThatCannotTakeTheLastBlockIsReported) {
+  Result result = Run({"pica"}, Path("c"), "/dev/full");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out.substr(0, 61),
+            "? Error: Device full error in file lpt1:\r\n"
+            "  Error Code 1008\r\n");
+  EXPECT_EQ(result.err, "velmark: lpt1: /dev/full: No space left on device\n");
+  EXPECT_EQ(ReadFile(Path("c")), "10 characters per inch set.\r\n");
+}
+
+TEST_F(VelmarkBinaryTest, PipeBindingFeedsTheCommand) {
+  std::string received = Path("received");
+  Result result = Run({"elite"}, Path("c"), "|cat > '" + received + "'");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(ReadFile(received), kReset + "\x1c");
+}
+
+TEST_F(VelmarkBinaryTest, PipeCommandThatFailsIsReported) {
+  struct Case {
+    std::string command;
+    std::string reason;
+  } cases[] = {
+      {"|cat >/dev/null; exit 3", "command exited with status 3"},
+      {"|kill -9 $$", ""},  // killed, or gone before the bytes: both fail
+      {"|exit 5", ""},
+  };
+  for (const Case& c : cases) {
+    Result result = Run({"pica"}, Path("c"), c.command);
+    EXPECT_EQ(result.status, 1) << c.command;
+    EXPECT_EQ(result.out.substr(0, 61),
+              "? Error: Device full error in file lpt1:\r\n"
+              "  Error Code 1008\r\n")
+        << c.command;
+    EXPECT_EQ(result.err.rfind("velmark: lpt1: " + c.command + ": ", 0), 0u)
+        << result.err;
+    if (!c.reason.empty()) {
+      EXPECT_EQ(result.err, "velmark: lpt1: " + c.command + ": " + c.reason +
+                                "\n");
+    }
+  }
+}
+
+TEST_F(VelmarkBinaryTest, ConsoleIsTheTerminalEvenWhenStdoutIsRedirected) {
+  std::string outPath = Path("stdout"), printer = Path("p");
+  int master = -1;
+  pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    unsetenv("DEVICE_CON");
+    setenv("DEVICE_LPT1", printer.c_str(), 1);
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    execl(VELMARK_BINARY, VELMARK_BINARY, "pica", "12cpi", nullptr);
+    _exit(126);
+  }
+  std::string screen;
+  char buffer[256];
+  for (;;) {
+    pollfd ready{master, POLLIN, 0};
+    if (poll(&ready, 1, 10000) <= 0) break;
+    ssize_t got = read(master, buffer, sizeof buffer);
+    if (got <= 0) break;  // EIO once the child has closed the terminal
+    screen.append(buffer, static_cast<std::size_t>(got));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // The terminal adds its own CR before each LF.
+  EXPECT_NE(screen.find("10 characters per inch set."), std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("12 characters per inch set."), std::string::npos);
+  EXPECT_EQ(ReadFile(outPath), "");
+  EXPECT_EQ(ReadFile(printer), kReset + "\x1e\x1c");
+}
+
+}  // namespace
