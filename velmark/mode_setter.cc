@@ -1,6 +1,7 @@
 #include "mode_setter.h"
 
 #include <array>
+#include <initializer_list>
 
 namespace velmark {
 namespace {

@@ -1,0 +1,57 @@
+// Screen and keyboard operations over the platform: texts, blocks, the
+// screen rows, the pause, the status-row reports and key and line input.
+#ifndef FONTLOOM_CONSOLE_H_
+#define FONTLOOM_CONSOLE_H_
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "platform.h"
+
+namespace fontloom {
+
+// Up to 249 characters and the terminating NUL.
+struct LineBuffer {
+  static constexpr std::size_t kMaxLength = 249;
+  std::array<char, kMaxLength + 1> chars{};
+  std::size_t length = 0;
+  std::string_view view() const { return {chars.data(), length}; }
+};
+
+// Shown in place of the acknowledgement when a send did not go out whole.
+constexpr std::string_view kSendErrorText = "Error sending to device/file\n";
+
+class Console {
+ public:
+  explicit Console(Platform& platform) : platform_(platform) {}
+
+  // Writes text, each LF as CR LF.
+  void put_text(std::string_view text);
+  void show_block(int block);
+  void clear_screen();
+  void clear_prompt_row();
+  void clear_status_row();
+  void pause();
+  void acknowledge();
+  void reject();
+  void report_send_error();
+  // One key, a to z folded to A to Z; kEndOfInput once input has ended.
+  int read_key();
+  // The typed line, edited, without its Enter. False once input has ended,
+  // and then the line is not to be used.
+  bool read_line(LineBuffer& line);
+
+  // Input has ended: the program is to end without writing anything more.
+  bool ended() const { return ended_; }
+
+ private:
+  void status_report(int block_or_minus_one);
+
+  Platform& platform_;
+  bool ended_ = false;
+};
+
+}  // namespace fontloom
+
+#endif  // FONTLOOM_CONSOLE_H_

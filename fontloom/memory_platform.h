@@ -1,0 +1,81 @@
+// An in-memory Platform for tests. Keys come from a string; the screen,
+// every pause and every open, send and close go into one transcript in the
+// order they happened, and each destination keeps the bytes sent to it.
+#ifndef FONTLOOM_MEMORY_PLATFORM_H_
+#define FONTLOOM_MEMORY_PLATFORM_H_
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+
+namespace fontloom {
+
+class MemoryPlatform : public Platform {
+ public:
+  std::string keys;
+  std::size_t nextKey = 0;
+  std::string transcript;
+  std::map<std::string, std::string> contents;  // by name as opened
+  std::set<std::string> refused;    // names that cannot be opened
+  std::set<std::string> failing;    // names whose writes fail
+  std::set<std::string> devices{"PRN"};  // appended to; files are truncated
+  int reads = 0;
+
+  explicit MemoryPlatform(std::string typed = "") : keys(std::move(typed)) {}
+
+  void WriteScreen(std::string_view bytes) override { transcript += bytes; }
+  int ReadByte() override {
+    ++reads;
+    if (nextKey >= keys.size()) return kEndOfInput;
+    return static_cast<unsigned char>(keys[nextKey++]);
+  }
+  void Pause() override { transcript += "<pause>"; }
+
+  int Open(std::string_view name) override {
+    std::string key(name);
+    if (refused.count(key)) {
+      transcript += "<open " + key + " failed>";
+      return -2;
+    }
+    transcript += "<open " + key + ">";
+    if (!devices.count(key)) contents[key].clear();
+    else contents[key];
+    open_.push_back(key);
+    return static_cast<int>(open_.size());
+  }
+  bool Write(int handle, const std::uint8_t* bytes,
+             std::size_t count) override {
+    const std::string& key = NameOf(handle);
+    if (failing.count(key)) {
+      transcript += "<send " + key + " failed>";
+      return false;
+    }
+    transcript += "<sent " + std::to_string(count) + ">";
+    contents[key].append(reinterpret_cast<const char*>(bytes), count);
+    return true;
+  }
+  void Close(int handle) override {
+    transcript += "<close " + NameOf(handle) + ">";
+    open_[static_cast<std::size_t>(handle - 1)] = "(closed)";
+  }
+
+  // The transcript since the last call.
+  std::string TakeTranscript() {
+    std::string taken = transcript;
+    transcript.clear();
+    return taken;
+  }
+
+ private:
+  const std::string& NameOf(int handle) const {
+    return open_.at(static_cast<std::size_t>(handle - 1));
+  }
+  std::vector<std::string> open_;
+};
+
+}  // namespace fontloom
+
+#endif  // FONTLOOM_MEMORY_PLATFORM_H_

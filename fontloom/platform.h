@@ -1,0 +1,37 @@
+// The seam between fontloom's core and the system: the screen, the keys,
+// the pause, and the destination's open, write and close.
+#ifndef FONTLOOM_PLATFORM_H_
+#define FONTLOOM_PLATFORM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace fontloom {
+
+constexpr int kEndOfInput = -1;
+
+class Platform {
+ public:
+  // Screen output; it is on the screen before the next ReadByte or Pause.
+  virtual void WriteScreen(std::string_view bytes) = 0;
+  // The next byte of input (0 to 255), or kEndOfInput.
+  virtual int ReadByte() = 0;
+  // One fixed wait; reads no input.
+  virtual void Pause() = 0;
+
+  // Opens a device or file by name for writing: a handle greater than 0, or
+  // the system's error number negated.
+  virtual int Open(std::string_view name) = 0;
+  // True when every byte was handed to the system.
+  virtual bool Write(int handle, const std::uint8_t* bytes,
+                     std::size_t count) = 0;
+  virtual void Close(int handle) = 0;
+
+ protected:
+  ~Platform() = default;
+};
+
+}  // namespace fontloom
+
+#endif  // FONTLOOM_PLATFORM_H_

@@ -1,0 +1,101 @@
+#include "platform/terminal.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <initializer_list>
+
+namespace fontloom {
+namespace {
+
+constexpr int kTerminal = 0;  // standard input
+
+// Written once by EnterRawMode, read by the handlers.
+termios original_settings;
+termios raw_settings;
+volatile sig_atomic_t raw_mode_in_use = 0;
+
+void ApplyRawSettings() { tcsetattr(kTerminal, TCSANOW, &raw_settings); }
+
+void ApplyOriginalSettings() {
+  tcsetattr(kTerminal, TCSANOW, &original_settings);
+}
+
+void Install(int signal_number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+}
+
+void Unblock(int signal_number) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT: restore, then end by the same signal
+// with its default action, so that the caller sees it.
+void OnEndingSignal(int signal_number) {
+  if (raw_mode_in_use) ApplyOriginalSettings();
+  signal(signal_number, SIG_DFL);
+  Unblock(signal_number);
+  raise(signal_number);
+}
+
+// SIGTSTP: restore and stop; once continued, raw mode again.
+void OnStopSignal(int signal_number) {
+  int saved_errno = errno;
+  if (raw_mode_in_use) ApplyOriginalSettings();
+  signal(signal_number, SIG_DFL);
+  Unblock(signal_number);
+  raise(signal_number);  // stops here until SIGCONT
+  Install(signal_number, OnStopSignal);
+  if (raw_mode_in_use) ApplyRawSettings();
+  errno = saved_errno;
+}
+
+// SIGCONT after a stop we did not see (SIGSTOP): the shell may have put
+// its own settings back.
+void OnContinue(int) {
+  int saved_errno = errno;
+  if (raw_mode_in_use) ApplyRawSettings();
+  errno = saved_errno;
+}
+
+}  // namespace
+
+void EnterRawMode() {
+  if (!isatty(kTerminal) || tcgetattr(kTerminal, &original_settings) != 0)
+    return;
+  raw_settings = original_settings;
+  // Input: Enter arrives as CR (no ICRNL, INLCR, IGNCR); no XON/XOFF, so
+  // every byte is a key; all eight bits of each byte.
+  raw_settings.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP);
+  // Output: no post-processing; the program writes its own CR LF.
+  raw_settings.c_oflag &= ~OPOST;
+  // No echo, no line editing by the terminal, no Ctrl-V; ISIG stays, so
+  // Ctrl-C is the break request that ends the program.
+  raw_settings.c_lflag &= ~(ECHO | ICANON | IEXTEN);
+  raw_settings.c_cc[VMIN] = 1;  // a read returns with each byte
+  raw_settings.c_cc[VTIME] = 0;
+
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+    Install(signal_number, OnEndingSignal);
+  Install(SIGTSTP, OnStopSignal);
+  Install(SIGCONT, OnContinue);
+  raw_mode_in_use = 1;
+  // TCSANOW, not TCSAFLUSH: keys typed ahead are kept.
+  ApplyRawSettings();
+}
+
+void RestoreTerminal() {
+  if (!raw_mode_in_use) return;
+  ApplyOriginalSettings();
+  raw_mode_in_use = 0;
+}
+
+}  // namespace fontloom

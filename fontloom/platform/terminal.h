@@ -1,0 +1,17 @@
+// Raw mode for the whole run when standard input is a terminal, and the
+// terminal's own settings back on every way out, signals included.
+#ifndef FONTLOOM_PLATFORM_TERMINAL_H_
+#define FONTLOOM_PLATFORM_TERMINAL_H_
+
+namespace fontloom {
+
+// Saves the settings of the terminal on standard input, enters raw mode and
+// installs the handlers that restore it. Does nothing when standard input
+// is no terminal.
+void EnterRawMode();
+// Puts the saved settings back; writes nothing to the screen.
+void RestoreTerminal();
+
+}  // namespace fontloom
+
+#endif  // FONTLOOM_PLATFORM_TERMINAL_H_
