@@ -1,1 +1,126 @@
+#include "console.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "memory_platform.h"
+#include "test_screens.h"
+
+namespace fontloom {
+namespace {
+
+using namespace test;
+
+TEST(ConsoleTest, PutTextWritesEachLineFeedAsCrLf) {
+  MemoryPlatform platform;
+  Console console(platform);
+  console.put_text("a\nb\n\nc\r\n");
+  EXPECT_EQ(platform.TakeTranscript(), "a\r\nb\r\n\r\nc\r\r\n");
+  console.show_block(1);
+  EXPECT_EQ(platform.TakeTranscript(),
+            "\r\n\r\nChoose Menu <A> or <B> for Font selection tables or "
+            "<Q>uit\r\n\r\nChoose Menu <P> for Setting Page parameters\r\n"
+            "\r\n\r\n>");
+  console.show_block(29);  // a prompt leaves the cursor behind it
+  EXPECT_EQ(platform.TakeTranscript(), "Enter a Device/File name >");
+}
+
+TEST(ConsoleTest, ScreenControlSequences) {
+  MemoryPlatform platform;
+  Console console(platform);
+  console.clear_screen();
+  EXPECT_EQ(platform.TakeTranscript(), "\x1b[2J\x1b[H");
+  console.clear_prompt_row();
+  EXPECT_EQ(platform.TakeTranscript(), "\x1b[13;1H\x1b[0K");
+  console.clear_status_row();
+  EXPECT_EQ(platform.TakeTranscript(), "\x1b[14;1H\x1b[0K");
+}
+
+TEST(ConsoleTest, StatusReportsLeaveTheStatusRowCleared) {
+  MemoryPlatform platform("x");
+  Console console(platform);
+  console.acknowledge();
+  EXPECT_EQ(platform.TakeTranscript(),
+            "\x1b[14;1H\x1b[0KAcknowledged & sent to device/file\r\n<pause>"
+            "\x1b[14;1H\x1b[0K");
+  console.reject();
+  EXPECT_EQ(platform.TakeTranscript(),
+            "\x1b[14;1H\x1b[0KInvalid selection, try again\r\n<pause>"
+            "\x1b[14;1H\x1b[0K");
+  console.report_send_error();
+  EXPECT_EQ(platform.TakeTranscript(),
+            "\x1b[14;1H\x1b[0KError sending to device/file\r\n<pause>"
+            "\x1b[14;1H\x1b[0K");
+  EXPECT_EQ(platform.reads, 0);  // none of them reads a key
+}
+
+TEST(ConsoleTest, ReadKeyFoldsLowerCaseLettersOnly) {
+  std::string keys;
+  for (int byte = 0; byte < 256; ++byte) keys += static_cast<char>(byte);
+  MemoryPlatform platform(keys);
+  Console console(platform);
+  for (int byte = 0; byte < 256; ++byte) {
+    int expected = byte >= 'a' && byte <= 'z' ? byte - 32 : byte;
+    EXPECT_EQ(console.read_key(), expected) << byte;
+  }
+  EXPECT_EQ(platform.TakeTranscript(), "");  // nothing is echoed
+  EXPECT_EQ(console.read_key(), kEndOfInput);
+  EXPECT_TRUE(console.ended());
+  EXPECT_EQ(console.read_key(), kEndOfInput);
+  EXPECT_EQ(platform.reads, 257);  // never read on past the end
+}
+
+struct LineCase {
+  const char* name;
+  std::string keys;
+  std::string line;
+  std::string echo;
+};
+
+TEST(ConsoleTest, ReadLineEditsAndEchoes) {
+  const std::string full(249, '7');
+  const LineCase cases[] = {
+      {"only Enter", "\r", "", ""},
+      {"line feed ends it too", "66\n", "66", "66"},
+      {"249 characters", full + "\r", full, full},
+      {"a 250th is refused", full + "89\r", full, full + "\a\a"},
+      {"room again after a backspace", full + "\b8\r", full.substr(1) + "8",
+       full + "\b \b8"},
+      {"backspace and delete", "12\b3\x7f" "4\r", "14", "12\b \b3\b \b4"},
+      {"backspace on an empty line", "\b\x7f" "5\r", "5", "5"},
+      {"Ctrl-U clears the line", "abc\x15xy\r", "xy",
+       "abc\b \b\b \b\b \bxy"},
+      {"control bytes ring the bell", std::string("1\x1b[C\t\0" "2\r", 8),
+       std::string("1[C2"), "1\a[C\a\a2"},
+      {"UTF-8 letters are one character each",
+       "Gr\xc3\xbc\xc3\x9f\b\r", "Gr\xc3\xbc",
+       "Gr\xc3\xbc\xc3\x9f\b \b"},
+      {"bytes from 128 up are stored", "\xff\xa0\r", "\xff\xa0", "\xff\xa0"},
+  };
+  for (const LineCase& c : cases) {
+    MemoryPlatform platform(c.keys);
+    Console console(platform);
+    LineBuffer line;
+    ASSERT_TRUE(console.read_line(line)) << c.name;
+    EXPECT_EQ(line.view(), c.line) << c.name;
+    EXPECT_EQ(line.chars[line.length], '\0') << c.name;
+    EXPECT_EQ(platform.transcript, c.echo) << c.name;
+    EXPECT_FALSE(console.ended()) << c.name;
+  }
+}
+
+TEST(ConsoleTest, ReadLineOverwritesTheBufferAndStopsAtTheEndOfInput) {
+  MemoryPlatform platform("long value\rab");
+  Console console(platform);
+  LineBuffer line;
+  ASSERT_TRUE(console.read_line(line));
+  EXPECT_EQ(line.view(), "long value");
+  EXPECT_FALSE(console.read_line(line));  // ended before Enter
+  EXPECT_TRUE(console.ended());
+  EXPECT_FALSE(console.read_line(line));
+  EXPECT_EQ(platform.reads, 14);
+}
+
+}  // namespace
+}  // namespace fontloom

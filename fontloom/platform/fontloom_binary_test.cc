@@ -1,1 +1,516 @@
+// Runs the built fontloom on a pseudo-terminal and on pipes, with its
+// destinations bound to temporary files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Environment = std::map<std::string, std::string>;
+
+const std::string kCls = "\x1b[2J\x1b[H";
+const std::string kStatusRow = "\x1b[14;1H\x1b[0K";
+const std::string kAck =
+    kStatusRow + "Acknowledged & sent to device/file\r\n" + kStatusRow;
+const std::string kTopPrompt = "Choose <M>enus <Q>uit.";
+const std::string kMenuAPrompt = "Select A B C D E  for font, <T>est <Q>uit.\r\n";
+const std::string kMenuPPrompt = "Select A through V, <Q>uit.";
+const std::string kMenuLoopPrompt = "\r\n\r\n>";
+const std::string kSelectionAA = "\x1b&l0O\x1b(8U\x1b(s0p10h12v0s1b3T";
+const std::string kSelectionBE = "\x1b&l0O\x1b(0U\x1b(s1p8.0v0s-1b5T";
+const std::string kTestTextEnd = "files outside this utility\r\n\f";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void SetEnvironment(const Environment& environment) {
+  for (const char* name : {"DEVICE_CON", "DEVICE_LPT1", "DEVICE_LPT2",
+                           "DEVICE_COM1", "DEVICE_NUL"})
+    unsetenv(name);
+  for (const auto& [name, value] : environment)
+    setenv(name.c_str(), value.c_str(), 1);
+}
+
+int StatusOf(int wait_status) {
+  return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
+                                : 128 + WTERMSIG(wait_status);
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
+         a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+}
+
+bool IsRaw(const termios& t) {
+  return !(t.c_lflag & (ECHO | ICANON | IEXTEN)) && (t.c_lflag & ISIG) &&
+         !(t.c_iflag & (ICRNL | IXON)) && !(t.c_oflag & OPOST) &&
+         t.c_cc[VMIN] == 1;
+}
+
+// fontloom on a pseudo-terminal, started the way a shell starts a job: in
+// a process group of its own in the foreground, under a session leader
+// that waits for it, so that job control signals act as at a shell.
+class PtySession {
+ public:
+  explicit PtySession(const Environment& environment) {
+    int slave = -1;
+    if (openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) return;
+    tcgetattr(master_, &before_);
+    int report[2];
+    if (pipe(report) != 0) return;
+    leader_ = fork();
+    if (leader_ == 0) {
+      close(master_);
+      close(report[0]);
+      setsid();
+      ioctl(slave, TIOCSCTTY, 0);
+      signal(SIGTTOU, SIG_IGN);
+      signal(SIGHUP, SIG_IGN);
+      pid_t job = fork();
+      if (job == 0) {
+        setpgid(0, 0);
+        tcsetpgrp(slave, getpid());
+        signal(SIGTTOU, SIG_DFL);
+        signal(SIGHUP, SIG_DFL);
+        dup2(slave, 0);
+        dup2(slave, 1);
+        dup2(slave, 2);
+        close(slave);
+        close(report[1]);
+        SetEnvironment(environment);
+        execl(FONTLOOM_BINARY, FONTLOOM_BINARY, nullptr);
+        _exit(126);
+      }
+      setpgid(job, job);
+      tcsetpgrp(slave, job);
+      close(slave);
+      if (write(report[1], &job, sizeof job) != sizeof job) _exit(125);
+      close(report[1]);
+      int status = 0;
+      while (waitpid(job, &status, 0) < 0) {
+      }
+      _exit(StatusOf(status));
+    }
+    close(slave);
+    close(report[1]);
+    if (read(report[0], &job_, sizeof job_) != sizeof job_) job_ = -1;
+    close(report[0]);
+  }
+
+  ~PtySession() {
+    if (leader_ > 0 && !waited_) {
+      kill(job_, SIGKILL);
+      Wait();
+    }
+    if (master_ >= 0) close(master_);
+  }
+
+  bool started() const { return master_ >= 0 && job_ > 0; }
+  pid_t job() const { return job_; }
+  const termios& before() const { return before_; }
+  termios Settings() const {
+    termios now{};
+    tcgetattr(master_, &now);
+    return now;
+  }
+  void Type(const std::string& keys) {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()),
+              static_cast<ssize_t>(keys.size()));
+  }
+  // Reads the screen until it holds text after the last mark.
+  bool WaitFor(const std::string& text, int seconds = 10) {
+    auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (screen_.find(text, mark_) == std::string::npos) {
+      if (Clock::now() > deadline) return false;
+      pollfd ready{master_, POLLIN, 0};
+      if (poll(&ready, 1, 100) <= 0) continue;
+      char buffer[4096];
+      ssize_t got = read(master_, buffer, sizeof buffer);
+      if (got <= 0) return false;
+      screen_.append(buffer, static_cast<std::size_t>(got));
+    }
+    mark_ = screen_.find(text, mark_) + text.size();
+    return true;
+  }
+  void HangUp() {
+    close(master_);
+    master_ = -1;
+  }
+  // The job's exit status, or 128 + its signal; -1 if it did not end.
+  int Wait(int seconds = 10) {
+    auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+      int status = 0;
+      pid_t done = waitpid(leader_, &status, WNOHANG);
+      if (done == leader_) {
+        waited_ = true;
+        return WEXITSTATUS(status);
+      }
+      if (Clock::now() > deadline) return -1;
+      // Keep the terminal drained so the job never blocks on output.
+      if (master_ >= 0) {
+        pollfd ready{master_, POLLIN, 0};
+        if (poll(&ready, 1, 20) > 0) {
+          char buffer[4096];
+          ssize_t got = read(master_, buffer, sizeof buffer);
+          if (got > 0) screen_.append(buffer, static_cast<std::size_t>(got));
+        }
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    }
+  }
+  // The job's state letter from /proc: S sleeping, T stopped, R running.
+  char State() const {
+    std::string stat = ReadFile("/proc/" + std::to_string(job_) + "/stat");
+    std::size_t close_paren = stat.rfind(')');
+    return close_paren == std::string::npos ? '?' : stat[close_paren + 2];
+  }
+  const std::string& screen() const { return screen_; }
+
+ private:
+  int master_ = -1;
+  pid_t leader_ = -1;
+  pid_t job_ = -1;
+  bool waited_ = false;
+  termios before_{};
+  std::string screen_;
+  std::size_t mark_ = 0;
+};
+
+class FontloomBinaryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/fontloom-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    printer_ = Path("printer.prn");
+  }
+  void TearDown() override {
+    std::string command = "rm -rf '" + dir_ + "'";
+    ASSERT_EQ(system(command.c_str()), 0);
+  }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  Environment WithPrinter(Environment environment = {}) const {
+    environment.emplace("DEVICE_LPT1", printer_);
+    return environment;
+  }
+
+  struct Piped {
+    int status;
+    std::string screen;
+    double seconds;
+  };
+  // fontloom with the keys on a pipe and the screen in a file.
+  Piped RunPiped(const std::string& keys, const Environment& environment,
+                 const std::vector<std::string>& args = {}) {
+    std::string keysPath = Path("keys"), screenPath = Path("screen");
+    WriteFile(keysPath, keys);
+    auto start = Clock::now();
+    pid_t child = fork();
+    if (child == 0) {
+      SetEnvironment(environment);
+      int in = open(keysPath.c_str(), O_RDONLY);
+      int out = open(screenPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int pipe_ends[2];
+      if (pipe(pipe_ends) != 0) _exit(125);
+      // The keys arrive through a real pipe, not a file.
+      if (fork() == 0) {
+        close(pipe_ends[0]);
+        char buffer[4096];
+        ssize_t got;
+        while ((got = read(in, buffer, sizeof buffer)) > 0) {
+          if (write(pipe_ends[1], buffer, static_cast<std::size_t>(got)) < 0)
+            break;
+        }
+        _exit(0);
+      }
+      close(pipe_ends[1]);
+      dup2(pipe_ends[0], 0);
+      dup2(out, 1);
+      std::vector<char*> argv{const_cast<char*>(FONTLOOM_BINARY)};
+      for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      execv(FONTLOOM_BINARY, argv.data());
+      _exit(126);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    double seconds =
+        std::chrono::duration<double>(Clock::now() - start).count();
+    return {StatusOf(status), ReadFile(screenPath), seconds};
+  }
+
+  std::string dir_;
+  std::string printer_;
+};
+
+TEST_F(FontloomBinaryTest, PipedKeysWorkAndTheEndOfInputEndsTheRun) {
+  // m, a, b: menu A's selection B, then the input ends.
+  Piped run = RunPiped("mab", WithPrinter());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ReadFile(printer_), "\x1b&l0O\x1b(8U\x1b(s0p10h12v1s-1b3T");
+  // Nothing is written after the last acknowledgement.
+  EXPECT_EQ(run.screen.substr(run.screen.size() - kAck.size()), kAck);
+  EXPECT_LT(run.seconds, 5.0);
+}
+
+TEST_F(FontloomBinaryTest, PauseIsAboutHalfASecondAndWritesNothing) {
+  Piped run = RunPiped("xxq", WithPrinter());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_GE(run.seconds, 2 * 0.3);
+  EXPECT_LE(run.seconds, 2 * 0.8 + 1.0);
+  EXPECT_EQ(run.screen.substr(run.screen.size() - kCls.size()), kCls);
+}
+
+TEST_F(FontloomBinaryTest, ArgumentsAreIgnored) {
+  Piped plain = RunPiped("tq", WithPrinter());
+  std::string printed = ReadFile(printer_);
+  Piped with_args = RunPiped("tq", WithPrinter(), {"--help", "x", "-v"});
+  EXPECT_EQ(with_args.status, 0);
+  EXPECT_EQ(with_args.screen, plain.screen);
+  EXPECT_EQ(ReadFile(printer_), printed + printed);
+  EXPECT_EQ(printed.size(), 391u);
+}
+
+TEST_F(FontloomBinaryTest, DeviceNamesAreBoundByTheirVariables) {
+  std::string second = Path("second.prn"), serial = Path("serial"),
+              file = Path("stored.pcl");
+  Environment environment = WithPrinter(
+      {{"DEVICE_LPT2", second}, {"DEVICE_COM1", serial}});
+  WriteFile(printer_, "before|");
+  // Menu A "A" to PRN; then V to lpt2: (any case, with colon), V to aux,
+  // V to a file, V back to "prn", each followed by a selection.
+  std::string keys = "m" "aaq" "p" "vlpt2:\r" "q"
+                     "aaq" "p" "vAux\r" "q"
+                     "aaq" "p" "v" + file + "\r" "q"
+                     "aaq" "p" "vprn\r" "q"
+                     "beq" "q" "q";
+  Piped run = RunPiped(keys, environment);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ReadFile(printer_), "before|" + kSelectionAA + kSelectionBE);
+  EXPECT_EQ(ReadFile(second), kSelectionAA);
+  EXPECT_EQ(ReadFile(serial), kSelectionAA);
+  EXPECT_EQ(ReadFile(file), kSelectionAA);
+  struct stat info {};
+  ASSERT_EQ(stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0666u & ~[] {
+    mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+  }());
+}
+
+TEST_F(FontloomBinaryTest, FileDestinationIsTruncatedAndPipeDestinationFed) {
+  std::string file = Path("old.pcl"), received = Path("received");
+  WriteFile(file, "old contents");
+  Environment environment =
+      WithPrinter({{"DEVICE_LPT2", "|cat > '" + received + "'"}});
+  std::string keys = "m" "pv" + file + "\r" "q" "aaq"
+                     "pvLPT2\r" "q" "beq" "pvnul\r" "q" "aaq" "q" "q";
+  Piped run = RunPiped(keys, environment);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ReadFile(file), kSelectionAA);
+  EXPECT_EQ(ReadFile(received), kSelectionBE);  // the switch waited for it
+  EXPECT_EQ(ReadFile(printer_), "");
+}
+
+TEST_F(FontloomBinaryTest, FailedSendsAreReportedNotAcknowledged) {
+  const std::string error =
+      kStatusRow + "Error sending to device/file\r\n" + kStatusRow;
+  // A printer on /dev/full; a switch to a folder that does not exist.
+  Piped full = RunPiped("maaq" "pv/no/such/folder/x\rq" "q" "q",
+                        {{"DEVICE_LPT1", "/dev/full"}});
+  EXPECT_EQ(full.status, 0);
+  EXPECT_NE(full.screen.find(kMenuAPrompt + error), std::string::npos);
+  EXPECT_EQ(full.screen.find("Acknowledged"), std::string::npos);
+  EXPECT_NE(full.screen.find("Error Opening Device/File defaulting to device "
+                             "PRN\r\n"),
+            std::string::npos);
+  // A printer that cannot be opened at start-up shows at the first send.
+  Piped missing = RunPiped("tq", {{"DEVICE_LPT1", Path("no/such/printer")}});
+  EXPECT_EQ(missing.status, 0);
+  EXPECT_NE(missing.screen.find(kTopPrompt + error), std::string::npos);
+  // A pipe command that exits at once: by the second send it is gone.
+  Piped gone = RunPiped("m" "pvlpt2\rq" "aaaq" "q" "q",
+                        WithPrinter({{"DEVICE_LPT2", "|exit 3"}}));
+  EXPECT_EQ(gone.status, 0);
+  EXPECT_NE(gone.screen.find(error), std::string::npos);
+  EXPECT_EQ(ReadFile(printer_), "");
+}
+
+TEST_F(FontloomBinaryTest, RawModeForTheRunAndSettingsBackAfterQuit) {
+  PtySession session(WithPrinter());
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.WaitFor(kTopPrompt));
+  termios during = session.Settings();
+  EXPECT_TRUE(IsRaw(during));
+  EXPECT_TRUE(IsRaw(session.before()) == false);
+  session.Type("q");
+  EXPECT_EQ(session.Wait(), 0);
+  EXPECT_TRUE(SameSettings(session.Settings(), session.before()));
+  EXPECT_EQ(session.screen().substr(session.screen().size() - kCls.size()),
+            kCls);
+}
+
+TEST_F(FontloomBinaryTest, SignalsRestoreTheTerminalAndEndTheRunByThemselves) {
+  struct Case {
+    const char* name;
+    std::string typed;  // typed at the keyboard, or else
+    int signal;         // sent with kill
+    int expected;
+  } cases[] = {
+      {"Ctrl-C", "\x03", 0, 128 + SIGINT},
+      {"Ctrl-\\", "\x1c", 0, 128 + SIGQUIT},
+      {"SIGTERM", "", SIGTERM, 128 + SIGTERM},
+      {"SIGHUP", "", SIGHUP, 128 + SIGHUP},
+      {"SIGINT", "", SIGINT, 128 + SIGINT},
+  };
+  for (const Case& c : cases) {
+    PtySession session(WithPrinter());
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.WaitFor(kTopPrompt)) << c.name;
+    if (c.signal != 0)
+      kill(session.job(), c.signal);
+    else
+      session.Type(c.typed);
+    EXPECT_EQ(session.Wait(), c.expected) << c.name;
+    EXPECT_TRUE(SameSettings(session.Settings(), session.before())) << c.name;
+  }
+}
+
+TEST_F(FontloomBinaryTest, StopRestoresAndContinueEntersRawModeAgain) {
+  PtySession session(WithPrinter());
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.WaitFor(kTopPrompt));
+  session.Type("\x1a");  // Ctrl-Z
+  auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (session.State() != 'T' && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(session.State(), 'T');
+  EXPECT_TRUE(SameSettings(session.Settings(), session.before()));
+  kill(session.job(), SIGCONT);
+  deadline = Clock::now() + std::chrono::seconds(10);
+  while (!IsRaw(session.Settings()) && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(IsRaw(session.Settings()));
+  session.Type("t");
+  ASSERT_TRUE(session.WaitFor(kAck));
+  session.Type("q");
+  EXPECT_EQ(session.Wait(), 0);
+  EXPECT_TRUE(SameSettings(session.Settings(), session.before()));
+  EXPECT_EQ(ReadFile(printer_).size(), 391u);
+}
+
+TEST_F(FontloomBinaryTest, HangUpWhileWaitingEndsTheRunWithoutSpinning) {
+  PtySession session(WithPrinter());
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.WaitFor(kTopPrompt));
+  session.Type("ma");
+  ASSERT_TRUE(session.WaitFor(kMenuAPrompt));
+  session.Type("a");
+  ASSERT_TRUE(session.WaitFor(kAck));
+  session.HangUp();
+  // It ends at once (by the end of input, or by the SIGHUP that comes with
+  // it), rather than reading on.
+  int status = session.Wait(3);
+  EXPECT_TRUE(status == 0 || status == 128 + SIGHUP) << status;
+  EXPECT_EQ(ReadFile(printer_), kSelectionAA);
+}
+
+TEST_F(FontloomBinaryTest, SessionThroughEveryMenuOnATerminal) {
+  std::string file = Path("stored.pcl");
+  PtySession session(WithPrinter());
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.WaitFor(
+      kCls + "fontloom        Ver.1.01          Ombrin\r\n\r\n"));
+  ASSERT_TRUE(session.WaitFor(kTopPrompt));
+  session.Type("t");  // the test text from the banner
+  ASSERT_TRUE(session.WaitFor(kAck));
+  session.Type("m");
+  ASSERT_TRUE(session.WaitFor(kCls + "\r\n\r\nChoose Menu <A> or <B>"));
+  ASSERT_TRUE(session.WaitFor(kMenuLoopPrompt));
+  session.Type("a");
+  ASSERT_TRUE(session.WaitFor("**MENU A**"));
+  ASSERT_TRUE(session.WaitFor(kMenuAPrompt));
+  session.Type("a");
+  ASSERT_TRUE(session.WaitFor(kAck));
+  session.Type("z");
+  ASSERT_TRUE(session.WaitFor(kStatusRow + "Invalid selection, try again\r\n" +
+                              kStatusRow));
+  session.Type("q");
+  ASSERT_TRUE(session.WaitFor(kMenuLoopPrompt));
+  session.Type("b");
+  ASSERT_TRUE(session.WaitFor("**MENU B**"));
+  ASSERT_TRUE(session.WaitFor(kMenuAPrompt));
+  session.Type("e");
+  ASSERT_TRUE(session.WaitFor(kAck));
+  session.Type("q");
+  ASSERT_TRUE(session.WaitFor(kMenuLoopPrompt));
+  session.Type("p");
+  ASSERT_TRUE(session.WaitFor(kMenuPPrompt));
+  session.Type("a");
+  ASSERT_TRUE(session.WaitFor("Enter a value for Page Length >"));
+  session.Type("6");
+  ASSERT_TRUE(session.WaitFor("6"));
+  session.Type("7\x7f" "6\r");  // typed 67, rubbed out the 7, then 6
+  ASSERT_TRUE(session.WaitFor("7\b \b6" + kStatusRow +
+                              "Acknowledged & sent to device/file\r\n"));
+  session.Type("v");
+  ASSERT_TRUE(session.WaitFor("Enter a Device/File name >"));
+  session.Type(file + "\r");
+  ASSERT_TRUE(session.WaitFor("Device/File Opened\r\n"));
+  session.Type("s");
+  ASSERT_TRUE(session.WaitFor("Performing Reset\r\n"));
+  ASSERT_TRUE(session.WaitFor(kAck));
+  session.Type("vPRN\r");
+  ASSERT_TRUE(session.WaitFor("Device/File Opened\r\n"));
+  session.Type("f");
+  ASSERT_TRUE(session.WaitFor(kAck));
+  session.Type("q");
+  ASSERT_TRUE(session.WaitFor(kMenuLoopPrompt));
+  session.Type("q");
+  ASSERT_TRUE(session.WaitFor(kTopPrompt));
+  session.Type("q");
+  EXPECT_EQ(session.Wait(), 0);
+  EXPECT_TRUE(SameSettings(session.Settings(), session.before()));
+  EXPECT_EQ(session.screen().substr(session.screen().size() - kCls.size()),
+            kCls);
+  std::string printed = ReadFile(printer_);
+  ASSERT_EQ(printed.size(), 391u + 26 + 25 + 6 + 2);
+  EXPECT_EQ(printed.substr(391 - kTestTextEnd.size(), kTestTextEnd.size()),
+            kTestTextEnd);
+  EXPECT_EQ(printed.substr(391), kSelectionAA + kSelectionBE +
+                                     "\x1b&l66P" "\x1b" "9");
+  EXPECT_EQ(ReadFile(file), "\x1b" "E");
+}
+
+}  // namespace

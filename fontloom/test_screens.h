@@ -1,0 +1,65 @@
+// Screen bytes that the tests expect, built from the pieces the console
+// writes. The blocks themselves are checked byte for byte in
+// text_blocks_test.cc.
+#ifndef FONTLOOM_TEST_SCREENS_H_
+#define FONTLOOM_TEST_SCREENS_H_
+
+#include <string>
+
+#include "text_blocks.h"
+
+namespace fontloom::test {
+
+inline const std::string kCls = "\x1b[2J\x1b[H";
+inline const std::string kPromptRow = "\x1b[13;1H\x1b[0K";
+inline const std::string kStatusRow = "\x1b[14;1H\x1b[0K";
+inline const std::string kPause = "<pause>";
+
+// A block as the screen receives it: each LF as CR LF.
+inline std::string Shown(int block) {
+  std::string out;
+  for (std::string_view line : text_blocks[static_cast<std::size_t>(block)]) {
+    for (char c : line) {
+      if (c == '\n') out += '\r';
+      out += c;
+    }
+  }
+  return out;
+}
+
+inline const std::string kAck = kStatusRow +
+                                "Acknowledged & sent to device/file\r\n" +
+                                kPause + kStatusRow;
+inline const std::string kReject =
+    kStatusRow + "Invalid selection, try again\r\n" + kPause + kStatusRow;
+inline const std::string kSendError =
+    kStatusRow + "Error sending to device/file\r\n" + kPause + kStatusRow;
+
+inline const std::string kBannerScreen =
+    kCls + Shown(32) + kPromptRow + "Choose <M>enus <Q>uit.";
+inline const std::string kMenuLoopScreen = kCls + Shown(1);
+inline const std::string kMenuAScreen =
+    kCls + Shown(4) + kPromptRow +
+    "Select A B C D E  for font, <T>est <Q>uit.\r\n";
+inline const std::string kMenuBScreen =
+    kCls + Shown(6) + kPromptRow +
+    "Select A B C D E  for font, <T>est <Q>uit.\r\n";
+inline const std::string kMenuPScreen =
+    kCls + Shown(7) + kPromptRow + "Select A through V, <Q>uit.";
+
+// The seven sends of the test text and its one acknowledgement.
+inline const std::string kTestTextSent =
+    "<sent 53><sent 59><sent 67><sent 63><sent 62><sent 58><sent 29>" + kAck;
+
+inline const std::string kTestText =
+    "This is a test of the Font/Format that you selected\r\n"
+    "Take note of the <V> selection on the page parameter menu\r\n"
+    "It can be used to store the result of your Font/Format selections\r\n"
+    "in a file.  A simple COPY <filename> <device> statement could\r\n"
+    "then be used to send the stored information to the LaserJet.\r\n"
+    "This would allow you to call frequently used Font/Format\r\n"
+    "files outside this utility\r\n\f";
+
+}  // namespace fontloom::test
+
+#endif  // FONTLOOM_TEST_SCREENS_H_
