@@ -41,4 +41,9 @@ check "velmark elite 8lpi" 1.2 \
   "$(instructions "$build/bin/velmark" elite 8lpi)" "$baseline" \
   "$(allocations "$build/bin/velmark" elite 8lpi)"
 
+# The pause sleeps, so it costs no instructions.
+check "printf 'xq' | fontloom" 1.5 \
+  "$(printf 'xq' | instructions "$build/bin/fontloom")" "$baseline" \
+  "$(printf 'xq' | allocations "$build/bin/fontloom")"
+
 exit "$failed"

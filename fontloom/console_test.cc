@@ -87,15 +87,22 @@ TEST(ConsoleTest, ReadLineEditsAndEchoes) {
       {"a 250th is refused", full + "89\r", full, full + "\a\a"},
       {"room again after a backspace", full + "\b8\r", full.substr(1) + "8",
        full + "\b \b8"},
-      {"backspace and delete", "12\b3\x7f" "4\r", "14", "12\b \b3\b \b4"},
-      {"backspace on an empty line", "\b\x7f" "5\r", "5", "5"},
-      {"Ctrl-U clears the line", "abc\x15xy\r", "xy",
-       "abc\b \b\b \b\b \bxy"},
-      {"control bytes ring the bell", std::string("1\x1b[C\t\0" "2\r", 8),
+      {"backspace and delete",
+       "12\b3\x7f"
+       "4\r",
+       "14", "12\b \b3\b \b4"},
+      {"backspace on an empty line",
+       "\b\x7f"
+       "5\r",
+       "5", "5"},
+      {"Ctrl-U clears the line", "abc\x15xy\r", "xy", "abc\b \b\b \b\b \bxy"},
+      {"control bytes ring the bell",
+       std::string("1\x1b[C\t\0"
+                   "2\r",
+                   8),
        std::string("1[C2"), "1\a[C\a\a2"},
-      {"UTF-8 letters are one character each",
-       "Gr\xc3\xbc\xc3\x9f\b\r", "Gr\xc3\xbc",
-       "Gr\xc3\xbc\xc3\x9f\b \b"},
+      {"UTF-8 letters are one character each", "Gr\xc3\xbc\xc3\x9f\b\r",
+       "Gr\xc3\xbc", "Gr\xc3\xbc\xc3\x9f\b \b"},
       {"bytes from 128 up are stored", "\xff\xa0\r", "\xff\xa0", "\xff\xa0"},
   };
   for (const LineCase& c : cases) {

@@ -1,1 +1,130 @@
+#include "font_menus.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "memory_platform.h"
+#include "test_screens.h"
+
+namespace fontloom {
+namespace {
+
+using namespace test;
+
+std::string Bytes(std::vector<int> values) {
+  std::string out;
+  for (int v : values) out += static_cast<char>(v);
+  return out;
+}
+
+struct Fixture {
+  MemoryPlatform platform;
+  Console console{platform};
+  Destination destination{platform, console};
+
+  explicit Fixture(std::string keys) : platform(std::move(keys)) {
+    destination.open_destination("PRN");
+    platform.TakeTranscript();
+  }
+};
+
+TEST(FontMenusTest, SequencesHaveTheirLengthsAndBytes) {
+  const std::size_t a[] = {26, 27, 31, 26, 26};
+  const std::size_t b[] = {25, 23, 23, 23, 25};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(kMenuASelections[i].key, 'A' + i);
+    EXPECT_EQ(kMenuASelections[i].sequence.size(), a[i]) << i;
+    EXPECT_EQ(kMenuBSelections[i].sequence.size(), b[i]) << i;
+  }
+  EXPECT_EQ(kMenuASelections[2].sequence,
+            Bytes({27,  38,  108, 49,  79, 27, 40, 56, 85,  27, 40,
+                   115, 48,  112, 49,  54, 46, 54, 54, 104, 56, 46,
+                   53,  118, 48,  115, 45, 49, 98, 48, 84}));
+  EXPECT_EQ(kMenuBSelections[4].sequence,
+            Bytes({27,  38, 108, 48, 79,  27, 40,  48, 85, 27, 40, 115, 49,
+                   112, 56, 46,  48, 118, 48, 115, 45, 49, 98, 53, 84}));
+}
+
+TEST(FontMenusTest, EveryKeyOfMenuASendsItsSelection) {
+  // Lower and upper case alike; the menu is drawn once, on entry.
+  Fixture f("aBcDeq");
+  EXPECT_TRUE(font_menu_a(f.console, f.destination));
+  EXPECT_EQ(f.platform.transcript, kMenuAScreen + "<sent 26>" + kAck +
+                                       "<sent 27>" + kAck + "<sent 31>" + kAck +
+                                       "<sent 26>" + kAck + "<sent 26>" + kAck);
+  EXPECT_EQ(f.platform.contents["PRN"],
+            "\x1b&l0O\x1b(8U\x1b(s0p10h12v0s1b3T"
+            "\x1b&l0O\x1b(8U\x1b(s0p10h12v1s-1b3T"
+            "\x1b&l1O\x1b(8U\x1b(s0p16.66h8.5v0s-1b0T"
+            "\x1b&l0O\x1b(8U\x1b(s0p10h12v0s0b3T"
+            "\x1b&l1O\x1b(8U\x1b(s0p10h12v0s0b3T");
+}
+
+TEST(FontMenusTest, EveryKeyOfMenuBSendsItsSelection) {
+  Fixture f("abcdeEQ");
+  EXPECT_TRUE(font_menu_b(f.console, f.destination));
+  EXPECT_EQ(f.platform.transcript, kMenuBScreen + "<sent 25>" + kAck +
+                                       "<sent 23>" + kAck + "<sent 23>" + kAck +
+                                       "<sent 23>" + kAck + "<sent 25>" + kAck +
+                                       "<sent 25>" + kAck);
+  const std::string e = "\x1b&l0O\x1b(0U\x1b(s1p8.0v0s-1b5T";
+  EXPECT_EQ(f.platform.contents["PRN"],
+            "\x1b&l0O\x1b(0U\x1b(s1p14.4v0s1b4T"
+            "\x1b&l0O\x1b(0U\x1b(s1p10v0s0b5T"
+            "\x1b&l0O\x1b(0U\x1b(s1p10v0s1b5T"
+            "\x1b&l0O\x1b(0U\x1b(s1p10v1s0b5T" +
+                e + e);
+}
+
+TEST(FontMenusTest, TestTextIsSevenSendsAndOneAcknowledgement) {
+  Fixture f("tTq");
+  EXPECT_TRUE(font_menu_b(f.console, f.destination));
+  EXPECT_EQ(f.platform.transcript,
+            kMenuBScreen + kTestTextSent + kTestTextSent);
+  EXPECT_EQ(f.platform.contents["PRN"], kTestText + kTestText);
+}
+
+TEST(FontMenusTest, UnknownKeysAreRejectedAndTheMenuIsNotRedrawn) {
+  std::string keys;
+  for (int byte = 0; byte < 256; ++byte) {
+    bool known = (byte >= 'A' && byte <= 'E') || (byte >= 'a' && byte <= 'e') ||
+                 byte == 'T' || byte == 't' || byte == 'Q' || byte == 'q';
+    if (!known) keys += static_cast<char>(byte);
+  }
+  Fixture f(keys + "q");
+  EXPECT_TRUE(font_menu_a(f.console, f.destination));
+  std::string expected = kMenuAScreen;
+  for (std::size_t i = 0; i < keys.size(); ++i) expected += kReject;
+  EXPECT_EQ(f.platform.transcript, expected);
+  EXPECT_EQ(f.platform.contents["PRN"], "");
+}
+
+TEST(FontMenusTest, SelectionThenTestTextLandInAFileInOrder) {
+  Fixture f("atq");
+  f.destination.open_destination("out.pcl");
+  f.platform.TakeTranscript();
+  EXPECT_TRUE(font_menu_a(f.console, f.destination));
+  EXPECT_EQ(f.platform.contents["out.pcl"],
+            "\x1b&l0O\x1b(8U\x1b(s0p10h12v0s1b3T" + kTestText);
+}
+
+TEST(FontMenusTest, FailedSendsShowTheErrorNotTheAcknowledgement) {
+  Fixture f("atq");
+  f.platform.failing.insert("PRN");
+  EXPECT_TRUE(font_menu_a(f.console, f.destination));
+  // The test text stops at its first line that did not go out.
+  EXPECT_EQ(f.platform.transcript, kMenuAScreen + "<send PRN failed>" +
+                                       kSendError + "<send PRN failed>" +
+                                       kSendError);
+}
+
+TEST(FontMenusTest, EndOfInputLeavesTheMenuAtOnce) {
+  Fixture f("a");
+  EXPECT_FALSE(font_menu_a(f.console, f.destination));
+  EXPECT_EQ(f.platform.transcript, kMenuAScreen + "<sent 26>" + kAck);
+}
+
+}  // namespace
+}  // namespace fontloom

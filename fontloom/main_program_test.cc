@@ -1,1 +1,163 @@
+#include "main_program.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "memory_platform.h"
+#include "test_screens.h"
+
+namespace fontloom {
+namespace {
+
+using namespace test;
+
+struct Session {
+  int status;
+  std::string transcript;
+  MemoryPlatform platform;
+};
+
+Session RunSession(std::string keys) {
+  MemoryPlatform platform(std::move(keys));
+  int status = run_fontloom(platform);
+  return {status, platform.transcript, platform};
+}
+
+TEST(MainProgramTest, StartUpOpensPrnThenShowsTheBanner) {
+  Session s = RunSession("q");
+  EXPECT_EQ(s.status, 0);
+  EXPECT_EQ(s.transcript, "<open PRN>" + kBannerScreen + kCls);
+  EXPECT_EQ(kBannerScreen.substr(kCls.size(), 42),
+            "fontloom        Ver.1.01          Ombrin\r\n");
+}
+
+TEST(MainProgramTest, TopLoopKeys) {
+  struct Case {
+    const char* keys;
+    std::string after_banner;
+  } cases[] = {
+      {"Q", kCls},
+      {"tq", kTestTextSent + kCls},
+      {"abpTq", kReject + kReject + kReject + kTestTextSent + kCls},
+      {"mq"
+       "q",
+       kMenuLoopScreen + kBannerScreen + kCls},
+      {"MQQ", kMenuLoopScreen + kBannerScreen + kCls},
+      // Page Down on a PC keyboard: 0, then Q.
+      {"\x00Q", kReject + kCls},
+  };
+  for (const Case& c : cases) {
+    std::string keys = c.keys[0] == '\0' ? std::string("\0Q", 2) : c.keys;
+    Session s = RunSession(keys);
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.transcript, "<open PRN>" + kBannerScreen + c.after_banner)
+        << c.keys;
+  }
+}
+
+TEST(MainProgramTest, MenuLoopRedrawsAfterEachKeyThatDoesNotEndIt) {
+  Session s = RunSession(
+      "m"
+      "tmxa"
+      "q"
+      "b"
+      "q"
+      "p"
+      "q"
+      "q"
+      "q");
+  EXPECT_EQ(s.status, 0);
+  EXPECT_EQ(s.transcript, "<open PRN>" + kBannerScreen + kMenuLoopScreen +
+                              kReject + kMenuLoopScreen + kReject +
+                              kMenuLoopScreen + kReject + kMenuLoopScreen +
+                              kMenuAScreen + kMenuLoopScreen + kMenuBScreen +
+                              kMenuLoopScreen + kMenuPScreen + kMenuLoopScreen +
+                              kBannerScreen + kCls);
+  EXPECT_EQ(s.platform.contents["PRN"], "");
+}
+
+TEST(MainProgramTest, TypedAheadKeysAreTakenInOrder) {
+  Session s = RunSession("MAQQQ");
+  EXPECT_EQ(s.transcript, "<open PRN>" + kBannerScreen + kMenuLoopScreen +
+                              kMenuAScreen + kMenuLoopScreen + kBannerScreen +
+                              kCls);
+}
+
+TEST(MainProgramTest, WholeSessionThroughEveryMenu) {
+  Session s = RunSession(
+      "t"
+      "m"
+      "a"
+      "c"
+      "q"
+      "b"
+      "e"
+      "q"
+      "p"
+      "a66\r"
+      "f"
+      "s"
+      "t"
+      "vstored.pcl\r"
+      "b60\r"
+      "vPRN\r"
+      "q"
+      "q"
+      "q");
+  EXPECT_EQ(s.status, 0);
+  EXPECT_EQ(s.transcript,
+            "<open PRN>" + kBannerScreen + kTestTextSent + kMenuLoopScreen +
+                kMenuAScreen + "<sent 31>" + kAck + kMenuLoopScreen +
+                kMenuBScreen + "<sent 25>" + kAck + kMenuLoopScreen +
+                kMenuPScreen + kStatusRow +
+                "Enter a value for Page Length >66<sent 6>" + kAck +
+                kStatusRow + kStatusRow + "Margins Cleared\r\n" + kPause +
+                "<sent 2>" + kAck + kStatusRow + kStatusRow +
+                "Performing Reset\r\n" + kPause + "<sent 2>" + kAck +
+                kStatusRow + kStatusRow + "Performing Self Test\r\n" + kPause +
+                "<sent 2>" + kAck + kStatusRow + kStatusRow +
+                "Enter a Device/File name >stored.pcl<close PRN>"
+                "<open stored.pcl>" +
+                kStatusRow + "Device/File Opened\r\n" + kPause + kStatusRow +
+                kStatusRow + kStatusRow +
+                "Enter a value for Text Length >60<sent 6>" + kAck +
+                kStatusRow + kStatusRow +
+                "Enter a Device/File name >PRN<close stored.pcl><open PRN>" +
+                kStatusRow + "Device/File Opened\r\n" + kPause + kStatusRow +
+                kStatusRow + kMenuLoopScreen + kBannerScreen + kCls);
+  EXPECT_EQ(s.platform.contents["PRN"],
+            kTestText + "\x1b&l1O\x1b(8U\x1b(s0p16.66h8.5v0s-1b0T" +
+                "\x1b&l0O\x1b(0U\x1b(s1p8.0v0s-1b5T" + "\x1b&l66P" +
+                "\x1b"
+                "9" +
+                "\x1b"
+                "E" +
+                "\x1bz");
+  EXPECT_EQ(s.platform.contents["stored.pcl"], "\x1b&l60F");
+}
+
+TEST(MainProgramTest, StartUpOpenThatFailedShowsAtTheFirstSend) {
+  MemoryPlatform platform("tq");
+  platform.refused.insert("PRN");
+  EXPECT_EQ(run_fontloom(platform), 0);
+  EXPECT_EQ(platform.transcript,
+            "<open PRN failed>" + kBannerScreen + kSendError + kCls);
+}
+
+TEST(MainProgramTest, EndOfInputEndsTheRunWritingNothingMore) {
+  for (const char* keys : {"", "m", "ma", "mp", "mpa6", "mpv", "mpvfile"}) {
+    MemoryPlatform platform(keys);
+    EXPECT_EQ(run_fontloom(platform), 0) << keys;
+    std::string transcript = platform.transcript;
+    // The last thing written is what stood before the final wait.
+    EXPECT_EQ(platform.reads, static_cast<int>(std::string(keys).size()) + 1)
+        << keys;
+    EXPECT_EQ(transcript.find(kCls, transcript.size() - kCls.size()),
+              std::string::npos)
+        << keys;
+  }
+}
+
+}  // namespace
+}  // namespace fontloom

@@ -19,8 +19,8 @@ class MemoryPlatform : public Platform {
   std::size_t nextKey = 0;
   std::string transcript;
   std::map<std::string, std::string> contents;  // by name as opened
-  std::set<std::string> refused;    // names that cannot be opened
-  std::set<std::string> failing;    // names whose writes fail
+  std::set<std::string> refused;                // names that cannot be opened
+  std::set<std::string> failing;                // names whose writes fail
   std::set<std::string> devices{"PRN"};  // appended to; files are truncated
   int reads = 0;
 
@@ -41,8 +41,10 @@ class MemoryPlatform : public Platform {
       return -2;
     }
     transcript += "<open " + key + ">";
-    if (!devices.count(key)) contents[key].clear();
-    else contents[key];
+    if (!devices.count(key))
+      contents[key].clear();
+    else
+      contents[key];
     open_.push_back(key);
     return static_cast<int>(open_.size());
   }

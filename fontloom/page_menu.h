@@ -29,7 +29,9 @@ inline constexpr std::array<PageItem, 21> kPageItems{{
     {'C', "Top Margin", 11, ItemKind::kValue, "\x1b&l%sE"},
     {'D', "Left Margin", 12, ItemKind::kValue, "\x1b&a%sL"},
     {'E', "Right Margin", 13, ItemKind::kValue, "\x1b&a%sM"},
-    {'F', "Clear Margin", 14, ItemKind::kFixed, "\x1b" "9"},
+    {'F', "Clear Margin", 14, ItemKind::kFixed,
+     "\x1b"
+     "9"},
     {'G', "Vert Ln Space", 15, ItemKind::kValue, "\x1b&l%sD"},
     {'H', "Vert Motion Ind", 16, ItemKind::kValue, "\x1b&l%sC"},
     {'I', "Display Func On", 17, ItemKind::kFixed, "\x1bY"},
@@ -42,7 +44,9 @@ inline constexpr std::array<PageItem, 21> kPageItems{{
     {'O', "Disable Wrap", 23, ItemKind::kFixed, "\x1b&s1C"},
     {'P', "# of Copies", 24, ItemKind::kValue, "\x1b&l%sX"},
     {'R', "Paper Feed", 25, ItemKind::kValue, "\x1b&l%sH"},
-    {'S', "Reset", 26, ItemKind::kFixed, "\x1b" "E"},
+    {'S', "Reset", 26, ItemKind::kFixed,
+     "\x1b"
+     "E"},
     {'T', "Self Test", 27, ItemKind::kFixed, "\x1bz"},
     {'U', "Line Term", 28, ItemKind::kValue, "\x1b&k%sG"},
     {'V', "Device dest", 29, ItemKind::kDestination, ""},

@@ -27,9 +27,8 @@ inline std::string Shown(int block) {
   return out;
 }
 
-inline const std::string kAck = kStatusRow +
-                                "Acknowledged & sent to device/file\r\n" +
-                                kPause + kStatusRow;
+inline const std::string kAck =
+    kStatusRow + "Acknowledged & sent to device/file\r\n" + kPause + kStatusRow;
 inline const std::string kReject =
     kStatusRow + "Invalid selection, try again\r\n" + kPause + kStatusRow;
 inline const std::string kSendError =

@@ -21,7 +21,8 @@ constexpr std::string_view kMenuLoopScreen[] = {
     "\n\n>",
 };
 
-constexpr std::string_view kAcknowledged[] = {"Acknowledged & sent to device/file\n"};
+constexpr std::string_view kAcknowledged[] = {
+    "Acknowledged & sent to device/file\n"};
 constexpr std::string_view kInvalid[] = {"Invalid selection, try again\n"};
 
 // Line 2 of menus A and B.
@@ -77,22 +78,27 @@ constexpr std::string_view kBlock11[] = {"Enter a value for Top Margin >"};
 constexpr std::string_view kBlock12[] = {"Enter a value for Left Margin >"};
 constexpr std::string_view kBlock13[] = {"Enter a value for Right Margin >"};
 constexpr std::string_view kBlock14[] = {"Margins Cleared\n"};
-constexpr std::string_view kBlock15[] = {"Enter a value for Vertical line spacing >"};
-constexpr std::string_view kBlock16[] = {"Enter a value for Vertical Motion Index >"};
+constexpr std::string_view kBlock15[] = {
+    "Enter a value for Vertical line spacing >"};
+constexpr std::string_view kBlock16[] = {
+    "Enter a value for Vertical Motion Index >"};
 constexpr std::string_view kBlock17[] = {"Display Functions On\n"};
 constexpr std::string_view kBlock18[] = {"Display Functions Off\n"};
-constexpr std::string_view kBlock19[] = {"Enter the number of Transparent characters >"};
+constexpr std::string_view kBlock19[] = {
+    "Enter the number of Transparent characters >"};
 constexpr std::string_view kBlock20[] = {"Perforation Skip On\n"};
 constexpr std::string_view kBlock21[] = {"Perforation Skip Off\n"};
 constexpr std::string_view kBlock22[] = {"Enable Wrap-Around Mode\n"};
 constexpr std::string_view kBlock23[] = {"Disable Wrap-Around Mode\n"};
-constexpr std::string_view kBlock24[] = {"Enter the Number of Copies to Print >"};
+constexpr std::string_view kBlock24[] = {
+    "Enter the Number of Copies to Print >"};
 constexpr std::string_view kBlock25[] = {"Enter Type of Paper Feed  0-3  >"};
 constexpr std::string_view kBlock26[] = {"Performing Reset\n"};
 constexpr std::string_view kBlock27[] = {"Performing Self Test\n"};
 constexpr std::string_view kBlock28[] = {"Enter Line Termination Type  0-3  >"};
 constexpr std::string_view kBlock29[] = {"Enter a Device/File name >"};
-constexpr std::string_view kBlock30[] = {"Error Opening Device/File defaulting to device PRN\n"};
+constexpr std::string_view kBlock30[] = {
+    "Error Opening Device/File defaulting to device PRN\n"};
 constexpr std::string_view kBlock31[] = {"Device/File Opened\n"};
 
 constexpr std::string_view kBanner[] = {
@@ -109,40 +115,40 @@ constexpr std::string_view kTopPrompt[] = {"Choose <M>enus <Q>uit."};
 }  // namespace
 
 const std::array<TextBlock, kTextBlockCount> text_blocks = {{
-    kTestText,  // 0
+    kTestText,        // 0
     kMenuLoopScreen,  // 1
-    kAcknowledged,  // 2
-    kInvalid,  // 3
-    kMenuA,  // 4
-    kFontPrompt,  // 5
-    kMenuB,  // 6
-    kMenuP,  // 7
-    kPagePrompt,  // 8
-    kBlock9,  // 9
-    kBlock10,  // 10
-    kBlock11,  // 11
-    kBlock12,  // 12
-    kBlock13,  // 13
-    kBlock14,  // 14
-    kBlock15,  // 15
-    kBlock16,  // 16
-    kBlock17,  // 17
-    kBlock18,  // 18
-    kBlock19,  // 19
-    kBlock20,  // 20
-    kBlock21,  // 21
-    kBlock22,  // 22
-    kBlock23,  // 23
-    kBlock24,  // 24
-    kBlock25,  // 25
-    kBlock26,  // 26
-    kBlock27,  // 27
-    kBlock28,  // 28
-    kBlock29,  // 29
-    kBlock30,  // 30
-    kBlock31,  // 31
-    kBanner,  // 32
-    kTopPrompt,  // 33
+    kAcknowledged,    // 2
+    kInvalid,         // 3
+    kMenuA,           // 4
+    kFontPrompt,      // 5
+    kMenuB,           // 6
+    kMenuP,           // 7
+    kPagePrompt,      // 8
+    kBlock9,          // 9
+    kBlock10,         // 10
+    kBlock11,         // 11
+    kBlock12,         // 12
+    kBlock13,         // 13
+    kBlock14,         // 14
+    kBlock15,         // 15
+    kBlock16,         // 16
+    kBlock17,         // 17
+    kBlock18,         // 18
+    kBlock19,         // 19
+    kBlock20,         // 20
+    kBlock21,         // 21
+    kBlock22,         // 22
+    kBlock23,         // 23
+    kBlock24,         // 24
+    kBlock25,         // 25
+    kBlock26,         // 26
+    kBlock27,         // 27
+    kBlock28,         // 28
+    kBlock29,         // 29
+    kBlock30,         // 30
+    kBlock31,         // 31
+    kBanner,          // 32
+    kTopPrompt,       // 33
 }};
 
 }  // namespace fontloom

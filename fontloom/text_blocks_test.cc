@@ -55,12 +55,15 @@ TEST(TextBlocksTest, TablesAreLinesOfSixtyThreeCharacters) {
   }
   // One text serves both menus.
   EXPECT_EQ(text_blocks[4][1].data(), text_blocks[6][1].data());
-  EXPECT_EQ(text_blocks[4][5],
-            "Pitch        10           ->       16.66       10        ->    \n");
-  EXPECT_EQ(text_blocks[6][5],
-            "Pt. Size     14.4        10.0       ->         ->        8.0   \n");
-  EXPECT_EQ(text_blocks[7][3],
-            "C: Top Margin       J: Display Func Off R: Paper Feed          \n");
+  EXPECT_EQ(
+      text_blocks[4][5],
+      "Pitch        10           ->       16.66       10        ->    \n");
+  EXPECT_EQ(
+      text_blocks[6][5],
+      "Pt. Size     14.4        10.0       ->         ->        8.0   \n");
+  EXPECT_EQ(
+      text_blocks[7][3],
+      "C: Top Margin       J: Display Func Off R: Paper Feed          \n");
 }
 
 TEST(TextBlocksTest, OneLineBlocksHoldTheirTexts) {

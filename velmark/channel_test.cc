@@ -12,7 +12,8 @@ TEST(ChannelTest, HandsOnWholeBlocksAndTheRestAtClose) {
   Channel channel(system);
   ASSERT_TRUE(channel.Open("lpt1:"));
   for (int i = 0; i < 1100; ++i) channel.WriteByte(static_cast<uint8_t>(i));
-  EXPECT_EQ(system.devices["lpt1:"].writes, (std::vector<std::size_t>{512, 512}));
+  EXPECT_EQ(system.devices["lpt1:"].writes,
+            (std::vector<std::size_t>{512, 512}));
   channel.Close();
   const auto& device = system.devices["lpt1:"];
   EXPECT_EQ(device.writes, (std::vector<std::size_t>{512, 512, 76}));

@@ -26,20 +26,33 @@ TEST(FailureReportTest, ThreeLinesWithFieldsOfFive) {
     FailurePlace place;
     const char* expected;
   } cases[] = {
-      {"Parameter retrieval failure", 0, 1, {5, 0x41, 0, 70},
+      {"Parameter retrieval failure",
+       0,
+       1,
+       {5, 0x41, 0, 70},
        "? Error: Parameter retrieval failure\r\n"
        "  Error Code    0, Status     1\r\n"
        "PC =    5:   41, FP =    0, SP =   46\r\n"},
-      {"Device full error in file lpt1:", 1003, 0, {2, 0, 0, 0},
+      {"Device full error in file lpt1:",
+       1003,
+       0,
+       {2, 0, 0, 0},
        "? Error: Device full error in file lpt1:\r\n"
        "  Error Code 1003\r\n"
        "PC =    2:    0, FP =    0, SP =    0\r\n"},
-      {"Signed Value Out of Range", 2056, 0xABCD, {0xFFFF, 0x1F, 12, 65535},
+      {"Signed Value Out of Range",
+       2056,
+       0xABCD,
+       {0xFFFF, 0x1F, 12, 65535},
        "? Error: Signed Value Out of Range\r\n"
        "  Error Code 2056, Status  ABCD\r\n"
        "PC = FFFF:   1F, FP =    C, SP = FFFF\r\n"},
-      {"m", 65535, 0, {}, "? Error: m\r\n  Error Code65535\r\n"
-                          "PC =    0:    0, FP =    0, SP =    0\r\n"},
+      {"m",
+       65535,
+       0,
+       {},
+       "? Error: m\r\n  Error Code65535\r\n"
+       "PC =    0:    0, FP =    0, SP =    0\r\n"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Report(c.message, c.code, c.status, c.place), c.expected);

@@ -32,7 +32,8 @@ std::int16_t FindWord(const FunctionTable& table, std::string_view typed) {
     const FunctionWord& row = table.words[static_cast<std::size_t>(i)];
     std::string_view stored = row.word.view();
     if (stored.size() < typed.size()) continue;
-    if (std::string_view(stored.data(), typed.size()) == typed) return row.entry;
+    if (std::string_view(stored.data(), typed.size()) == typed)
+      return row.entry;
   }
   return kNoEntry;
 }

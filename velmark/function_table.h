@@ -59,7 +59,9 @@ inline constexpr std::array<FunctionContents, 12> kFunctionContents{{
     {false, 30, "10 characters per inch set.", {"10cpi", "pica"}},        // RS
     {false, 28, "12 characters per inch set.", {"12cpi", "elite"}},       // FS
     {false, 29, "17 characters per inch set.", {"17cpi", "compressed"}},  // GS
-    {true, '1', "Correspondence quality print selected.",
+    {true,
+     '1',
+     "Correspondence quality print selected.",
      {"correspondence", "letter"}},
     {true, '0', "Data processing mode selected.", {"dataprocessing", ""}},
     {true, 'I', "Normal print selected.", {"normal", ""}},

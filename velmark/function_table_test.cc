@@ -22,11 +22,11 @@ TEST(FunctionTableTest, StartUpFillsTwelveEntriesAndSixteenWordsInOrder) {
   FunctionTable table = FilledTable();
   EXPECT_EQ(table.functionCount, 12);
   ASSERT_EQ(table.wordCount, 16);
-  const char* words[] = {"10cpi",      "pica",   "12cpi",  "elite",
-                         "17cpi",      "compressed", "correspondence",
-                         "letter",     "dataprocessing", "normal",
-                         "double",     "emphasized", "enhanced",
-                         "6lpi",       "8lpi",   "clear"};
+  const char* words[] = {
+      "10cpi",          "pica",       "12cpi",          "elite",
+      "17cpi",          "compressed", "correspondence", "letter",
+      "dataprocessing", "normal",     "double",         "emphasized",
+      "enhanced",       "6lpi",       "8lpi",           "clear"};
   const int entries[] = {0, 0, 1, 1, 2, 2, 3, 3, 4, 5, 6, 7, 8, 9, 10, 11};
   for (int i = 0; i < 16; ++i) {
     EXPECT_EQ(table.words[i].word.view(), words[i]) << i;
@@ -68,11 +68,30 @@ TEST(FunctionTableTest, FindWordTakesLeadingPartsAndPrefersTheLastAdded) {
     const char* typed;
     int entry;
   } cases[] = {
-      {"c", 11},  {"cl", 11}, {"co", 3},  {"cor", 3}, {"com", 2},
-      {"d", 6},   {"da", 4},  {"e", 8},   {"en", 8},  {"em", 7},
-      {"el", 1},  {"1", 2},   {"10", 0},  {"12", 1},  {"l", 3},
-      {"p", 0},   {"n", 5},   {"6", 9},   {"8", 10},  {"picas", -1},
-      {"Pica", -1}, {"PICA", -1}, {"pica\t", -1}, {"x", -1},
+      {"c", 11},
+      {"cl", 11},
+      {"co", 3},
+      {"cor", 3},
+      {"com", 2},
+      {"d", 6},
+      {"da", 4},
+      {"e", 8},
+      {"en", 8},
+      {"em", 7},
+      {"el", 1},
+      {"1", 2},
+      {"10", 0},
+      {"12", 1},
+      {"l", 3},
+      {"p", 0},
+      {"n", 5},
+      {"6", 9},
+      {"8", 10},
+      {"picas", -1},
+      {"Pica", -1},
+      {"PICA", -1},
+      {"pica\t", -1},
+      {"x", -1},
       {"correspondences", -1},  // 15 characters: no word is that long
       {"", 11},                 // an empty word matches the last row
   };
@@ -82,8 +101,7 @@ TEST(FunctionTableTest, FindWordTakesLeadingPartsAndPrefersTheLastAdded) {
 
 TEST(FunctionTableTest, AddRefusesRowsBeyondCapacity) {
   FunctionTable table;
-  for (int i = 0; i < 20; ++i)
-    EXPECT_EQ(AddFunction(table, false, 1, "m"), i);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(AddFunction(table, false, 1, "m"), i);
   EXPECT_EQ(AddFunction(table, false, 1, "m"), kNoEntry);
   EXPECT_EQ(table.functionCount, 20);
   for (int i = 0; i < 40; ++i) EXPECT_TRUE(AddWord(table, 99, "w"));

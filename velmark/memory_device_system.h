@@ -27,9 +27,9 @@ class MemoryDeviceSystem : public DeviceSystem {
   std::vector<std::string> explained;  // names ExplainFailure was given
   std::vector<std::string> events;     // "open con:", "write lpt1: 70", ...
 
-  std::string refuseOpen;    // this name cannot be opened
-  std::string refuseWrite;   // hand-ons to this name fail
-  std::string refuseClose;   // closing this name fails
+  std::string refuseOpen;   // this name cannot be opened
+  std::string refuseWrite;  // hand-ons to this name fail
+  std::string refuseClose;  // closing this name fails
 
   Handle Open(std::string_view name) override {
     std::string key(name);

@@ -20,9 +20,11 @@ int ModeSetter::Run() {
 
 bool ModeSetter::RunSteps() {
   step_ = kOpenConsole;
-  if (!console_.Open(kConsoleName)) return FailChannel(console_, std::source_location::current());
+  if (!console_.Open(kConsoleName))
+    return FailChannel(console_, std::source_location::current());
   step_ = kOpenPrinter;
-  if (!printer_.Open(kPrinterName)) return FailChannel(printer_, std::source_location::current());
+  if (!printer_.Open(kPrinterName))
+    return FailChannel(printer_, std::source_location::current());
 
   step_ = kFillTable;
   table_.functionCount = 0;
@@ -75,7 +77,8 @@ bool ModeSetter::PrinterByte(std::uint8_t byte) {
 bool ModeSetter::SendFunction(std::int16_t index) {
   if (index < 0 || index >= static_cast<std::int16_t>(table_.functions.size()))
     return Fail("Signed Value Out of Range", kSignedValueOutOfRange, 0);
-  const FunctionEntry& entry = table_.functions[static_cast<std::size_t>(index)];
+  const FunctionEntry& entry =
+      table_.functions[static_cast<std::size_t>(index)];
   if (entry.escape && !PrinterByte(kEsc)) return false;
   return PrinterByte(entry.code);
 }
@@ -92,7 +95,8 @@ bool ModeSetter::SetTabStops(std::int16_t interval) {
     // Right-aligned in three, each blank sent as "0": 8 goes out as "008".
     std::array<char, 6> digits{};
     std::size_t count = 0;
-    unsigned magnitude = static_cast<unsigned>(product < 0 ? -product : product);
+    unsigned magnitude =
+        static_cast<unsigned>(product < 0 ? -product : product);
     do {
       digits[count++] = static_cast<char>('0' + magnitude % 10);
       magnitude /= 10;
@@ -102,7 +106,8 @@ bool ModeSetter::SetTabStops(std::int16_t interval) {
       if (!PrinterByte('0')) return false;
     }
     while (count > 0) {
-      if (!PrinterByte(static_cast<std::uint8_t>(digits[--count]))) return false;
+      if (!PrinterByte(static_cast<std::uint8_t>(digits[--count])))
+        return false;
     }
     if (i < 16 && !PrinterByte(',')) return false;
   }
@@ -112,7 +117,8 @@ bool ModeSetter::SetTabStops(std::int16_t interval) {
 bool ModeSetter::HandleWord() {
   ++wordNumber_;
   std::string_view text = commandText_.view();
-  std::string_view rest(text.data() + commandFront_, text.size() - commandFront_);
+  std::string_view rest(text.data() + commandFront_,
+                        text.size() - commandFront_);
   std::size_t n = rest.find(kBlank);
   if (n == std::string_view::npos) n = rest.size();
 

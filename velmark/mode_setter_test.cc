@@ -67,7 +67,9 @@ TEST(ModeSetterTest, KnownWordsSendTheirCodesAndConfirm) {
     std::string printed;
     std::string console;
   } cases[] = {
-      {"elite 8lpi", "\x1c\x1b" "8",
+      {"elite 8lpi",
+       "\x1c\x1b"
+       "8",
        "12 characters per inch set.\r\n8 lines per inch set.\r\n"},
       {"pica", "\x1e", "10 characters per inch set.\r\n"},
       {"PICA", "\x1e", "10 characters per inch set.\r\n"},
@@ -79,7 +81,11 @@ TEST(ModeSetterTest, KnownWordsSendTheirCodesAndConfirm) {
       {"d d", "\x1f\x1f",
        "Double width print selected.\r\nDouble width print selected.\r\n"},
       {"co letter dataprocessing emphasized enhanced 6lpi compressed",
-       "\x1b" "1\x1b" "1\x1b" "0\x1bT\x1bH\x1b" "6\x1d",
+       "\x1b"
+       "1\x1b"
+       "1\x1b"
+       "0\x1bT\x1bH\x1b"
+       "6\x1d",
        "Correspondence quality print selected.\r\n"
        "Correspondence quality print selected.\r\n"
        "Data processing mode selected.\r\n"
@@ -98,11 +104,11 @@ TEST(ModeSetterTest, KnownWordsSendTheirCodesAndConfirm) {
 TEST(ModeSetterTest, PrinterGetsItsBytesInOneBlockAtTheEnd) {
   Outcome out = RunWords("elite 8lpi");
   EXPECT_EQ(out.printer.size(), 73u);
-  EXPECT_EQ(out.system.events,
-            (std::vector<std::string>{"open con:", "open lpt1:",
-                                      "take command text", "write lpt1: 73",
-                                      "close lpt1:", "write con: 52",
-                                      "close con:"}));
+  EXPECT_EQ(
+      out.system.events,
+      (std::vector<std::string>{"open con:", "open lpt1:", "take command text",
+                                "write lpt1: 73",
+                                "close lpt1:", "write con: 52", "close con:"}));
 }
 
 TEST(ModeSetterTest, InvalidWordsAreReportedAndTheListShownOnce) {
@@ -141,7 +147,8 @@ TEST(ModeSetterTest, LongConsoleOutputGoesOutInBlocks) {
   EXPECT_EQ(out.console, expected);
   const auto& writes = out.system.devices["con:"].writes;
   ASSERT_GE(writes.size(), 2u);
-  for (std::size_t i = 0; i + 1 < writes.size(); ++i) EXPECT_EQ(writes[i], 512u);
+  for (std::size_t i = 0; i + 1 < writes.size(); ++i)
+    EXPECT_EQ(writes[i], 512u);
 }
 
 TEST(ModeSetterTest, CommandTextThatDoesNotFitIsReportedAfterTheReset) {
@@ -162,10 +169,9 @@ TEST(ModeSetterTest, CommandTextThatDoesNotFitIsReportedAfterTheReset) {
       << report;
   EXPECT_TRUE(out.system.explained.empty());
   // The report is out before the printer gets its bytes.
-  std::vector<std::string> expected{"open con:", "open lpt1:",
-                                    "take command text", "standard output",
-                                    "write lpt1: 70", "close lpt1:",
-                                    "close con:"};
+  std::vector<std::string> expected{
+      "open con:",      "open lpt1:",  "take command text", "standard output",
+      "write lpt1: 70", "close lpt1:", "close con:"};
   EXPECT_EQ(out.system.events, expected);
 }
 
@@ -194,8 +200,8 @@ TEST(ModeSetterTest, ChannelsThatCannotBeCreatedAreReported) {
               "? Error: Device full error in file lpt1:\r\n"
               "  Error Code 1003\r\n");
     EXPECT_EQ(out.system.events,
-              (std::vector<std::string>{"open con:", "open lpt1:",
-                                        "standard output", "close con:"}));
+              (std::vector<std::string>{
+                  "open con:", "open lpt1:", "standard output", "close con:"}));
     EXPECT_EQ(out.console, "");
     EXPECT_EQ(out.system.explained, (std::vector<std::string>{"lpt1:"}));
   }

@@ -31,7 +31,8 @@ const std::string kStatusRow = "\x1b[14;1H\x1b[0K";
 const std::string kAck =
     kStatusRow + "Acknowledged & sent to device/file\r\n" + kStatusRow;
 const std::string kTopPrompt = "Choose <M>enus <Q>uit.";
-const std::string kMenuAPrompt = "Select A B C D E  for font, <T>est <Q>uit.\r\n";
+const std::string kMenuAPrompt =
+    "Select A B C D E  for font, <T>est <Q>uit.\r\n";
 const std::string kMenuPPrompt = "Select A through V, <Q>uit.";
 const std::string kMenuLoopPrompt = "\r\n\r\n>";
 const std::string kSelectionAA = "\x1b&l0O\x1b(8U\x1b(s0p10h12v0s1b3T";
@@ -304,16 +305,34 @@ TEST_F(FontloomBinaryTest, ArgumentsAreIgnored) {
 TEST_F(FontloomBinaryTest, DeviceNamesAreBoundByTheirVariables) {
   std::string second = Path("second.prn"), serial = Path("serial"),
               file = Path("stored.pcl");
-  Environment environment = WithPrinter(
-      {{"DEVICE_LPT2", second}, {"DEVICE_COM1", serial}});
+  Environment environment =
+      WithPrinter({{"DEVICE_LPT2", second}, {"DEVICE_COM1", serial}});
   WriteFile(printer_, "before|");
   // Menu A "A" to PRN; then V to lpt2: (any case, with colon), V to aux,
   // V to a file, V back to "prn", each followed by a selection.
-  std::string keys = "m" "aaq" "p" "vlpt2:\r" "q"
-                     "aaq" "p" "vAux\r" "q"
-                     "aaq" "p" "v" + file + "\r" "q"
-                     "aaq" "p" "vprn\r" "q"
-                     "beq" "q" "q";
+  std::string keys =
+      "m"
+      "aaq"
+      "p"
+      "vlpt2:\r"
+      "q"
+      "aaq"
+      "p"
+      "vAux\r"
+      "q"
+      "aaq"
+      "p"
+      "v" +
+      file +
+      "\r"
+      "q"
+      "aaq"
+      "p"
+      "vprn\r"
+      "q"
+      "beq"
+      "q"
+      "q";
   Piped run = RunPiped(keys, environment);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(ReadFile(printer_), "before|" + kSelectionAA + kSelectionBE);
@@ -322,11 +341,12 @@ TEST_F(FontloomBinaryTest, DeviceNamesAreBoundByTheirVariables) {
   EXPECT_EQ(ReadFile(file), kSelectionAA);
   struct stat info {};
   ASSERT_EQ(stat(file.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0666u & ~[] {
-    mode_t mask = umask(0);
-    umask(mask);
-    return mask;
-  }());
+  EXPECT_EQ(
+      info.st_mode & 0777, 0666u & ~[] {
+        mode_t mask = umask(0);
+        umask(mask);
+        return mask;
+      }());
 }
 
 TEST_F(FontloomBinaryTest, FileDestinationIsTruncatedAndPipeDestinationFed) {
@@ -334,8 +354,21 @@ TEST_F(FontloomBinaryTest, FileDestinationIsTruncatedAndPipeDestinationFed) {
   WriteFile(file, "old contents");
   Environment environment =
       WithPrinter({{"DEVICE_LPT2", "|cat > '" + received + "'"}});
-  std::string keys = "m" "pv" + file + "\r" "q" "aaq"
-                     "pvLPT2\r" "q" "beq" "pvnul\r" "q" "aaq" "q" "q";
+  std::string keys =
+      "m"
+      "pv" +
+      file +
+      "\r"
+      "q"
+      "aaq"
+      "pvLPT2\r"
+      "q"
+      "beq"
+      "pvnul\r"
+      "q"
+      "aaq"
+      "q"
+      "q";
   Piped run = RunPiped(keys, environment);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(ReadFile(file), kSelectionAA);
@@ -347,8 +380,12 @@ TEST_F(FontloomBinaryTest, FailedSendsAreReportedNotAcknowledged) {
   const std::string error =
       kStatusRow + "Error sending to device/file\r\n" + kStatusRow;
   // A printer on /dev/full; a switch to a folder that does not exist.
-  Piped full = RunPiped("maaq" "pv/no/such/folder/x\rq" "q" "q",
-                        {{"DEVICE_LPT1", "/dev/full"}});
+  Piped full = RunPiped(
+      "maaq"
+      "pv/no/such/folder/x\rq"
+      "q"
+      "q",
+      {{"DEVICE_LPT1", "/dev/full"}});
   EXPECT_EQ(full.status, 0);
   EXPECT_NE(full.screen.find(kMenuAPrompt + error), std::string::npos);
   EXPECT_EQ(full.screen.find("Acknowledged"), std::string::npos);
@@ -360,8 +397,13 @@ TEST_F(FontloomBinaryTest, FailedSendsAreReportedNotAcknowledged) {
   EXPECT_EQ(missing.status, 0);
   EXPECT_NE(missing.screen.find(kTopPrompt + error), std::string::npos);
   // A pipe command that exits at once: by the second send it is gone.
-  Piped gone = RunPiped("m" "pvlpt2\rq" "aaaq" "q" "q",
-                        WithPrinter({{"DEVICE_LPT2", "|exit 3"}}));
+  Piped gone = RunPiped(
+      "m"
+      "pvlpt2\rq"
+      "aaaq"
+      "q"
+      "q",
+      WithPrinter({{"DEVICE_LPT2", "|exit 3"}}));
   EXPECT_EQ(gone.status, 0);
   EXPECT_NE(gone.screen.find(error), std::string::npos);
   EXPECT_EQ(ReadFile(printer_), "");
@@ -481,7 +523,9 @@ TEST_F(FontloomBinaryTest, SessionThroughEveryMenuOnATerminal) {
   ASSERT_TRUE(session.WaitFor("Enter a value for Page Length >"));
   session.Type("6");
   ASSERT_TRUE(session.WaitFor("6"));
-  session.Type("7\x7f" "6\r");  // typed 67, rubbed out the 7, then 6
+  session.Type(
+      "7\x7f"
+      "6\r");  // typed 67, rubbed out the 7, then 6
   ASSERT_TRUE(session.WaitFor("7\b \b6" + kStatusRow +
                               "Acknowledged & sent to device/file\r\n"));
   session.Type("v");
@@ -509,8 +553,12 @@ TEST_F(FontloomBinaryTest, SessionThroughEveryMenuOnATerminal) {
   EXPECT_EQ(printed.substr(391 - kTestTextEnd.size(), kTestTextEnd.size()),
             kTestTextEnd);
   EXPECT_EQ(printed.substr(391), kSelectionAA + kSelectionBE +
-                                     "\x1b&l66P" "\x1b" "9");
-  EXPECT_EQ(ReadFile(file), "\x1b" "E");
+                                     "\x1b&l66P"
+                                     "\x1b"
+                                     "9");
+  EXPECT_EQ(ReadFile(file),
+            "\x1b"
+            "E");
 }
 
 }  // namespace

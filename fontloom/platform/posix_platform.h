@@ -19,8 +19,7 @@ class PosixPlatform final : public Platform {
   int ReadByte() override;
   void Pause() override;
   int Open(std::string_view name) override;
-  bool Write(int handle, const std::uint8_t* bytes,
-             std::size_t count) override;
+  bool Write(int handle, const std::uint8_t* bytes, std::size_t count) override;
   void Close(int handle) override;
 
   void FlushScreen();

@@ -51,8 +51,8 @@ class VelmarkBinaryTest : public ::testing::Test {
 
   // Runs velmark with args and the given DEVICE_* bindings (an empty value
   // leaves the variable unset); stdin is /dev/null.
-  Result Run(const std::vector<std::string>& args,
-             const std::string& con, const std::string& lpt1) {
+  Result Run(const std::vector<std::string>& args, const std::string& con,
+             const std::string& lpt1) {
     std::string outPath = Path("stdout"), errPath = Path("stderr");
     pid_t child = fork();
     if (child == 0) {
@@ -67,7 +67,8 @@ class VelmarkBinaryTest : public ::testing::Test {
       dup2(out, 1);
       dup2(err, 2);
       std::vector<char*> argv{const_cast<char*>(VELMARK_BINARY)};
-      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+      for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
       argv.push_back(nullptr);
       execv(VELMARK_BINARY, argv.data());
       _exit(126);
@@ -75,8 +76,8 @@ class VelmarkBinaryTest : public ::testing::Test {
     int status = 0;
     waitpid(child, &status, 0);
     Result result;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status)
-                                      : 128 + WTERMSIG(status);
+    result.status =
+        WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.out = ReadFile(outPath);
     result.err = ReadFile(errPath);
     return result;
@@ -91,13 +92,18 @@ TEST_F(VelmarkBinaryTest, FilesReceiveTheBytesAndEachRunAppends) {
   EXPECT_EQ(first.status, 0);
   EXPECT_EQ(first.out, "");
   EXPECT_EQ(first.err, "");
-  EXPECT_EQ(ReadFile(printer), kReset + "\x1c\x1b" "8");
+  EXPECT_EQ(ReadFile(printer), kReset +
+                                   "\x1c\x1b"
+                                   "8");
   EXPECT_EQ(ReadFile(console),
             "12 characters per inch set.\r\n8 lines per inch set.\r\n");
 
   Result second = Run({"PICA", "nonsense"}, console, printer);
   EXPECT_EQ(second.status, 0);  // an invalid word is no failure
-  EXPECT_EQ(ReadFile(printer), kReset + "\x1c\x1b" "8" + kReset + "\x1e");
+  EXPECT_EQ(ReadFile(printer), kReset +
+                                   "\x1c\x1b"
+                                   "8" +
+                                   kReset + "\x1e");
   std::string shown = ReadFile(console);
   EXPECT_NE(shown.find("10 characters per inch set.\r\n\r\n'nonsense' is not "
                        "a valid function.\r\n\r\nThe following are"),
@@ -201,8 +207,8 @@ TEST_F(VelmarkBinaryTest, PipeCommandThatFailsIsReported) {
     EXPECT_EQ(result.err.rfind("velmark: lpt1: " + c.command + ": ", 0), 0u)
         << result.err;
     if (!c.reason.empty()) {
-      EXPECT_EQ(result.err, "velmark: lpt1: " + c.command + ": " + c.reason +
-                                "\n");
+      EXPECT_EQ(result.err,
+                "velmark: lpt1: " + c.command + ": " + c.reason + "\n");
     }
   }
 }
