@@ -1,0 +1,188 @@
+// A model of fontloom for tests: what each destination must hold after a
+// key stream. It knows the menus, the line editing and the bytes of every
+// selection on its own, written out here, not taken from the program's
+// tables, so that the two can be checked against each other.
+#ifndef FONTLOOM_MENU_MODEL_H_
+#define FONTLOOM_MENU_MODEL_H_
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace fontloom::test {
+
+class MenuModel {
+ public:
+  // Names in refused cannot be opened; names in devices are appended to,
+  // all others are files, emptied when opened.
+  MenuModel(std::set<std::string> refused, std::set<std::string> devices)
+      : refused_(std::move(refused)), devices_(std::move(devices)) {}
+
+  // Runs the whole key stream, to Q or to its end, and returns what each
+  // destination that was ever opened holds.
+  std::map<std::string, std::string> Run(const std::string& keys) {
+    keys_ = keys;
+    at_ = 0;
+    Open("PRN");
+    TopLoop();
+    return contents_;
+  }
+
+ private:
+  static constexpr int kEnd = -1;
+
+  int Key() {
+    if (at_ >= keys_.size()) return kEnd;
+    int key = static_cast<unsigned char>(keys_[at_++]);
+    return key >= 'a' && key <= 'z' ? key - 32 : key;
+  }
+
+  // The line as the editor leaves it; false at the end of the keys.
+  bool Line(std::string& line) {
+    line.clear();
+    for (;;) {
+      if (at_ >= keys_.size()) return false;
+      unsigned char byte = static_cast<unsigned char>(keys_[at_++]);
+      if (byte == '\r' || byte == '\n') return true;
+      if (byte == 8 || byte == 127) {
+        while (!line.empty() &&
+               (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80)
+          line.pop_back();
+        if (!line.empty()) line.pop_back();
+      } else if (byte == 21) {
+        line.clear();
+      } else if (byte >= 32 && line.size() < 249) {
+        line += static_cast<char>(byte);
+      }
+    }
+  }
+
+  void Open(const std::string& name) {
+    if (refused_.count(name)) {
+      current_.clear();
+      open_ = false;
+      return;
+    }
+    current_ = name;
+    open_ = true;
+    if (!devices_.count(name))
+      contents_[name].clear();
+    else
+      contents_[name];
+  }
+
+  void Send(const std::string& bytes) {
+    if (open_) contents_[current_] += bytes;
+  }
+
+  void TestText() {
+    Send(
+        "This is a test of the Font/Format that you selected\r\n"
+        "Take note of the <V> selection on the page parameter menu\r\n"
+        "It can be used to store the result of your Font/Format "
+        "selections\r\n"
+        "in a file.  A simple COPY <filename> <device> statement could\r\n"
+        "then be used to send the stored information to the LaserJet.\r\n"
+        "This would allow you to call frequently used Font/Format\r\n"
+        "files outside this utility\r\n\f");
+  }
+
+  bool TopLoop() {
+    for (;;) {
+      int key = Key();
+      if (key == kEnd || key == 'Q') return false;
+      if (key == 'T') TestText();
+      if (key == 'M' && !MenuLoop()) return false;
+    }
+  }
+
+  bool MenuLoop() {
+    for (;;) {
+      int key = Key();
+      if (key == kEnd) return false;
+      if (key == 'Q') return true;
+      if ((key == 'A' || key == 'B') && !FontMenu(key == 'A')) return false;
+      if (key == 'P' && !PageMenu()) return false;
+    }
+  }
+
+  bool FontMenu(bool menu_a) {
+    static const char* const kA[] = {
+        "\x1b&l0O\x1b(8U\x1b(s0p10h12v0s1b3T",
+        "\x1b&l0O\x1b(8U\x1b(s0p10h12v1s-1b3T",
+        "\x1b&l1O\x1b(8U\x1b(s0p16.66h8.5v0s-1b0T",
+        "\x1b&l0O\x1b(8U\x1b(s0p10h12v0s0b3T",
+        "\x1b&l1O\x1b(8U\x1b(s0p10h12v0s0b3T",
+    };
+    static const char* const kB[] = {
+        "\x1b&l0O\x1b(0U\x1b(s1p14.4v0s1b4T",
+        "\x1b&l0O\x1b(0U\x1b(s1p10v0s0b5T",
+        "\x1b&l0O\x1b(0U\x1b(s1p10v0s1b5T",
+        "\x1b&l0O\x1b(0U\x1b(s1p10v1s0b5T",
+        "\x1b&l0O\x1b(0U\x1b(s1p8.0v0s-1b5T",
+    };
+    for (;;) {
+      int key = Key();
+      if (key == kEnd) return false;
+      if (key == 'Q') return true;
+      if (key == 'T') TestText();
+      if (key >= 'A' && key <= 'E') Send((menu_a ? kA : kB)[key - 'A']);
+    }
+  }
+
+  bool PageMenu() {
+    // Value items: the bytes around the value. Fixed items: what they send.
+    static const std::map<int, std::pair<std::string, std::string>> kValues{
+        {'A', {"\x1b&l", "P"}}, {'B', {"\x1b&l", "F"}}, {'C', {"\x1b&l", "E"}},
+        {'D', {"\x1b&a", "L"}}, {'E', {"\x1b&a", "M"}}, {'G', {"\x1b&l", "D"}},
+        {'H', {"\x1b&l", "C"}}, {'K', {"\x1b&p", "X"}}, {'P', {"\x1b&l", "X"}},
+        {'R', {"\x1b&l", "H"}}, {'U', {"\x1b&k", "G"}},
+    };
+    static const std::map<int, std::string> kFixed{
+        {'F',
+         "\x1b"
+         "9"},
+        {'I', "\x1bY"},
+        {'J', "\x1bZ"},
+        {'L', "\x1b&l1L"},
+        {'M', "\x1b&l0L"},
+        {'N', "\x1b&s0C"},
+        {'O', "\x1b&s1C"},
+        {'S',
+         "\x1b"
+         "E"},
+        {'T', "\x1bz"},
+    };
+    std::string line;
+    for (;;) {
+      int key = Key();
+      if (key == kEnd) return false;
+      if (key == 'Q') return true;
+      if (auto value = kValues.find(key); value != kValues.end()) {
+        if (!Line(line)) return false;
+        if (!line.empty())
+          Send(value->second.first + line.substr(0, 200) +
+               value->second.second);
+      } else if (auto fixed = kFixed.find(key); fixed != kFixed.end()) {
+        Send(fixed->second);
+      } else if (key == 'V') {
+        if (!Line(line)) return false;
+        if (line.empty()) continue;
+        Open(line);
+        if (!open_) Open("PRN");
+      }
+    }
+  }
+
+  std::set<std::string> refused_;
+  std::set<std::string> devices_;
+  std::string keys_;
+  std::size_t at_ = 0;
+  std::map<std::string, std::string> contents_;
+  std::string current_;
+  bool open_ = false;
+};
+
+}  // namespace fontloom::test
+
+#endif  // FONTLOOM_MENU_MODEL_H_
