@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: a plain build, then one under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything and runs every test: a plain build with its tests, the
+# manual-page lint and the install and package check; the fuzz targets for
+# a bounded time (tools/fuzz.sh, when clang is here); then every test again
+# under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -8,6 +10,15 @@ jobs=$(nproc)
 cmake -S . -B build -DWARNINGS_AS_ERRORS=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+if command -v clang++ >/dev/null && [ -n "$(ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a 2>/dev/null)" ]; then
+  tools/fuzz.sh
+elif [ -n "${CI:-}" ]; then
+  echo "clang with libFuzzer is needed for the fuzz targets" >&2
+  exit 1
+else
+  echo "fuzz: skipped, clang with libFuzzer is not installed"
+fi
 
 cmake -S . -B build-sanitize -DWARNINGS_AS_ERRORS=ON \
   -DSANITIZE=address,undefined -DCMAKE_BUILD_TYPE=Debug

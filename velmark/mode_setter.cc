@@ -20,11 +20,9 @@ int ModeSetter::Run() {
 
 bool ModeSetter::RunSteps() {
   step_ = kOpenConsole;
-  if (!console_.Open(kConsoleName))
-    return FailChannel(console_, std::source_location::current());
+  if (!console_.Open(kConsoleName)) return FailChannel(console_, __LINE__);
   step_ = kOpenPrinter;
-  if (!printer_.Open(kPrinterName))
-    return FailChannel(printer_, std::source_location::current());
+  if (!printer_.Open(kPrinterName)) return FailChannel(printer_, __LINE__);
 
   step_ = kFillTable;
   table_.functionCount = 0;
@@ -179,26 +177,26 @@ bool ModeSetter::ConsoleLineEnd() {
   return Checked(console_);
 }
 
-bool ModeSetter::Checked(Channel& channel, std::source_location where) {
-  return !channel.failed() || FailChannel(channel, where);
+bool ModeSetter::Checked(Channel& channel, unsigned line) {
+  return !channel.failed() || FailChannel(channel, line);
 }
 
-bool ModeSetter::FailChannel(Channel& channel, std::source_location where) {
+bool ModeSetter::FailChannel(Channel& channel, unsigned line) {
   system_.ExplainFailure(channel.name());
   CountedText<255> message;
   message.Append(Channel::failure_category());
   message.Append(" error in file ");
   message.Append(channel.name());
-  return Fail(message.view(), channel.failure_code(), 0, where);
+  return Fail(message.view(), channel.failure_code(), 0, line);
 }
 
 bool ModeSetter::Fail(std::string_view message, std::uint16_t errorCode,
-                      std::uint16_t status, std::source_location where) {
+                      std::uint16_t status, unsigned line) {
   failure_.message.Assign(message);
   failure_.errorCode = errorCode;
   failure_.status = status;
   failure_.place.step = step_;
-  failure_.place.line = static_cast<std::uint16_t>(where.line());
+  failure_.place.line = static_cast<std::uint16_t>(line);
   failure_.place.word = wordNumber_;
   failure_.place.printerBytes =
       static_cast<std::uint16_t>(printer_.bytes_written());
@@ -219,7 +217,7 @@ void ModeSetter::CloseChannels() {
     if (!channel->is_open()) continue;
     channel->Close();
     if (!reported_ && channel->failed()) {
-      FailChannel(*channel, std::source_location::current());
+      FailChannel(*channel, __LINE__);
       ReportFailure();
     }
   }

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
 #include "channel.h"
@@ -51,12 +50,11 @@ class ModeSetter {
   bool ShowValidWords();
   bool ConsoleText(std::string_view text);
   bool ConsoleLineEnd();
-  bool Checked(Channel& channel,
-               std::source_location where = std::source_location::current());
+  // line defaults to the line of the call, for the "PC =" line.
+  bool Checked(Channel& channel, unsigned line = __builtin_LINE());
   bool Fail(std::string_view message, std::uint16_t errorCode,
-            std::uint16_t status,
-            std::source_location where = std::source_location::current());
-  bool FailChannel(Channel& channel, std::source_location where);
+            std::uint16_t status, unsigned line = __builtin_LINE());
+  bool FailChannel(Channel& channel, unsigned line);
   void ReportFailure();
   void CloseChannels();
 

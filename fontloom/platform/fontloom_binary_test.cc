@@ -1,6 +1,7 @@
 // Runs the built fontloom on a pseudo-terminal and on pipes, with its
 // destinations bound to temporary files.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -231,7 +232,18 @@ class FontloomBinaryTest : public ::testing::Test {
   };
   // fontloom with the keys on a pipe and the screen in a file.
   Piped RunPiped(const std::string& keys, const Environment& environment,
-                 const std::vector<std::string>& args = {}) {
+                 const std::vector<std::string>& args = {},
+                 bool asUser = false) {
+    // Root may write anywhere, so a refusal is tried as a plain user, with
+    // a copy of the binary that user can reach.
+    std::string binary = FONTLOOM_BINARY;
+    bool dropRoot = asUser && geteuid() == 0;
+    if (dropRoot) {
+      binary = Path("fontloom");
+      std::string copy = "cp '" FONTLOOM_BINARY "' '" + binary + "'";
+      EXPECT_EQ(system(copy.c_str()), 0);
+      chmod(dir_.c_str(), 0755);
+    }
     std::string keysPath = Path("keys"), screenPath = Path("screen");
     WriteFile(keysPath, keys);
     auto start = Clock::now();
@@ -256,11 +268,14 @@ class FontloomBinaryTest : public ::testing::Test {
       close(pipe_ends[1]);
       dup2(pipe_ends[0], 0);
       dup2(out, 1);
-      std::vector<char*> argv{const_cast<char*>(FONTLOOM_BINARY)};
+      if (dropRoot && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
+                       setuid(65534) != 0))
+        _exit(125);
+      std::vector<char*> argv{const_cast<char*>(binary.c_str())};
       for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
       argv.push_back(nullptr);
-      execv(FONTLOOM_BINARY, argv.data());
+      execv(binary.c_str(), argv.data());
       _exit(126);
     }
     int status = 0;
@@ -407,6 +422,40 @@ TEST_F(FontloomBinaryTest, FailedSendsAreReportedNotAcknowledged) {
   EXPECT_EQ(gone.status, 0);
   EXPECT_NE(gone.screen.find(error), std::string::npos);
   EXPECT_EQ(ReadFile(printer_), "");
+}
+
+TEST_F(FontloomBinaryTest, ReadOnlyDestinationsAreRefusedAndNothingIsLost) {
+  const std::string error =
+      kStatusRow + "Error sending to device/file\r\n" + kStatusRow;
+  std::string read_only = Path("read-only.pcl");
+  WriteFile(read_only, "kept");
+  WriteFile(printer_, "");
+  chmod(read_only.c_str(), 0444);
+  chmod(printer_.c_str(), 0666);
+  // Menu A "A" to the printer, a switch to the read-only file that falls
+  // back to the printer, then "A" again.
+  Piped to_file = RunPiped(
+      "m"
+      "aaq"
+      "pv" +
+          read_only +
+          "\rq"
+          "aaq"
+          "q"
+          "q",
+      WithPrinter(), {}, true);
+  EXPECT_EQ(to_file.status, 0);
+  EXPECT_NE(to_file.screen.find("Error Opening Device/File defaulting to "
+                                "device PRN\r\n"),
+            std::string::npos);
+  EXPECT_EQ(ReadFile(printer_), kSelectionAA + kSelectionAA);
+  EXPECT_EQ(ReadFile(read_only), "kept");
+  // The printer itself bound to the read-only file.
+  Piped as_printer = RunPiped("mbeqqq", {{"DEVICE_LPT1", read_only}}, {}, true);
+  EXPECT_EQ(as_printer.status, 0);
+  EXPECT_NE(as_printer.screen.find(kMenuAPrompt + error), std::string::npos);
+  EXPECT_EQ(as_printer.screen.find("Acknowledged"), std::string::npos);
+  EXPECT_EQ(ReadFile(read_only), "kept");
 }
 
 TEST_F(FontloomBinaryTest, RawModeForTheRunAndSettingsBackAfterQuit) {

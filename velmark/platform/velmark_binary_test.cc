@@ -1,6 +1,7 @@
 // Runs the built velmark with its devices bound to temporary files, pipes,
 // /dev/full and a pseudo-terminal.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -52,7 +53,17 @@ class VelmarkBinaryTest : public ::testing::Test {
   // Runs velmark with args and the given DEVICE_* bindings (an empty value
   // leaves the variable unset); stdin is /dev/null.
   Result Run(const std::vector<std::string>& args, const std::string& con,
-             const std::string& lpt1) {
+             const std::string& lpt1, bool asUser = false) {
+    // Root may write anywhere, so a refusal is tried as a plain user, with
+    // a copy of the binary that user can reach.
+    std::string binary = VELMARK_BINARY;
+    bool dropRoot = asUser && geteuid() == 0;
+    if (dropRoot) {
+      binary = Path("velmark");
+      std::string copy = "cp '" VELMARK_BINARY "' '" + binary + "'";
+      EXPECT_EQ(system(copy.c_str()), 0);
+      chmod(dir_.c_str(), 0755);
+    }
     std::string outPath = Path("stdout"), errPath = Path("stderr");
     pid_t child = fork();
     if (child == 0) {
@@ -66,11 +77,14 @@ class VelmarkBinaryTest : public ::testing::Test {
       dup2(in, 0);
       dup2(out, 1);
       dup2(err, 2);
-      std::vector<char*> argv{const_cast<char*>(VELMARK_BINARY)};
+      if (dropRoot && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
+                       setuid(65534) != 0))
+        _exit(125);
+      std::vector<char*> argv{const_cast<char*>(binary.c_str())};
       for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
       argv.push_back(nullptr);
-      execv(VELMARK_BINARY, argv.data());
+      execv(binary.c_str(), argv.data());
       _exit(126);
     }
     int status = 0;
@@ -160,6 +174,24 @@ TEST_F(VelmarkBinaryTest, ChannelsThatCannotBeOpenedAreReported) {
   EXPECT_EQ(console.err,
             "velmark: con: " + missing + ": No such file or directory\n");
   EXPECT_FALSE(Exists(Path("p")));  // the printer was never opened
+}
+
+TEST_F(VelmarkBinaryTest, PrinterThatRefusesTheUserIsReported) {
+  std::string printer = Path("read-only.prn"), console = Path("c");
+  {
+    std::ofstream(printer) << "kept";
+    std::ofstream(console) << "";
+  }
+  chmod(printer.c_str(), 0444);
+  chmod(console.c_str(), 0666);
+  Result result = Run({"pica"}, console, printer, true);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out.substr(0, 61),
+            "? Error: Device full error in file lpt1:\r\n"
+            "  Error Code 1003\r\n");
+  EXPECT_EQ(result.err, "velmark: lpt1: " + printer + ": Permission denied\n");
+  EXPECT_EQ(ReadFile(printer), "kept");
+  EXPECT_EQ(ReadFile(console), "");
 }
 
 TEST_F(VelmarkBinaryTest, UnboundPrinterIsTheFirstParallelPort) {

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang's libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs each for FUZZ_SECONDS (60) from its
+# committed seed corpus. Fails on any finding; what was found is kept in
+# fuzz-findings/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${FUZZ_SECONDS:-60}
+jobs=$(nproc)
+
+cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DFUZZ=ON -DSANITIZE=address,undefined -DBUILD_TESTING=OFF \
+  -DWARNINGS_AS_ERRORS=ON >/dev/null
+cmake --build build-fuzz -j "$jobs"
+
+mkdir -p fuzz-findings
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fuzz() {  # target corpus
+  mkdir -p "$work/$1"
+  "build-fuzz/fuzz/$1" -max_total_time="$seconds" -timeout=10 \
+    -rss_limit_mb=2048 -max_len=4096 -artifact_prefix="fuzz-findings/$1-" \
+    -print_final_stats=1 "$work/$1" "$2" >"fuzz-findings/$1.log" 2>&1
+}
+
+fuzz velmark_command_text_fuzzer velmark/fuzz/corpus & velmark=$!
+fuzz fontloom_key_stream_fuzzer fontloom/fuzz/corpus & fontloom=$!
+status=0
+for target in velmark_command_text_fuzzer:$velmark fontloom_key_stream_fuzzer:$fontloom; do
+  name=${target%%:*}
+  if wait "${target##*:}"; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "fuzz-findings/$name.log")
+    echo "fuzz: $name: $runs runs in ${seconds}s, no finding"
+  else
+    status=1
+    echo "fuzz: $name: FINDING"
+    tail -n 60 "fuzz-findings/$name.log"
+  fi
+done
+exit "$status"
