@@ -489,12 +489,17 @@ TEST_F(FontloomBinaryTest, SignalsRestoreTheTerminalAndEndTheRunByThemselves) {
     PtySession session(WithPrinter());
     ASSERT_TRUE(session.started());
     ASSERT_TRUE(session.WaitFor(kTopPrompt)) << c.name;
+    session.Type("t");  // acknowledged before the signal: must be kept
+    ASSERT_TRUE(session.WaitFor(kAck)) << c.name;
     if (c.signal != 0)
       kill(session.job(), c.signal);
     else
       session.Type(c.typed);
     EXPECT_EQ(session.Wait(), c.expected) << c.name;
     EXPECT_TRUE(SameSettings(session.Settings(), session.before())) << c.name;
+    std::string printed = ReadFile(printer_);
+    EXPECT_EQ(printed.size(), 391u) << c.name;
+    WriteFile(printer_, "");
   }
 }
 
