@@ -39,6 +39,13 @@ void Console::show_block(int block) {
     put_text(line);
 }
 
+void Console::show_screen(int block, int prompt_block) {
+  clear_screen();
+  show_block(block);
+  clear_prompt_row();
+  show_block(prompt_block);
+}
+
 void Console::clear_screen() { platform_.WriteScreen(kClearScreen); }
 void Console::clear_prompt_row() { platform_.WriteScreen(kClearPromptRow); }
 void Console::clear_status_row() { platform_.WriteScreen(kClearStatusRow); }

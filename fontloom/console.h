@@ -29,6 +29,8 @@ class Console {
   // Writes text, each LF as CR LF.
   void put_text(std::string_view text);
   void show_block(int block);
+  // A full screen: cleared, the block from row 1, the prompt on row 13.
+  void show_screen(int block, int prompt_block);
   void clear_screen();
   void clear_prompt_row();
   void clear_status_row();

@@ -12,17 +12,7 @@ namespace {
 
 using namespace test;
 
-struct Fixture {
-  MemoryPlatform platform;
-  Console console{platform};
-  Destination destination{platform, console};
-  LineBuffer line;
-
-  explicit Fixture(std::string keys = "") : platform(std::move(keys)) {
-    destination.open_destination("PRN");
-    platform.TakeTranscript();
-  }
-};
+using test::Fixture;
 
 TEST(DestinationTest, SendBytesHandsEveryByteOnInOneWrite) {
   Fixture f;

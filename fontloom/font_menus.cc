@@ -7,10 +7,7 @@ namespace {
 
 bool font_menu(Console& console, Destination& destination, int table,
                const std::array<Selection, 5>& selections) {
-  console.clear_screen();
-  console.show_block(table);
-  console.clear_prompt_row();
-  console.show_block(kFontPromptBlock);
+  console.show_screen(table, kFontPromptBlock);
   for (;;) {
     int key = console.read_key();
     if (key == kEndOfInput) return false;

@@ -19,16 +19,7 @@ std::string Bytes(std::vector<int> values) {
   return out;
 }
 
-struct Fixture {
-  MemoryPlatform platform;
-  Console console{platform};
-  Destination destination{platform, console};
-
-  explicit Fixture(std::string keys) : platform(std::move(keys)) {
-    destination.open_destination("PRN");
-    platform.TakeTranscript();
-  }
-};
+using test::Fixture;
 
 TEST(FontMenusTest, SequencesHaveTheirLengthsAndBytes) {
   const std::size_t a[] = {26, 27, 31, 26, 26};

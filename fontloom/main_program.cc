@@ -41,10 +41,7 @@ bool menu_loop(Console& console, Destination& destination, LineBuffer& line) {
 }  // namespace
 
 void show_banner(Console& console) {
-  console.clear_screen();
-  console.show_block(kBannerBlock);
-  console.clear_prompt_row();
-  console.show_block(kTopPromptBlock);
+  console.show_screen(kBannerBlock, kTopPromptBlock);
 }
 
 int run_fontloom(Platform& platform) {

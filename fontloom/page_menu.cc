@@ -72,10 +72,7 @@ void send_fixed(Console& console, Destination& destination,
 
 bool page_parameter_menu(Console& console, Destination& destination,
                          LineBuffer& line) {
-  console.clear_screen();
-  console.show_block(kMenuPBlock);
-  console.clear_prompt_row();
-  console.show_block(kPagePromptBlock);
+  console.show_screen(kMenuPBlock, kPagePromptBlock);
   for (;;) {
     int key = console.read_key();
     if (key == kEndOfInput) return false;

@@ -12,16 +12,8 @@ namespace {
 
 using namespace test;
 
-struct Fixture {
-  MemoryPlatform platform;
-  Console console{platform};
-  Destination destination{platform, console};
-  LineBuffer line;
-
-  explicit Fixture(std::string keys) : platform(std::move(keys)) {
-    destination.open_destination("PRN");
-    platform.TakeTranscript();
-  }
+struct Fixture : test::Fixture {
+  using test::Fixture::Fixture;
   bool Run() { return page_parameter_menu(console, destination, line); }
 };
 

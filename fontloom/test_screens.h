@@ -6,6 +6,9 @@
 
 #include <string>
 
+#include "console.h"
+#include "destination.h"
+#include "memory_platform.h"
 #include "text_blocks.h"
 
 namespace fontloom::test {
@@ -58,6 +61,20 @@ inline const std::string kTestText =
     "then be used to send the stored information to the LaserJet.\r\n"
     "This would allow you to call frequently used Font/Format\r\n"
     "files outside this utility\r\n\f";
+
+// The core over the in-memory platform, with PRN open and the transcript
+// empty, as a menu finds it.
+struct Fixture {
+  MemoryPlatform platform;
+  Console console{platform};
+  Destination destination{platform, console};
+  LineBuffer line;
+
+  explicit Fixture(std::string keys = "") : platform(std::move(keys)) {
+    destination.open_destination("PRN");
+    platform.TakeTranscript();
+  }
+};
 
 }  // namespace fontloom::test
 
