@@ -161,7 +161,10 @@ int PosixPlatform::OpenCommand(const char* command) {
     for (int signal_number :
          {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT})
       signal(signal_number, SIG_DFL);
-    if (dup2(ends[0], 0) < 0) _exit(127);
+    // With our own standard input closed the pipe may be fd 0 already;
+    // dup2 would then leave it close-on-exec.
+    if (ends[0] == 0 ? fcntl(0, F_SETFD, 0) < 0 : dup2(ends[0], 0) < 0)
+      _exit(127);
     execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
     _exit(127);
   }

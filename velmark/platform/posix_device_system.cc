@@ -118,7 +118,10 @@ DeviceSystem::Handle PosixDeviceSystem::Open(std::string_view name) {
       // The command gets the bytes on its standard input and a SIGPIPE of
       // its own, as a shell would give it.
       signal(SIGPIPE, SIG_DFL);
-      if (dup2(ends[0], 0) < 0) _exit(127);
+      // With our own standard input closed the pipe may be fd 0 already;
+      // dup2 would then leave it close-on-exec.
+      if (ends[0] == 0 ? fcntl(0, F_SETFD, 0) < 0 : dup2(ends[0], 0) < 0)
+        _exit(127);
       execl("/bin/sh", "sh", "-c", binding.target + 1,
             static_cast<char*>(nullptr));
       _exit(127);
