@@ -5,7 +5,7 @@
 #include <string>
 
 #include "memory_platform.h"
-#include "test_screens.h"
+#include "test_support.h"
 
 namespace fontloom {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "memory_platform.h"
-#include "test_screens.h"
+#include "test_support.h"
 
 namespace fontloom {
 namespace {

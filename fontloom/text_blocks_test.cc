@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "test_screens.h"
+#include "test_support.h"
 
 namespace fontloom {
 namespace {

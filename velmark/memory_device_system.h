@@ -16,7 +16,6 @@ class MemoryDeviceSystem : public DeviceSystem {
   struct Device {
     std::string bytes;
     std::vector<std::size_t> writes;  // size of each hand-on, in order
-    bool open = false;
     bool closed = false;
   };
 
@@ -36,7 +35,7 @@ class MemoryDeviceSystem : public DeviceSystem {
     events.push_back("open " + key);
     if (key == refuseOpen) return kNoHandle;
     names_.push_back(key);
-    devices[key].open = true;
+    devices[key];
     return static_cast<Handle>(names_.size() - 1);
   }
   bool Write(Handle handle, const std::uint8_t* bytes,
@@ -52,7 +51,6 @@ class MemoryDeviceSystem : public DeviceSystem {
   bool Close(Handle handle) override {
     const std::string& key = names_.at(static_cast<std::size_t>(handle));
     events.push_back("close " + key);
-    devices[key].open = false;
     devices[key].closed = true;
     return key != refuseClose;
   }

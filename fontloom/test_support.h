@@ -1,8 +1,9 @@
-// Screen bytes that the tests expect, built from the pieces the console
-// writes. The blocks themselves are checked byte for byte in
+// What the core tests share: the screen bytes they expect, built from the
+// pieces the console writes, and a fixture of the core over the in-memory
+// platform. The blocks themselves are checked byte for byte in
 // text_blocks_test.cc.
-#ifndef FONTLOOM_TEST_SCREENS_H_
-#define FONTLOOM_TEST_SCREENS_H_
+#ifndef FONTLOOM_TEST_SUPPORT_H_
+#define FONTLOOM_TEST_SUPPORT_H_
 
 #include <string>
 
@@ -78,4 +79,4 @@ struct Fixture {
 
 }  // namespace fontloom::test
 
-#endif  // FONTLOOM_TEST_SCREENS_H_
+#endif  // FONTLOOM_TEST_SUPPORT_H_
