@@ -6,7 +6,8 @@ bool Channel::Open(std::string_view name) {
   name_ = name;
   blockCount_ = 0;
   failureCode_ = 0;
-  handle_ = system_.Open(name);
+  failureReason_.Clear();
+  handle_ = system_.Open(name, failureReason_);
   if (!is_open()) failureCode_ = kChannelCreateFailed;
   return is_open();
 }
@@ -27,7 +28,8 @@ void Channel::EndLine() {
 }
 
 void Channel::HandOn() {
-  if (blockCount_ > 0 && !system_.Write(handle_, block_.data(), blockCount_))
+  if (blockCount_ > 0 &&
+      !system_.Write(handle_, block_.data(), blockCount_, failureReason_))
     failureCode_ = kBlockNotHandedOn;
   blockCount_ = 0;
 }
@@ -35,7 +37,12 @@ void Channel::HandOn() {
 void Channel::Close() {
   if (!is_open()) return;
   HandOn();
-  if (!system_.Close(handle_)) failureCode_ = kBlockNotHandedOn;
+  // A refused last block keeps its own reason.
+  FailureReason closing;
+  if (!system_.Close(handle_, closing) && !failed()) {
+    failureCode_ = kBlockNotHandedOn;
+    failureReason_ = closing;
+  }
   handle_ = DeviceSystem::kNoHandle;
 }
 

@@ -31,6 +31,8 @@ class Channel {
   bool is_open() const { return handle_ != DeviceSystem::kNoHandle; }
   bool failed() const { return failureCode_ != 0; }
   std::uint16_t failure_code() const { return failureCode_; }
+  // What the device said when it failed.
+  std::string_view failure_reason() const { return failureReason_.view(); }
   // The only failure category a channel meets.
   static constexpr std::string_view failure_category() { return "Device full"; }
   std::string_view name() const { return name_; }
@@ -45,6 +47,7 @@ class Channel {
   std::array<std::uint8_t, kBlockSize> block_{};
   std::size_t blockCount_ = 0;
   std::uint16_t failureCode_ = 0;
+  FailureReason failureReason_;
   std::uint32_t bytesWritten_ = 0;
 };
 

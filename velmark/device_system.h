@@ -13,6 +13,8 @@ namespace velmark {
 
 constexpr std::size_t kCommandTextCapacity = 255;
 using CommandText = CountedText<kCommandTextCapacity>;
+// Why a device call failed, as the call that failed said it.
+using FailureReason = CountedText<160>;
 
 class DeviceSystem {
  public:
@@ -20,17 +22,21 @@ class DeviceSystem {
   static constexpr Handle kNoHandle = -1;
 
   // Opens the device that the part of name before its colon names, for
-  // writing. Returns kNoHandle when the system refuses it.
-  virtual Handle Open(std::string_view name) = 0;
-  // Hands all count bytes on; false when not all of them reached the device.
+  // writing. Returns kNoHandle, and why, when the system refuses it.
+  virtual Handle Open(std::string_view name, FailureReason& why) = 0;
+  // Hands all count bytes on; false, and why, when not all of them
+  // reached the device.
   virtual bool Write(Handle handle, const std::uint8_t* bytes,
-                     std::size_t count) = 0;
-  // Closes the device; false when the device could not take what was
-  // handed to it (a pipe command that failed).
-  virtual bool Close(Handle handle) = 0;
-  // Says on the standard error which device failed last, what it is bound
-  // to and why.
-  virtual void ExplainFailure(std::string_view name) = 0;
+                     std::size_t count, FailureReason& why) = 0;
+  // Closes the device; false, and why, when the device could not take what
+  // was handed to it (a pipe command that failed).
+  virtual bool Close(Handle handle, FailureReason& why) = 0;
+  // Says on the standard error which device failed, what it is bound to
+  // and why.
+  virtual void ExplainFailure(std::string_view name,
+                              std::string_view reason) = 0;
+  // A line of velmark's own on the standard error.
+  virtual void WriteStandardError(std::string_view text) = 0;
 
   // The command text: the arguments the program was started with, joined by
   // blanks. False when it would not fit.

@@ -1,10 +1,13 @@
 // velmark: sets a dot-matrix printer's print modes from command-line words.
 #include <signal.h>
 
+#include "device_io/standard_descriptors.h"
 #include "mode_setter.h"
 #include "platform/posix_device_system.h"
 
 int main(int argc, char** argv) {
+  // Before anything is opened: no device may become a standard descriptor.
+  device_io::OpenStandardDescriptors();
   // A pipe command that dies early must be a reported failure, not our end.
   signal(SIGPIPE, SIG_IGN);
   velmark::PosixDeviceSystem system(argc, argv);

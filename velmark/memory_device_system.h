@@ -23,39 +23,53 @@ class MemoryDeviceSystem : public DeviceSystem {
   bool commandTextTooLong = false;
   std::map<std::string, Device> devices;  // by name as opened
   std::string standardOutput;
-  std::vector<std::string> explained;  // names ExplainFailure was given
-  std::vector<std::string> events;     // "open con:", "write lpt1: 70", ...
+  // "name: reason" for each ExplainFailure, in order.
+  std::vector<std::string> explained;
+  std::string standardError;
+  std::vector<std::string> events;  // "open con:", "write lpt1: 70", ...
 
   std::string refuseOpen;   // this name cannot be opened
   std::string refuseWrite;  // hand-ons to this name fail
   std::string refuseClose;  // closing this name fails
 
-  Handle Open(std::string_view name) override {
+  Handle Open(std::string_view name, FailureReason& why) override {
     std::string key(name);
     events.push_back("open " + key);
-    if (key == refuseOpen) return kNoHandle;
+    if (key == refuseOpen) {
+      why.Assign("refused to open");
+      return kNoHandle;
+    }
     names_.push_back(key);
     devices[key];
     return static_cast<Handle>(names_.size() - 1);
   }
-  bool Write(Handle handle, const std::uint8_t* bytes,
-             std::size_t count) override {
+  bool Write(Handle handle, const std::uint8_t* bytes, std::size_t count,
+             FailureReason& why) override {
     const std::string& key = names_.at(static_cast<std::size_t>(handle));
     events.push_back("write " + key + " " + std::to_string(count));
-    if (key == refuseWrite) return false;
+    if (key == refuseWrite) {
+      why.Assign("refused to write");
+      return false;
+    }
     Device& device = devices[key];
     device.bytes.append(reinterpret_cast<const char*>(bytes), count);
     device.writes.push_back(count);
     return true;
   }
-  bool Close(Handle handle) override {
+  bool Close(Handle handle, FailureReason& why) override {
     const std::string& key = names_.at(static_cast<std::size_t>(handle));
     events.push_back("close " + key);
     devices[key].closed = true;
-    return key != refuseClose;
+    if (key != refuseClose) return true;
+    why.Assign("refused to close");
+    return false;
   }
-  void ExplainFailure(std::string_view name) override {
-    explained.emplace_back(name);
+  void ExplainFailure(std::string_view name, std::string_view reason) override {
+    explained.push_back(std::string(name) + " " + std::string(reason));
+  }
+  void WriteStandardError(std::string_view text) override {
+    events.push_back("standard error");
+    standardError.append(text);
   }
   bool TakeCommandText(CommandText& text) override {
     events.push_back("take command text");

@@ -36,8 +36,11 @@ bool ModeSetter::RunSteps() {
   if (!SetTabStops(kTabInterval)) return false;
 
   step_ = kTakeCommandText;
-  if (!system_.TakeCommandText(commandText_))
+  if (!system_.TakeCommandText(commandText_)) {
+    system_.WriteStandardError(
+        "velmark: the words are longer than 255 characters\n");
     return Fail("Parameter retrieval failure", 0, 1);
+  }
   // Taking it drops the blank a command tail starts with; the platform
   // joins the arguments without it.
   std::string_view text = commandText_.view();
@@ -182,7 +185,7 @@ bool ModeSetter::Checked(Channel& channel, unsigned line) {
 }
 
 bool ModeSetter::FailChannel(Channel& channel, unsigned line) {
-  system_.ExplainFailure(channel.name());
+  system_.ExplainFailure(channel.name(), channel.failure_reason());
   CountedText<255> message;
   message.Append(Channel::failure_category());
   message.Append(" error in file ");

@@ -168,10 +168,13 @@ TEST(ModeSetterTest, CommandTextThatDoesNotFitIsReportedAfterTheReset) {
   EXPECT_NE(report.find(", FP =    0, SP =   46\r\n"), std::string::npos)
       << report;
   EXPECT_TRUE(out.system.explained.empty());
+  EXPECT_EQ(out.system.standardError,
+            "velmark: the words are longer than 255 characters\n");
   // The report is out before the printer gets its bytes.
   std::vector<std::string> expected{
-      "open con:",      "open lpt1:",  "take command text", "standard output",
-      "write lpt1: 70", "close lpt1:", "close con:"};
+      "open con:",      "open lpt1:",      "take command text",
+      "standard error", "standard output", "write lpt1: 70",
+      "close lpt1:",    "close con:"};
   EXPECT_EQ(out.system.events, expected);
 }
 
@@ -188,7 +191,8 @@ TEST(ModeSetterTest, ChannelsThatCannotBeCreatedAreReported) {
     EXPECT_EQ(out.system.standardOutput.substr(60, 9), "PC =    1");
     EXPECT_EQ(out.system.events,
               (std::vector<std::string>{"open con:", "standard output"}));
-    EXPECT_EQ(out.system.explained, (std::vector<std::string>{"con:"}));
+    EXPECT_EQ(out.system.explained,
+              (std::vector<std::string>{"con: refused to open"}));
   }
   {
     MemoryDeviceSystem system;
@@ -203,7 +207,8 @@ TEST(ModeSetterTest, ChannelsThatCannotBeCreatedAreReported) {
               (std::vector<std::string>{
                   "open con:", "open lpt1:", "standard output", "close con:"}));
     EXPECT_EQ(out.console, "");
-    EXPECT_EQ(out.system.explained, (std::vector<std::string>{"lpt1:"}));
+    EXPECT_EQ(out.system.explained,
+              (std::vector<std::string>{"lpt1: refused to open"}));
   }
 }
 
@@ -219,7 +224,8 @@ TEST(ModeSetterTest, BlockThatCannotBeHandedOnStopsTheRun) {
             "? Error: Device full error in file con:\r\n"
             "  Error Code 1008\r\n");
   EXPECT_EQ(out.printer, kReset);  // pica was never reached
-  EXPECT_EQ(out.system.explained, (std::vector<std::string>{"con:"}));
+  EXPECT_EQ(out.system.explained,
+            (std::vector<std::string>{"con: refused to write"}));
 }
 
 TEST(ModeSetterTest, LastBlockThatCannotBeHandedOnIsReportedOnce) {
@@ -235,7 +241,8 @@ TEST(ModeSetterTest, LastBlockThatCannotBeHandedOnIsReportedOnce) {
     EXPECT_EQ(out.system.standardOutput.substr(61, 9), "PC =    7");
     // The console still gets its confirmation after the report.
     EXPECT_EQ(out.console, "10 characters per inch set.\r\n");
-    EXPECT_EQ(out.system.explained, (std::vector<std::string>{"lpt1:"}));
+    EXPECT_EQ(out.system.explained,
+              (std::vector<std::string>{"lpt1: refused to write"}));
   }
   {
     // Both fail at close: only the printer, closed first, is reported.
@@ -247,7 +254,8 @@ TEST(ModeSetterTest, LastBlockThatCannotBeHandedOnIsReportedOnce) {
     EXPECT_EQ(out.status, 1);
     EXPECT_EQ(out.system.standardOutput.find("lpt1:"), 35u);
     EXPECT_EQ(out.system.standardOutput.find("? Error", 1), std::string::npos);
-    EXPECT_EQ(out.system.explained, (std::vector<std::string>{"lpt1:"}));
+    EXPECT_EQ(out.system.explained,
+              (std::vector<std::string>{"lpt1: refused to close"}));
   }
   {
     MemoryDeviceSystem system;

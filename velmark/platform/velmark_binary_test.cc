@@ -3,17 +3,22 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -50,10 +55,21 @@ class VelmarkBinaryTest : public ::testing::Test {
   }
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
+  struct Options {
+    bool asUser = false;
+    std::vector<int> closed;  // standard descriptors velmark starts without
+    bool noTerminal = false;  // a session of its own, with no terminal
+  };
+
   // Runs velmark with args and the given DEVICE_* bindings (an empty value
   // leaves the variable unset); stdin is /dev/null.
   Result Run(const std::vector<std::string>& args, const std::string& con,
              const std::string& lpt1, bool asUser = false) {
+    return Run(args, con, lpt1, Options{asUser, {}, false});
+  }
+  Result Run(const std::vector<std::string>& args, const std::string& con,
+             const std::string& lpt1, const Options& options) {
+    bool asUser = options.asUser;
     // Root may write anywhere, so a refusal is tried as a plain user, with
     // a copy of the binary that user can reach.
     std::string binary = VELMARK_BINARY;
@@ -77,6 +93,11 @@ class VelmarkBinaryTest : public ::testing::Test {
       dup2(in, 0);
       dup2(out, 1);
       dup2(err, 2);
+      for (int fd : {in, out, err}) {
+        if (fd > 2) close(fd);
+      }
+      for (int fd : options.closed) close(fd);
+      if (options.noTerminal) setsid();
       if (dropRoot && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
                        setuid(65534) != 0))
         _exit(125);
@@ -277,6 +298,122 @@ TEST_F(VelmarkBinaryTest, ConsoleIsTheTerminalEvenWhenStdoutIsRedirected) {
   EXPECT_NE(screen.find("12 characters per inch set."), std::string::npos);
   EXPECT_EQ(ReadFile(outPath), "");
   EXPECT_EQ(ReadFile(printer), kReset + "\x1e\x1c");
+}
+
+TEST_F(VelmarkBinaryTest, ClosedStandardDescriptorsNeverBecomeADevice) {
+  // Too long a text: a report on stdout and a line on stderr while both
+  // devices are open, with each standard descriptor closed in turn.
+  std::string words(256, 'x');
+  const std::string reportStart = "? Error: Parameter retrieval failure\r\n";
+  const std::string reason =
+      "velmark: the words are longer than 255 characters\n";
+  for (std::vector<int> closed :
+       {std::vector<int>{0}, {1}, {2}, {0, 1}, {0, 1, 2}}) {
+    std::string printer = Path("p"), console = Path("c");
+    unlink(printer.c_str());
+    unlink(console.c_str());
+    Result result = Run({words}, console, printer, Options{false, closed});
+    std::string name;
+    for (int fd : closed) name += std::to_string(fd);
+    EXPECT_EQ(result.status, 1) << name;
+    EXPECT_EQ(ReadFile(printer), kReset) << name;
+    EXPECT_EQ(ReadFile(console), "") << name;
+    bool outOpen = std::find(closed.begin(), closed.end(), 1) == closed.end();
+    bool errOpen = std::find(closed.begin(), closed.end(), 2) == closed.end();
+    EXPECT_EQ(result.out.rfind(reportStart, 0) == 0, outOpen) << name;
+    EXPECT_EQ(result.err, errOpen ? reason : "") << name;
+  }
+}
+
+TEST_F(VelmarkBinaryTest, WithoutATerminalTheConsoleIsStandardOutput) {
+  std::string printer = Path("p");
+  Result result = Run({"elite", "8lpi"}, "", printer, Options{false, {}, true});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out,
+            "12 characters per inch set.\r\n8 lines per inch set.\r\n");
+  EXPECT_EQ(ReadFile(printer), kReset +
+                                   "\x1c\x1b"
+                                   "8");
+}
+
+TEST_F(VelmarkBinaryTest, BindingsThatCannotBeOpenedSayWhyOnOneLine) {
+  std::string fifo = Path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  std::string longPath =
+      Path(std::string(2500, 'a') + "/" + std::string(2500, 'b'));
+  struct Case {
+    std::string binding;
+    std::string err;  // the whole stderr, or its start and end
+    std::string errEnd;
+  } cases[] = {
+      {fifo, "velmark: lpt1: " + fifo + ": no reader on the FIFO\n", ""},
+      {"|", "velmark: lpt1: |: empty command\n", ""},
+      {"|   ", "velmark: lpt1: |   : empty command\n", ""},
+      {Path("x\nvelmark: lpt1: forged/p"),
+       "velmark: lpt1: " + Path("x\\nvelmark: lpt1: forged/p") +
+           ": No such file or directory\n",
+       ""},
+      {longPath, "velmark: lpt1: " + dir_, "b: File name too long\n"},
+  };
+  for (const Case& c : cases) {
+    auto start = std::chrono::steady_clock::now();
+    Result result = Run({"pica"}, Path("c"), c.binding);
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+            .count();
+    EXPECT_LT(seconds, 5.0) << c.binding;
+    EXPECT_EQ(result.status, 1) << c.binding;
+    EXPECT_EQ(result.out.substr(0, 61),
+              "? Error: Device full error in file lpt1:\r\n"
+              "  Error Code 1003\r\n")
+        << c.binding;
+    if (c.errEnd.empty()) {
+      EXPECT_EQ(result.err, c.err);
+    } else {
+      EXPECT_EQ(result.err.rfind(c.err, 0), 0u) << result.err;
+      EXPECT_TRUE(result.err.ends_with(c.errEnd)) << result.err;
+      EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+      EXPECT_LT(result.err.size(), 300u);
+    }
+  }
+}
+
+TEST_F(VelmarkBinaryTest, NetworkPrinterReceivesTheBytes) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size),
+            0);
+  std::string received;
+  std::thread printer([&] {
+    int peer = accept(listener, nullptr, nullptr);
+    char buffer[512];
+    ssize_t got;
+    while ((got = read(peer, buffer, sizeof buffer)) > 0)
+      received.append(buffer, static_cast<std::size_t>(got));
+    close(peer);
+  });
+  std::string binding =
+      "socket://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  Result result = Run({"elite", "8lpi"}, Path("c"), binding);
+  printer.join();
+  close(listener);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(received, kReset +
+                          "\x1c\x1b"
+                          "8");
+
+  // Nothing listens there any more.
+  Result refused = Run({"pica"}, Path("c"), binding);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "velmark: lpt1: " + binding + ": Connection refused\n");
 }
 
 }  // namespace

@@ -1,0 +1,142 @@
+#include "device_io/binding.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <array>
+#include <string>
+
+#include "device_io/test_support.h"
+
+namespace device_io {
+namespace {
+
+using test::InChildProcess;
+using test::ReadFile;
+
+class BindingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"DEVICE_LPT1", "DEVICE_CON", "DEVICE_NUL"})
+      unsetenv(name);
+  }
+  void TearDown() override { SetUp(); }
+
+  test::TemporaryFolder folder_;
+  std::string missing_ = folder_.Path("lp0");
+  std::array<DeviceDefault, 4> table_{{
+      {"CON", "CON", "/dev/tty", true},
+      {"PRN", "LPT1", missing_.c_str()},
+      {"LPT1", "LPT1", missing_.c_str()},
+      {"NUL", "NUL", "/dev/null"},
+  }};
+};
+
+TEST_F(BindingTest, NamesAreFoundInAnyCaseWithOrWithoutAColon) {
+  struct Case {
+    const char* typed;
+    const char* found;  // nullptr: a file name
+  } cases[] = {
+      {"PRN", "PRN"},      {"prn", "PRN"},    {"Prn:", "PRN"},
+      {"lpt1:", "LPT1"},   {"nul", "NUL"},    {"prn.txt", nullptr},
+      {"lpt1::", nullptr}, {"", nullptr},     {":", nullptr},
+      {"lpt", nullptr},    {"PRN ", nullptr},
+  };
+  for (const Case& c : cases) {
+    const DeviceDefault* device = FindDevice(table_, c.typed);
+    if (c.found == nullptr) {
+      EXPECT_EQ(device, nullptr) << c.typed;
+    } else {
+      ASSERT_NE(device, nullptr) << c.typed;
+      EXPECT_EQ(device->name, c.found);
+    }
+  }
+}
+
+TEST_F(BindingTest, VariableBindsTheDeviceAndItsOtherName) {
+  Binding unset = BindingOf(table_[1]);
+  EXPECT_STREQ(unset.target, missing_.c_str());
+  EXPECT_FALSE(unset.from_environment);
+  setenv("DEVICE_LPT1", "|cat", 1);
+  for (const DeviceDefault& device : {table_[1], table_[2]}) {
+    Binding bound = BindingOf(device);
+    EXPECT_STREQ(bound.target, "|cat") << device.name;
+    EXPECT_TRUE(bound.from_environment);
+  }
+}
+
+TEST_F(BindingTest, EachKindOfBindingOpens) {
+  std::string file = folder_.Path("printer.prn"),
+              received = folder_.Path("received");
+  { std::ofstream(file) << "before|"; }
+  std::string command = "|cat > '" + received + "'";
+  for (const std::string& target : {file, command}) {
+    setenv("DEVICE_LPT1", target.c_str(), 1);
+    Device device;
+    Reason why;
+    ASSERT_TRUE(OpenBinding(BindingOf(table_[1]), device, &why)) << why.view();
+    EXPECT_TRUE(device.Write("bytes", 5, &why));
+    EXPECT_TRUE(device.Close(&why)) << why.view();
+  }
+  EXPECT_EQ(ReadFile(file), "before|bytes");  // appended to
+  EXPECT_EQ(ReadFile(received), "bytes");
+
+  setenv("DEVICE_LPT1", "socket://", 1);
+  Device device;
+  Reason why;
+  EXPECT_FALSE(OpenBinding(BindingOf(table_[1]), device, &why));
+  EXPECT_EQ(why.view(), "no printer host given");
+  setenv("DEVICE_LPT1", "|  ", 1);
+  EXPECT_FALSE(OpenBinding(BindingOf(table_[1]), device, &why));
+  EXPECT_EQ(why.view(), "empty command");
+}
+
+TEST_F(BindingTest, VariablePathIsCreatedButADefaultNeverIs) {
+  Device device;
+  Reason why;
+  EXPECT_FALSE(OpenBinding(BindingOf(table_[1]), device, &why));
+  EXPECT_EQ(why.view(), "No such file or directory");
+  EXPECT_NE(access(missing_.c_str(), F_OK), 0);
+
+  setenv("DEVICE_LPT1", missing_.c_str(), 1);
+  ASSERT_TRUE(OpenBinding(BindingOf(table_[1]), device, &why));
+  device.Close(nullptr);
+  EXPECT_EQ(access(missing_.c_str(), F_OK), 0);
+}
+
+TEST_F(BindingTest, ConsoleWithoutATerminalIsStandardOutput) {
+  std::string out = folder_.Path("stdout");
+  std::string outcome = InChildProcess([&] {
+    setsid();  // no controlling terminal from here on
+    int file = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(file, STDOUT_FILENO);
+    close(file);
+    Device device;
+    Reason why;
+    bool ok = OpenBinding(BindingOf(table_[0]), device, &why) &&
+              device.fd() > STDERR_FILENO && device.Write("shown", 5, &why) &&
+              device.Close(&why);
+    // Our standard output stays open for what comes after.
+    ok = ok && write(STDOUT_FILENO, "|after", 6) == 6;
+    return ok ? std::string("ok") : std::string(why.view());
+  });
+  EXPECT_EQ(outcome, "ok");
+  EXPECT_EQ(ReadFile(out), "shown|after");
+
+  // Only a default falls back: a bound terminal that fails is a failure.
+  std::string bound = InChildProcess([&] {
+    setsid();
+    setenv("DEVICE_CON", "/dev/tty", 1);
+    Device device;
+    Reason why;
+    return OpenBinding(BindingOf(table_[0]), device, &why)
+               ? std::string("ok")
+               : std::string(why.view());
+  });
+  EXPECT_EQ(bound, "No such device or address");
+}
+
+}  // namespace
+}  // namespace device_io

@@ -1,0 +1,433 @@
+#include "device_io/device.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "device_io/test_support.h"
+
+namespace device_io {
+namespace {
+
+using test::InChildProcess;
+using test::ReadFile;
+using Clock = std::chrono::steady_clock;
+
+std::string ReasonOf(bool ok, const Reason& why) {
+  return ok ? "ok" : std::string(why.view());
+}
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+TEST(DevicePathTest, ModesAppendCreateOrTruncate) {
+  test::TemporaryFolder folder;
+  std::string existing = folder.Path("existing"), fresh = folder.Path("new");
+  { std::ofstream(existing) << "old|"; }
+  struct Case {
+    std::string path;
+    PathMode mode;
+    std::string after;  // what the file holds after writing "new"
+  } cases[] = {
+      {existing, PathMode::kAppend, "old|new"},
+      {existing, PathMode::kAppendOrCreate, "old|newnew"},
+      {fresh, PathMode::kAppendOrCreate, "new"},
+      {existing, PathMode::kCreateOrTruncate, "new"},
+  };
+  for (const Case& c : cases) {
+    Device device;
+    Reason why;
+    ASSERT_TRUE(device.OpenPath(c.path.c_str(), c.mode, &why)) << why.view();
+    EXPECT_GT(device.fd(), STDERR_FILENO);
+    EXPECT_TRUE(device.Write("new", 3, &why));
+    EXPECT_TRUE(device.Close(&why));
+    EXPECT_EQ(ReadFile(c.path), c.after);
+  }
+  Device device;
+  Reason why;
+  std::string missing = folder.Path("missing");
+  EXPECT_FALSE(device.OpenPath(missing.c_str(), PathMode::kAppend, &why));
+  EXPECT_EQ(why.view(), "No such file or directory");
+  EXPECT_EQ(why.error(), ENOENT);
+  EXPECT_NE(access(missing.c_str(), F_OK), 0);  // never created
+}
+
+TEST(DevicePathTest, FailuresSayWhy) {
+  test::TemporaryFolder folder;
+  std::string read_only = folder.Path("read-only"), fifo = folder.Path("fifo");
+  { std::ofstream(read_only) << "kept"; }
+  chmod(read_only.c_str(), 0444);
+  chmod(folder.path().c_str(), 0755);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  struct Case {
+    std::string path;
+    PathMode mode;
+    bool as_plain_user;
+    std::string expected;
+  } cases[] = {
+      {folder.Path("no/such/folder"), PathMode::kAppendOrCreate, false,
+       "No such file or directory"},
+      {folder.path(), PathMode::kAppendOrCreate, false, "Is a directory"},
+      {read_only, PathMode::kAppendOrCreate, true, "Permission denied"},
+      {read_only, PathMode::kCreateOrTruncate, true, "Permission denied"},
+      {fifo, PathMode::kAppend, false, "no reader on the FIFO"},
+      {fifo, PathMode::kCreateOrTruncate, false, "no reader on the FIFO"},
+  };
+  for (const Case& c : cases) {
+    auto start = Clock::now();
+    std::string outcome = InChildProcess(
+        [&] {
+          Device device;
+          Reason why;
+          bool ok = device.OpenPath(c.path.c_str(), c.mode, &why);
+          if (ok) device.Close(nullptr);
+          return ReasonOf(ok, why);
+        },
+        c.as_plain_user);
+    EXPECT_EQ(outcome, c.expected) << c.path;
+    EXPECT_LT(SecondsSince(start), 2.0) << c.path;  // never waits
+  }
+  EXPECT_EQ(ReadFile(read_only), "kept");
+
+  Device full;
+  Reason why;
+  ASSERT_TRUE(full.OpenPath("/dev/full", PathMode::kAppend, &why));
+  EXPECT_FALSE(full.Write("x", 1, &why));
+  EXPECT_EQ(why.view(), "No space left on device");
+  full.Close(nullptr);
+}
+
+TEST(DevicePathTest, FifoWithAReaderTakesLargeWritesWhole) {
+  test::TemporaryFolder folder;
+  std::string fifo = folder.Path("fifo"), copy = folder.Path("copy");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  // A slow reader: the writes must block, not fail with EAGAIN.
+  std::string command = "sleep 0.3; cat '" + fifo + "' > '" + copy + "'";
+  Device reader;
+  ASSERT_TRUE(reader.OpenCommand(command.c_str(), nullptr));
+  Device device;
+  Reason why;
+  bool opened = false;
+  for (int tries = 0; tries < 200 && !opened; ++tries) {
+    opened = device.OpenPath(fifo.c_str(), PathMode::kAppend, &why);
+    if (!opened) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(opened) << why.view();
+  std::string bytes(300'000, 'x');
+  EXPECT_TRUE(device.Write(bytes.data(), bytes.size(), &why)) << why.view();
+  EXPECT_TRUE(device.Close(&why));
+  EXPECT_TRUE(reader.Close(&why)) << why.view();
+  EXPECT_EQ(ReadFile(copy).size(), bytes.size());
+}
+
+TEST(DeviceCommandTest, CommandReceivesTheBytesAndIsWaitedFor) {
+  test::TemporaryFolder folder;
+  std::string received = folder.Path("received");
+  std::string command = "sleep 0.2; cat > '" + received + "'";
+  Device device;
+  Reason why;
+  ASSERT_TRUE(device.OpenCommand(command.c_str(), &why));
+  std::string bytes = "\x18\x1b\t\r\x1b\t" + std::string(5000, 'z') + '\0';
+  EXPECT_TRUE(device.Write(bytes.data(), bytes.size(), &why));
+  EXPECT_FALSE(device.Ended(&why));
+  EXPECT_TRUE(device.Close(&why)) << why.view();
+  EXPECT_EQ(ReadFile(received), bytes);  // complete once Close returns
+}
+
+TEST(DeviceCommandTest, HowTheCommandEndedIsTheReason) {
+  struct Case {
+    const char* command;
+    std::string expected;
+  } cases[] = {
+      {"cat >/dev/null; exit 3", "command exited with status 3"},
+      {"cat >/dev/null; kill -9 $$", "command killed by signal SIGKILL"},
+      {"cat >/dev/null; kill -TERM $$", "command killed by signal SIGTERM"},
+      {"true", "ok"},
+  };
+  for (const Case& c : cases) {
+    Device device;
+    Reason why;
+    ASSERT_TRUE(device.OpenCommand(c.command, &why));
+    EXPECT_TRUE(device.Write("bytes", 5, &why));
+    bool ok = device.Close(&why);
+    EXPECT_EQ(ReasonOf(ok, why), c.expected) << c.command;
+  }
+  for (const char* blank : {"", " ", " \t "}) {
+    Device device;
+    Reason why;
+    EXPECT_FALSE(device.OpenCommand(blank, &why));
+    EXPECT_EQ(why.view(), "empty command");
+    EXPECT_FALSE(device.is_open());
+  }
+}
+
+TEST(DeviceCommandTest, EndedTellsWithoutWaiting) {
+  Device running;
+  ASSERT_TRUE(running.OpenCommand("cat >/dev/null", nullptr));
+  auto start = Clock::now();
+  EXPECT_FALSE(running.Ended(nullptr));
+  EXPECT_LT(SecondsSince(start), 1.0);
+
+  Device gone;
+  Reason why;
+  ASSERT_TRUE(gone.OpenCommand("exit 2", &why));
+  bool ended = false;
+  for (int tries = 0; tries < 250 && !ended; ++tries) {
+    ended = gone.Ended(&why);
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(why.view(), "command exited with status 2");
+  Reason at_close;
+  EXPECT_FALSE(gone.Close(&at_close));
+  EXPECT_EQ(at_close.view(), "command exited with status 2");
+  EXPECT_TRUE(running.Close(nullptr));
+}
+
+TEST(DeviceCommandTest, CommandRunsInAProcessGroupOfItsOwn) {
+  test::TemporaryFolder folder;
+  std::string stat = folder.Path("stat");
+  std::string command = "cat /proc/self/stat > '" + stat + "'";
+  Device device;
+  ASSERT_TRUE(device.OpenCommand(command.c_str(), nullptr));
+  ASSERT_TRUE(device.Close(nullptr));
+  // Fields after the name: state, ppid, pgrp.
+  std::istringstream fields(
+      ReadFile(stat).substr(ReadFile(stat).rfind(')') + 2));
+  std::string state;
+  long parent = 0, group = 0;
+  fields >> state >> parent >> group;
+  ASSERT_GT(group, 0);
+  EXPECT_NE(group, static_cast<long>(getpgrp()));
+}
+
+TEST(DeviceCommandTest, CommandGetsThePipeWhenOurStandardInputIsClosed) {
+  test::TemporaryFolder folder;
+  std::string received = folder.Path("received");
+  std::string command = "cat > '" + received + "'";
+  std::string outcome = InChildProcess([&] {
+    close(STDIN_FILENO);  // the pipe's read end becomes descriptor 0
+    Device device;
+    Reason why;
+    bool ok = device.OpenCommand(command.c_str(), &why) &&
+              device.Write("abc", 3, &why) && device.Close(&why);
+    return ReasonOf(ok, why);
+  });
+  EXPECT_EQ(outcome, "ok");
+  EXPECT_EQ(ReadFile(received), "abc");
+}
+
+// A printer's raw port on 127.0.0.1 (or ::1), on a port of its own.
+class Listener {
+ public:
+  enum class Behaviour { kReadAll, kCloseAtOnce, kReadAllStayOpen };
+
+  explicit Listener(Behaviour behaviour, int family = AF_INET,
+                    int backlog = 8) {
+    fd_ = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_storage address{};
+    socklen_t size;
+    if (family == AF_INET) {
+      auto* in = reinterpret_cast<sockaddr_in*>(&address);
+      in->sin_family = AF_INET;
+      in->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      size = sizeof *in;
+    } else {
+      auto* in6 = reinterpret_cast<sockaddr_in6*>(&address);
+      in6->sin6_family = AF_INET6;
+      in6->sin6_addr = in6addr_loopback;
+      size = sizeof *in6;
+    }
+    if (fd_ < 0 ||
+        bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        listen(fd_, backlog) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+      return;
+    port_ = ntohs(family == AF_INET
+                      ? reinterpret_cast<sockaddr_in*>(&address)->sin_port
+                      : reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
+    if (backlog == 0) return;  // never accepts
+    thread_ = std::thread([this, behaviour] {
+      int peer = accept(fd_, nullptr, nullptr);
+      if (peer < 0) return;
+      if (behaviour == Behaviour::kCloseAtOnce) {
+        linger reset{1, 0};  // close with a reset, as a printer that gave up
+        setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        close(peer);
+        closed_ = true;
+        return;
+      }
+      char buffer[4096];
+      ssize_t got;
+      while ((got = read(peer, buffer, sizeof buffer)) > 0)
+        received_.append(buffer, static_cast<std::size_t>(got));
+      if (behaviour == Behaviour::kReadAllStayOpen)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+      close(peer);
+    });
+  }
+  ~Listener() {
+    if (fd_ >= 0) shutdown(fd_, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) close(fd_);
+  }
+  bool ready() const { return port_ != 0; }
+  std::string port() const { return std::to_string(port_); }
+  std::string Received() {
+    if (thread_.joinable()) thread_.join();
+    return received_;
+  }
+  bool closed() const { return closed_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::string received_;
+  std::atomic<bool> closed_ = false;
+};
+
+TEST(DeviceSocketTest, PrinterReceivesExactlyTheBytes) {
+  std::string bytes = std::string("\x1b&l0O\x1b(8U") + '\0' + "\r\n\f";
+  bytes += std::string(200'000, 'p');
+  Listener four(Listener::Behaviour::kReadAll);
+  Listener by_name(Listener::Behaviour::kReadAll);  // tried address by address
+  Listener six(Listener::Behaviour::kReadAll, AF_INET6);
+  struct Case {
+    Listener* listener;
+    std::string address;
+  } cases[] = {
+      {&four, "127.0.0.1:" + four.port()},
+      {&by_name, "localhost:" + by_name.port()},
+      {&six, "[::1]:" + six.port()},
+  };
+  for (Case& c : cases) {
+    if (!c.listener->ready()) {
+      ADD_FAILURE() << "no listener for " << c.address;
+      continue;
+    }
+    Device device;
+    Reason why;
+    ASSERT_TRUE(device.OpenSocket(c.address, &why)) << c.address << why.view();
+    EXPECT_TRUE(device.Write(bytes.data(), bytes.size(), &why));
+    EXPECT_TRUE(device.Close(&why)) << why.view();
+    EXPECT_EQ(c.listener->Received(), bytes) << c.address;
+  }
+}
+
+TEST(DeviceSocketTest, AddressesAndTheirDefaultPort) {
+  struct Case {
+    std::string text;
+    bool ok;
+    std::string host, port;
+  } cases[] = {
+      {"printer.example", true, "printer.example", "9100"},
+      {"printer.example:9101", true, "printer.example", "9101"},
+      {"printer.example:9101/", true, "printer.example", "9101"},
+      {"10.0.0.7", true, "10.0.0.7", "9100"},
+      {"[2001:db8::7]:9101", true, "2001:db8::7", "9101"},
+      {"[2001:db8::7]", true, "2001:db8::7", "9100"},
+      {"2001:db8::7", true, "2001:db8::7", "9100"},
+      {"", false, "", ""},
+      {":9100", false, "", ""},
+      {"[2001:db8::7", false, "", ""},
+  };
+  for (const Case& c : cases) {
+    SocketAddress address;
+    bool ok = ParseSocketAddress(c.text, address);
+    EXPECT_EQ(ok, c.ok) << c.text;
+    if (ok && c.ok) {
+      EXPECT_EQ(address.host, c.host) << c.text;
+      EXPECT_EQ(address.port, c.port) << c.text;
+    }
+  }
+}
+
+TEST(DeviceSocketTest, FailuresSayWhy) {
+  // A port that was just free: nothing listens there.
+  std::string refused_port;
+  {
+    Listener gone(Listener::Behaviour::kReadAll, AF_INET, 0);
+    refused_port = gone.port();
+  }
+  Device device;
+  Reason why;
+  EXPECT_FALSE(device.OpenSocket("127.0.0.1:" + refused_port, &why));
+  EXPECT_EQ(why.view(), "Connection refused");
+  EXPECT_FALSE(device.OpenSocket("", &why));
+  EXPECT_EQ(why.view(), "no printer host given");
+
+  EXPECT_FALSE(device.OpenSocket("no-such-printer.invalid", &why));
+  std::string reason(why.view());
+  bool resolver_text = false;
+  for (int code : {EAI_NONAME, EAI_AGAIN, EAI_FAIL, EAI_NODATA})
+    resolver_text |= reason == gai_strerror(code);
+  EXPECT_TRUE(resolver_text) << reason;
+}
+
+TEST(DeviceSocketTest, PrinterThatNeverAnswersTimesOut) {
+  // A backlog of 0 holds one connection; the next one's SYN is dropped.
+  Listener silent(Listener::Behaviour::kReadAll, AF_INET, 0);
+  ASSERT_TRUE(silent.ready());
+  Device first;
+  ASSERT_TRUE(first.OpenSocket("127.0.0.1:" + silent.port(), nullptr,
+                               {.drain_milliseconds = 0}));
+  Device device;
+  Reason why;
+  auto start = Clock::now();
+  EXPECT_FALSE(device.OpenSocket("127.0.0.1:" + silent.port(), &why,
+                                 {.connect_milliseconds = 300}));
+  double seconds = SecondsSince(start);
+  EXPECT_EQ(why.view(), "Connection timed out");
+  EXPECT_GE(seconds, 0.25);
+  EXPECT_LT(seconds, 3.0);
+  first.Close(nullptr);
+}
+
+TEST(DeviceSocketTest, PrinterThatClosesEarlyIsAFailure) {
+  Listener early(Listener::Behaviour::kCloseAtOnce);
+  ASSERT_TRUE(early.ready());
+  Device device;
+  Reason why;
+  ASSERT_TRUE(device.OpenSocket("127.0.0.1:" + early.port(), &why));
+  for (int tries = 0; tries < 250 && !early.closed(); ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  bool ok = device.Write("abc", 3, &why);
+  ok = device.Close(ok ? &why : nullptr) && ok;
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(why.view() == "Connection reset by peer" ||
+              why.view() == "Broken pipe")
+      << why.view();
+}
+
+TEST(DeviceSocketTest, CloseWaitsOnlySoLongForThePrinterToClose) {
+  Listener lingering(Listener::Behaviour::kReadAllStayOpen);
+  ASSERT_TRUE(lingering.ready());
+  Device device;
+  Reason why;
+  ASSERT_TRUE(device.OpenSocket("127.0.0.1:" + lingering.port(), &why,
+                                {.drain_milliseconds = 300}));
+  EXPECT_TRUE(device.Write("abc", 3, &why));
+  auto start = Clock::now();
+  // All bytes went out; the printer only keeps its side open.
+  EXPECT_TRUE(device.Close(&why)) << why.view();
+  double seconds = SecondsSince(start);
+  EXPECT_GE(seconds, 0.25);
+  EXPECT_LT(seconds, 1.5);
+  EXPECT_EQ(lingering.Received(), "abc");
+}
+
+}  // namespace
+}  // namespace device_io

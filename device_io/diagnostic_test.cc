@@ -1,0 +1,59 @@
+#include "device_io/diagnostic.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace device_io {
+namespace {
+
+std::string Line(std::initializer_list<std::string_view> fields) {
+  DiagnosticLine line("velmark");
+  for (std::string_view field : fields) line.Field(field);
+  return std::string(line.Finish());
+}
+
+TEST(DiagnosticTest, FieldsAreJoinedAndControlCharactersEscaped) {
+  struct Case {
+    std::initializer_list<std::string_view> fields;
+    std::string expected;
+  } cases[] = {
+      {{"lpt1", "/dev/full", "No space left on device"},
+       "velmark: lpt1: /dev/full: No space left on device\n"},
+      {{"the words are longer than 255 characters"},
+       "velmark: the words are longer than 255 characters\n"},
+      {{"lpt1", "out\nvelmark: forged", "Permission denied"},
+       "velmark: lpt1: out\\nvelmark: forged: Permission denied\n"},
+      {{"lpt1", "\x1b[2Jx\t\r\x7f", "reason"},
+       "velmark: lpt1: \\x1b[2Jx\\t\\r\\x7f: reason\n"},
+      {{"lpt1", "caf\xc3\xa9.prn", "reason"},
+       "velmark: lpt1: caf\xc3\xa9.prn: reason\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Line(c.fields), c.expected);
+}
+
+TEST(DiagnosticTest, LongFieldIsShortenedInTheMiddle) {
+  std::string path = "/" + std::string(2500, 'a') + std::string(2500, 'b');
+  std::string line = Line({"lpt1", path, "No such file or directory"});
+  EXPECT_EQ(line.rfind("velmark: lpt1: /aaa", 0), 0u);
+  EXPECT_TRUE(line.ends_with("bbb: No such file or directory\n")) << line;
+  EXPECT_NE(line.find("a...b"), std::string::npos);
+  EXPECT_LE(line.size(), 9 + 6 + DiagnosticLine::kFieldLimit + 28);
+
+  // Escapes count at their shown size and are never cut in half, nor are
+  // UTF-8 letters.
+  std::string escapes(300, '\n');
+  std::string shown = Line({escapes, "reason"});
+  EXPECT_NE(shown.find("\\n...\\n"), std::string::npos) << shown;
+  EXPECT_TRUE(shown.ends_with("\\n: reason\n")) << shown;
+  std::string letters;
+  for (int i = 0; i < 200; ++i) letters += "\xc3\xa9";
+  std::string cut = Line({letters, "reason"});
+  std::size_t dots = cut.find("...");
+  ASSERT_NE(dots, std::string::npos);
+  EXPECT_EQ(cut.substr(dots - 2, 2), "\xc3\xa9");
+  EXPECT_EQ(cut.substr(dots + 3, 2), "\xc3\xa9");
+}
+
+}  // namespace
+}  // namespace device_io

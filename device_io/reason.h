@@ -1,0 +1,50 @@
+// Why a device call failed, carried back by the call itself in a fixed
+// buffer: the system's error text, a command's end, or a resolver's text.
+#ifndef DEVICE_IO_REASON_H_
+#define DEVICE_IO_REASON_H_
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace device_io {
+
+class Reason {
+ public:
+  static constexpr std::size_t kCapacity = 160;
+
+  std::string_view view() const { return {text_.data(), size_}; }
+  bool empty() const { return size_ == 0; }
+  // The system's error number, when the reason is one; else 0.
+  int error() const { return error_; }
+
+  void Clear() {
+    size_ = 0;
+    error_ = 0;
+  }
+  // As much of text as fits.
+  void Set(std::string_view text);
+  // strerror's text for error, or text in its place.
+  void SetErrno(int error, std::string_view text = {});
+  // "command exited with status N" or "command killed by signal SIGNAME".
+  void SetWaitStatus(int status);
+
+ private:
+  void Append(std::string_view text);
+
+  std::array<char, kCapacity> text_{};
+  std::size_t size_ = 0;
+  int error_ = 0;
+};
+
+// Fills why, when the caller asked for a reason at all.
+inline void SetErrno(Reason* why, int error) {
+  if (why != nullptr) why->SetErrno(error);
+}
+inline void SetText(Reason* why, std::string_view text) {
+  if (why != nullptr) why->Set(text);
+}
+
+}  // namespace device_io
+
+#endif  // DEVICE_IO_REASON_H_

@@ -1,0 +1,14 @@
+// Standard input, output and error, open before anything else is.
+#ifndef DEVICE_IO_STANDARD_DESCRIPTORS_H_
+#define DEVICE_IO_STANDARD_DESCRIPTORS_H_
+
+namespace device_io {
+
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed. Called
+// first thing, so that no device opened later can be given one of them and
+// receive what was meant for the screen, standard output or standard error.
+void OpenStandardDescriptors();
+
+}  // namespace device_io
+
+#endif  // DEVICE_IO_STANDARD_DESCRIPTORS_H_

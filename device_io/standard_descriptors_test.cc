@@ -1,0 +1,53 @@
+#include "device_io/standard_descriptors.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "device_io/test_support.h"
+
+namespace device_io {
+namespace {
+
+bool IsDevNull(int fd) {
+  struct stat info {
+  }, null{};
+  return fstat(fd, &info) == 0 && stat("/dev/null", &null) == 0 &&
+         S_ISCHR(info.st_mode) && info.st_rdev == null.st_rdev;
+}
+
+TEST(StandardDescriptorsTest, ClosedOnesAreOpenedOnDevNull) {
+  // Each set of closed descriptors, given as a bit mask of 0, 1 and 2.
+  for (int closed = 1; closed < 8; ++closed) {
+    std::string outcome = test::InChildProcess([closed] {
+      // Those left open must stay what they were.
+      struct stat before[3]{};
+      for (int fd = 0; fd < 3; ++fd) fstat(fd, &before[fd]);
+      for (int fd = 0; fd < 3; ++fd) {
+        if (closed & (1 << fd)) close(fd);
+      }
+      OpenStandardDescriptors();
+      std::string result;
+      for (int fd = 0; fd < 3; ++fd) {
+        struct stat now {};
+        bool same = fstat(fd, &now) == 0 && now.st_dev == before[fd].st_dev &&
+                    now.st_ino == before[fd].st_ino;
+        result += (closed & (1 << fd)) ? (IsDevNull(fd) ? 'n' : '?')
+                                       : (same ? 'k' : '!');
+      }
+      // What is opened next can never be one of them.
+      int next = open("/dev/null", O_WRONLY);
+      result += next > STDERR_FILENO ? "" : " next is a standard descriptor";
+      return result;
+    });
+    std::string expected;
+    for (int fd = 0; fd < 3; ++fd) expected += (closed & (1 << fd)) ? 'n' : 'k';
+    EXPECT_EQ(outcome, expected) << "closed mask " << closed;
+  }
+}
+
+}  // namespace
+}  // namespace device_io
