@@ -1,16 +1,22 @@
-// What the device tests share: a temporary folder, files read whole, and a
-// child process run as a plain user when the tests run as root.
+// What the device tests, and the programs' binary tests, share: a
+// temporary folder, files read whole, a child process run as a plain user
+// when the tests run as root, and a network printer's port.
 #ifndef DEVICE_IO_TEST_SUPPORT_H_
 #define DEVICE_IO_TEST_SUPPORT_H_
 
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace device_io::test {
 
@@ -68,6 +74,76 @@ inline std::string InChildProcess(const std::function<std::string()>& body,
     return "child failed: " + std::to_string(status);
   return text;
 }
+
+// A printer's raw port on 127.0.0.1 (or ::1), on a port of its own.
+class Listener {
+ public:
+  enum class Behaviour { kReadAll, kCloseAtOnce, kReadAllStayOpen };
+
+  explicit Listener(Behaviour behaviour, int family = AF_INET,
+                    int backlog = 8) {
+    fd_ = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_storage address{};
+    socklen_t size;
+    if (family == AF_INET) {
+      auto* in = reinterpret_cast<sockaddr_in*>(&address);
+      in->sin_family = AF_INET;
+      in->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      size = sizeof *in;
+    } else {
+      auto* in6 = reinterpret_cast<sockaddr_in6*>(&address);
+      in6->sin6_family = AF_INET6;
+      in6->sin6_addr = in6addr_loopback;
+      size = sizeof *in6;
+    }
+    if (fd_ < 0 ||
+        bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        listen(fd_, backlog) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+      return;
+    port_ = ntohs(family == AF_INET
+                      ? reinterpret_cast<sockaddr_in*>(&address)->sin_port
+                      : reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
+    if (backlog == 0) return;  // never accepts
+    thread_ = std::thread([this, behaviour] {
+      int peer = accept(fd_, nullptr, nullptr);
+      if (peer < 0) return;
+      if (behaviour == Behaviour::kCloseAtOnce) {
+        linger reset{1, 0};  // close with a reset, as a printer that gave up
+        setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        close(peer);
+        closed_ = true;
+        return;
+      }
+      char buffer[4096];
+      ssize_t got;
+      while ((got = read(peer, buffer, sizeof buffer)) > 0)
+        received_.append(buffer, static_cast<std::size_t>(got));
+      if (behaviour == Behaviour::kReadAllStayOpen)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+      close(peer);
+    });
+  }
+  ~Listener() {
+    if (fd_ >= 0) shutdown(fd_, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) close(fd_);
+  }
+  bool ready() const { return port_ != 0; }
+  std::string port() const { return std::to_string(port_); }
+  std::string Received() {
+    if (thread_.joinable()) thread_.join();
+    return received_;
+  }
+  bool closed() const { return closed_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::string received_;
+  std::atomic<bool> closed_ = false;
+};
 
 }  // namespace device_io::test
 

@@ -19,6 +19,11 @@ bool Destination::send_bytes(std::string_view bytes) {
                     static_cast<std::uint16_t>(bytes.size()));
 }
 
+void Destination::close_destination() {
+  if (out_handle_ > 0) platform_.Close(out_handle_);
+  out_handle_ = 0;
+}
+
 void Destination::choose_destination(LineBuffer& line) {
   console_.show_block(kDestinationPromptBlock);
   if (!console_.read_line(line) || line.length == 0) return;

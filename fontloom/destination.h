@@ -27,6 +27,9 @@ class Destination {
   bool send_bytes(std::string_view bytes);
   // Menu P's item V: asks for a name and switches to it, else back to PRN.
   void choose_destination(LineBuffer& line);
+  // At the end of the run, so that a command is waited for and nothing
+  // sent is lost.
+  void close_destination();
 
  private:
   Platform& platform_;

@@ -44,28 +44,39 @@ void show_banner(Console& console) {
   console.show_screen(kBannerBlock, kTopPromptBlock);
 }
 
+namespace {
+
+// Until Q, or until input ends.
+void top_loop(Console& console, Destination& destination, LineBuffer& line) {
+  for (;;) {
+    int key = console.read_key();
+    if (key == kEndOfInput) return;
+    if (key == 'Q') {
+      console.clear_screen();
+      return;
+    }
+    if (key == 'T') {
+      send_block(console, destination, kTestTextBlock);
+    } else if (key == 'M') {
+      if (!menu_loop(console, destination, line)) return;
+      show_banner(console);
+    } else {
+      console.reject();
+    }
+  }
+}
+
+}  // namespace
+
 int run_fontloom(Platform& platform) {
   Console console(platform);
   Destination destination(platform, console);
   LineBuffer line;
   destination.open_destination(kDefaultDestination);
   show_banner(console);
-  for (;;) {
-    int key = console.read_key();
-    if (key == kEndOfInput) return 0;
-    if (key == 'Q') {
-      console.clear_screen();
-      return 0;
-    }
-    if (key == 'T') {
-      send_block(console, destination, kTestTextBlock);
-    } else if (key == 'M') {
-      if (!menu_loop(console, destination, line)) return 0;
-      show_banner(console);
-    } else {
-      console.reject();
-    }
-  }
+  top_loop(console, destination, line);
+  destination.close_destination();
+  return 0;
 }
 
 }  // namespace fontloom

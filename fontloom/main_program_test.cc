@@ -27,7 +27,7 @@ Session RunSession(std::string keys) {
 TEST(MainProgramTest, StartUpOpensPrnThenShowsTheBanner) {
   Session s = RunSession("q");
   EXPECT_EQ(s.status, 0);
-  EXPECT_EQ(s.transcript, "<open PRN>" + kBannerScreen + kCls);
+  EXPECT_EQ(s.transcript, "<open PRN>" + kBannerScreen + kCls + "<close PRN>");
   EXPECT_EQ(kBannerScreen.substr(kCls.size(), 42),
             "fontloom        Ver.1.01          Ombrin\r\n");
 }
@@ -51,7 +51,8 @@ TEST(MainProgramTest, TopLoopKeys) {
     std::string keys = c.keys[0] == '\0' ? std::string("\0Q", 2) : c.keys;
     Session s = RunSession(keys);
     EXPECT_EQ(s.status, 0);
-    EXPECT_EQ(s.transcript, "<open PRN>" + kBannerScreen + c.after_banner)
+    EXPECT_EQ(s.transcript,
+              "<open PRN>" + kBannerScreen + c.after_banner + "<close PRN>")
         << c.keys;
   }
 }
@@ -73,7 +74,7 @@ TEST(MainProgramTest, MenuLoopRedrawsAfterEachKeyThatDoesNotEndIt) {
                               kMenuLoopScreen + kReject + kMenuLoopScreen +
                               kMenuAScreen + kMenuLoopScreen + kMenuBScreen +
                               kMenuLoopScreen + kMenuPScreen + kMenuLoopScreen +
-                              kBannerScreen + kCls);
+                              kBannerScreen + kCls + "<close PRN>");
   EXPECT_EQ(s.platform.contents["PRN"], "");
 }
 
@@ -81,7 +82,7 @@ TEST(MainProgramTest, TypedAheadKeysAreTakenInOrder) {
   Session s = RunSession("MAQQQ");
   EXPECT_EQ(s.transcript, "<open PRN>" + kBannerScreen + kMenuLoopScreen +
                               kMenuAScreen + kMenuLoopScreen + kBannerScreen +
-                              kCls);
+                              kCls + "<close PRN>");
 }
 
 TEST(MainProgramTest, WholeSessionThroughEveryMenu) {
@@ -106,26 +107,26 @@ TEST(MainProgramTest, WholeSessionThroughEveryMenu) {
       "q"
       "q");
   EXPECT_EQ(s.status, 0);
-  EXPECT_EQ(s.transcript,
-            "<open PRN>" + kBannerScreen + kTestTextSent + kMenuLoopScreen +
-                kMenuAScreen + "<sent 31>" + kAck + kMenuLoopScreen +
-                kMenuBScreen + "<sent 25>" + kAck + kMenuLoopScreen +
-                kMenuPScreen + kStatusRow +
-                "Enter a value for Page Length >66<sent 6>" + kAck +
-                kStatusRow + kStatusRow + "Margins Cleared\r\n" + kPause +
-                "<sent 2>" + kAck + kStatusRow + kStatusRow +
-                "Performing Reset\r\n" + kPause + "<sent 2>" + kAck +
-                kStatusRow + kStatusRow + "Performing Self Test\r\n" + kPause +
-                "<sent 2>" + kAck + kStatusRow + kStatusRow +
-                "Enter a Device/File name >stored.pcl<close PRN>"
-                "<open stored.pcl>" +
-                kStatusRow + "Device/File Opened\r\n" + kPause + kStatusRow +
-                kStatusRow + kStatusRow +
-                "Enter a value for Text Length >60<sent 6>" + kAck +
-                kStatusRow + kStatusRow +
-                "Enter a Device/File name >PRN<close stored.pcl><open PRN>" +
-                kStatusRow + "Device/File Opened\r\n" + kPause + kStatusRow +
-                kStatusRow + kMenuLoopScreen + kBannerScreen + kCls);
+  EXPECT_EQ(
+      s.transcript,
+      "<open PRN>" + kBannerScreen + kTestTextSent + kMenuLoopScreen +
+          kMenuAScreen + "<sent 31>" + kAck + kMenuLoopScreen + kMenuBScreen +
+          "<sent 25>" + kAck + kMenuLoopScreen + kMenuPScreen + kStatusRow +
+          "Enter a value for Page Length >66<sent 6>" + kAck + kStatusRow +
+          kStatusRow + "Margins Cleared\r\n" + kPause + "<sent 2>" + kAck +
+          kStatusRow + kStatusRow + "Performing Reset\r\n" + kPause +
+          "<sent 2>" + kAck + kStatusRow + kStatusRow +
+          "Performing Self Test\r\n" + kPause + "<sent 2>" + kAck + kStatusRow +
+          kStatusRow +
+          "Enter a Device/File name >stored.pcl<close PRN>"
+          "<open stored.pcl>" +
+          kStatusRow + "Device/File Opened\r\n" + kPause + kStatusRow +
+          kStatusRow + kStatusRow +
+          "Enter a value for Text Length >60<sent 6>" + kAck + kStatusRow +
+          kStatusRow +
+          "Enter a Device/File name >PRN<close stored.pcl><open PRN>" +
+          kStatusRow + "Device/File Opened\r\n" + kPause + kStatusRow +
+          kStatusRow + kMenuLoopScreen + kBannerScreen + kCls + "<close PRN>");
   EXPECT_EQ(s.platform.contents["PRN"],
             kTestText + "\x1b&l1O\x1b(8U\x1b(s0p16.66h8.5v0s-1b0T" +
                 "\x1b&l0O\x1b(0U\x1b(s1p8.0v0s-1b5T" + "\x1b&l66P" +
@@ -141,8 +142,9 @@ TEST(MainProgramTest, StartUpOpenThatFailedShowsAtTheFirstSend) {
   MemoryPlatform platform("tq");
   platform.refused.insert("PRN");
   EXPECT_EQ(run_fontloom(platform), 0);
-  EXPECT_EQ(platform.transcript,
-            "<open PRN failed>" + kBannerScreen + kSendError + kCls);
+  EXPECT_EQ(
+      platform.transcript,
+      "<open PRN failed>" + kBannerScreen + kSendError + kCls);  // no close
 }
 
 TEST(MainProgramTest, EndOfInputEndsTheRunWritingNothingMore) {
@@ -150,12 +152,13 @@ TEST(MainProgramTest, EndOfInputEndsTheRunWritingNothingMore) {
     MemoryPlatform platform(keys);
     EXPECT_EQ(run_fontloom(platform), 0) << keys;
     std::string transcript = platform.transcript;
-    // The last thing written is what stood before the final wait.
+    // Nothing more is written after the final wait; the destination is
+    // closed.
     EXPECT_EQ(platform.reads, static_cast<int>(std::string(keys).size()) + 1)
         << keys;
-    EXPECT_EQ(transcript.find(kCls, transcript.size() - kCls.size()),
-              std::string::npos)
-        << keys;
+    EXPECT_TRUE(transcript.ends_with("<close PRN>")) << keys;
+    transcript.resize(transcript.size() - std::string("<close PRN>").size());
+    EXPECT_FALSE(transcript.ends_with(kCls)) << keys;
   }
 }
 

@@ -14,6 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -21,6 +22,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "device_io/test_support.h"
 
 namespace {
 
@@ -78,13 +81,37 @@ bool IsRaw(const termios& t) {
 
 // fontloom on a pseudo-terminal, started the way a shell starts a job: in
 // a process group of its own in the foreground, under a session leader
-// that waits for it, so that job control signals act as at a shell.
+// that waits for it, so that job control signals act as at a shell. Or
+// started as the session leader itself, as ssh -t, xterm -e or a tmux pane
+// start it: its end then hangs up the terminal.
 class PtySession {
  public:
-  explicit PtySession(const Environment& environment) {
+  enum class Start { kAsJob, kAsSessionLeader };
+
+  explicit PtySession(const Environment& environment,
+                      Start start = Start::kAsJob) {
     int slave = -1;
     if (openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) return;
     tcgetattr(master_, &before_);
+    if (start == Start::kAsSessionLeader) {
+      leader_ = fork();
+      if (leader_ == 0) {
+        close(master_);
+        setsid();
+        ioctl(slave, TIOCSCTTY, 0);
+        dup2(slave, 0);
+        dup2(slave, 1);
+        dup2(slave, 2);
+        if (slave > 2) close(slave);
+        SetEnvironment(environment);
+        execl(FONTLOOM_BINARY, FONTLOOM_BINARY, nullptr);
+        _exit(126);
+      }
+      close(slave);
+      job_ = leader_;
+      leader_is_job_ = true;
+      return;
+    }
     int report[2];
     if (pipe(report) != 0) return;
     leader_ = fork();
@@ -173,7 +200,7 @@ class PtySession {
       pid_t done = waitpid(leader_, &status, WNOHANG);
       if (done == leader_) {
         waited_ = true;
-        return WEXITSTATUS(status);
+        return leader_is_job_ ? StatusOf(status) : WEXITSTATUS(status);
       }
       if (Clock::now() > deadline) return -1;
       // Keep the terminal drained so the job never blocks on output.
@@ -201,6 +228,7 @@ class PtySession {
   int master_ = -1;
   pid_t leader_ = -1;
   pid_t job_ = -1;
+  bool leader_is_job_ = false;
   bool waited_ = false;
   termios before_{};
   std::string screen_;
@@ -229,11 +257,15 @@ class FontloomBinaryTest : public ::testing::Test {
     int status;
     std::string screen;
     double seconds;
+    std::string err;
+  };
+  struct PipeOptions {
+    std::vector<int> closed;  // standard descriptors fontloom starts without
   };
   // fontloom with the keys on a pipe and the screen in a file.
   Piped RunPiped(const std::string& keys, const Environment& environment,
-                 const std::vector<std::string>& args = {},
-                 bool asUser = false) {
+                 const std::vector<std::string>& args = {}, bool asUser = false,
+                 const PipeOptions& options = {}) {
     // Root may write anywhere, so a refusal is tried as a plain user, with
     // a copy of the binary that user can reach.
     std::string binary = FONTLOOM_BINARY;
@@ -244,7 +276,8 @@ class FontloomBinaryTest : public ::testing::Test {
       EXPECT_EQ(system(copy.c_str()), 0);
       chmod(dir_.c_str(), 0755);
     }
-    std::string keysPath = Path("keys"), screenPath = Path("screen");
+    std::string keysPath = Path("keys"), screenPath = Path("screen"),
+                errPath = Path("stderr");
     WriteFile(keysPath, keys);
     auto start = Clock::now();
     pid_t child = fork();
@@ -266,8 +299,14 @@ class FontloomBinaryTest : public ::testing::Test {
         _exit(0);
       }
       close(pipe_ends[1]);
+      int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(pipe_ends[0], 0);
       dup2(out, 1);
+      dup2(err, 2);
+      for (int fd : {in, out, err, pipe_ends[0]}) {
+        if (fd > 2) close(fd);
+      }
+      for (int fd : options.closed) close(fd);
       if (dropRoot && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
                        setuid(65534) != 0))
         _exit(125);
@@ -282,7 +321,7 @@ class FontloomBinaryTest : public ::testing::Test {
     waitpid(child, &status, 0);
     double seconds =
         std::chrono::duration<double>(Clock::now() - start).count();
-    return {StatusOf(status), ReadFile(screenPath), seconds};
+    return {StatusOf(status), ReadFile(screenPath), seconds, ReadFile(errPath)};
   }
 
   std::string dir_;
@@ -401,7 +440,10 @@ TEST_F(FontloomBinaryTest, FailedSendsAreReportedNotAcknowledged) {
       "q"
       "q",
       {{"DEVICE_LPT1", "/dev/full"}});
-  EXPECT_EQ(full.status, 0);
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err,
+            "fontloom: PRN: /dev/full: No space left on device\n"
+            "fontloom: /no/such/folder/x: No such file or directory\n");
   EXPECT_NE(full.screen.find(kMenuAPrompt + error), std::string::npos);
   EXPECT_EQ(full.screen.find("Acknowledged"), std::string::npos);
   EXPECT_NE(full.screen.find("Error Opening Device/File defaulting to device "
@@ -409,7 +451,9 @@ TEST_F(FontloomBinaryTest, FailedSendsAreReportedNotAcknowledged) {
             std::string::npos);
   // A printer that cannot be opened at start-up shows at the first send.
   Piped missing = RunPiped("tq", {{"DEVICE_LPT1", Path("no/such/printer")}});
-  EXPECT_EQ(missing.status, 0);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "fontloom: PRN: " + Path("no/such/printer") +
+                             ": No such file or directory\n");
   EXPECT_NE(missing.screen.find(kTopPrompt + error), std::string::npos);
   // A pipe command that exits at once: by the second send it is gone.
   Piped gone = RunPiped(
@@ -419,7 +463,9 @@ TEST_F(FontloomBinaryTest, FailedSendsAreReportedNotAcknowledged) {
       "q"
       "q",
       WithPrinter({{"DEVICE_LPT2", "|exit 3"}}));
-  EXPECT_EQ(gone.status, 0);
+  EXPECT_EQ(gone.status, 1);
+  EXPECT_EQ(gone.err,
+            "fontloom: LPT2: |exit 3: command exited with status 3\n");
   EXPECT_NE(gone.screen.find(error), std::string::npos);
   EXPECT_EQ(ReadFile(printer_), "");
 }
@@ -444,7 +490,8 @@ TEST_F(FontloomBinaryTest, ReadOnlyDestinationsAreRefusedAndNothingIsLost) {
           "q"
           "q",
       WithPrinter(), {}, true);
-  EXPECT_EQ(to_file.status, 0);
+  EXPECT_EQ(to_file.status, 1);
+  EXPECT_EQ(to_file.err, "fontloom: " + read_only + ": Permission denied\n");
   EXPECT_NE(to_file.screen.find("Error Opening Device/File defaulting to "
                                 "device PRN\r\n"),
             std::string::npos);
@@ -452,7 +499,9 @@ TEST_F(FontloomBinaryTest, ReadOnlyDestinationsAreRefusedAndNothingIsLost) {
   EXPECT_EQ(ReadFile(read_only), "kept");
   // The printer itself bound to the read-only file.
   Piped as_printer = RunPiped("mbeqqq", {{"DEVICE_LPT1", read_only}}, {}, true);
-  EXPECT_EQ(as_printer.status, 0);
+  EXPECT_EQ(as_printer.status, 1);
+  EXPECT_EQ(as_printer.err,
+            "fontloom: PRN: " + read_only + ": Permission denied\n");
   EXPECT_NE(as_printer.screen.find(kMenuAPrompt + error), std::string::npos);
   EXPECT_EQ(as_printer.screen.find("Acknowledged"), std::string::npos);
   EXPECT_EQ(ReadFile(read_only), "kept");
@@ -613,6 +662,155 @@ TEST_F(FontloomBinaryTest, SessionThroughEveryMenuOnATerminal) {
   EXPECT_EQ(ReadFile(file),
             "\x1b"
             "E");
+}
+
+TEST_F(FontloomBinaryTest, ClosedStandardDescriptorsNeverBecomeTheDestination) {
+  const std::string kSelectionAB = "\x1b&l0O\x1b(8U\x1b(s0p10h12v1s-1b3T";
+  // With a switch that fails, so that a line for the standard error is kept.
+  std::string keys = "mpv" + Path("no/such/x") + "\rqabqq";
+  for (std::vector<int> closed :
+       {std::vector<int>{0}, {1}, {2}, {1, 2}, {0, 1, 2}}) {
+    WriteFile(printer_, "");
+    Piped run = RunPiped(keys, WithPrinter(), {}, false, {closed});
+    std::string name;
+    for (int fd : closed) name += std::to_string(fd);
+    bool keys_open = std::find(closed.begin(), closed.end(), 0) == closed.end();
+    EXPECT_EQ(ReadFile(printer_), keys_open ? kSelectionAB : "") << name;
+    EXPECT_EQ(run.status, keys_open ? 1 : 0) << name;
+    bool err_open = std::find(closed.begin(), closed.end(), 2) == closed.end();
+    EXPECT_EQ(run.err, keys_open && err_open
+                           ? "fontloom: " + Path("no/such/x") +
+                                 ": No such file or directory\n"
+                           : "")
+        << name;
+  }
+}
+
+TEST_F(FontloomBinaryTest, SessionLeaderWaitsForASlowCommandAtQuit) {
+  std::string received = Path("received");
+  // A reader that takes its time: at quit it has read nothing yet.
+  Environment environment{
+      {"DEVICE_LPT1", "|sleep 1; dd bs=16 of='" + received + "' 2>/dev/null"}};
+  PtySession session(environment, PtySession::Start::kAsSessionLeader);
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.WaitFor(kTopPrompt));
+  auto start = Clock::now();
+  session.Type("t");
+  ASSERT_TRUE(session.WaitFor(kAck));
+  session.Type("q");
+  EXPECT_EQ(session.Wait(), 0);
+  EXPECT_GE(std::chrono::duration<double>(Clock::now() - start).count(), 0.9);
+  // Complete the moment fontloom has ended: it waited for the command.
+  EXPECT_EQ(ReadFile(received).size(), 391u);
+}
+
+TEST_F(FontloomBinaryTest, CommandOutlivesAnEndingSignalAndPrintsItAll) {
+  std::string received = Path("received");
+  Environment environment{
+      {"DEVICE_LPT1",
+       "|sleep 1; cat > '" + received + "'; touch '" + received + ".done'"}};
+  struct Case {
+    const char* name;
+    std::string typed;  // at the keyboard: to the whole foreground group
+    int expected;
+  } cases[] = {
+      {"Ctrl-C", "\x03", 128 + SIGINT},
+      {"Ctrl-\\", "\x1c", 128 + SIGQUIT},
+  };
+  for (const Case& c : cases) {
+    unlink(received.c_str());
+    unlink((received + ".done").c_str());
+    PtySession session(environment);
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.WaitFor(kTopPrompt)) << c.name;
+    session.Type("t");
+    ASSERT_TRUE(session.WaitFor(kAck)) << c.name;
+    session.Type(c.typed);
+    EXPECT_EQ(session.Wait(), c.expected) << c.name;
+    EXPECT_TRUE(SameSettings(session.Settings(), session.before())) << c.name;
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (access((received + ".done").c_str(), F_OK) != 0 &&
+           Clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ReadFile(received).size(), 391u) << c.name;
+  }
+}
+
+TEST_F(FontloomBinaryTest, CommandThatFailsIsReportedAndWaitedFor) {
+  struct Case {
+    std::string command;
+    std::string err_start;
+    double at_least_seconds;
+  } cases[] = {
+      {"|sleep 1; exit 2",
+       "fontloom: PRN: |sleep 1; exit 2: command exited with status 2\n", 0.9},
+      {"|cat > /missing/dir/x", "fontloom: PRN: |cat > /missing/dir/x: ", 0},
+      {"|", "fontloom: PRN: |: empty command\n", 0},
+  };
+  for (const Case& c : cases) {
+    Piped run = RunPiped("maaqqq", {{"DEVICE_LPT1", c.command}});
+    EXPECT_EQ(run.status, 1) << c.command;
+    EXPECT_NE(run.err.find(c.err_start), std::string::npos) << run.err;
+    EXPECT_TRUE(run.err.ends_with("\n")) << run.err;
+    EXPECT_GE(run.seconds, c.at_least_seconds) << c.command;
+  }
+  // A command that has ended takes no more: the send fails, not
+  // acknowledged. The rejected x gives it the time to end.
+  Piped ended = RunPiped("xmaaq", {{"DEVICE_LPT1", "|exit 4"}});
+  EXPECT_EQ(ended.status, 1);
+  EXPECT_NE(ended.screen.find("Error sending to device/file"),
+            std::string::npos);
+  EXPECT_EQ(ended.screen.find("Acknowledged"), std::string::npos);
+}
+
+TEST_F(FontloomBinaryTest, FifoWithoutAReaderFailsAtOnce) {
+  std::string fifo = Path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  Piped bound = RunPiped("tq", {{"DEVICE_LPT1", fifo}});
+  EXPECT_EQ(bound.status, 1);
+  EXPECT_LT(bound.seconds, 5.0);
+  EXPECT_NE(bound.screen.find(kTopPrompt + kStatusRow +
+                              "Error sending to device/file"),
+            std::string::npos);
+  EXPECT_EQ(bound.err, "fontloom: PRN: " + fifo + ": no reader on the FIFO\n");
+
+  Piped typed = RunPiped("mpv" + fifo + "\rqaaqqq", WithPrinter());
+  EXPECT_EQ(typed.status, 1);
+  EXPECT_LT(typed.seconds, 8.0);
+  EXPECT_NE(typed.screen.find("Error Opening Device/File defaulting to device "
+                              "PRN\r\n"),
+            std::string::npos);
+  EXPECT_EQ(typed.err, "fontloom: " + fifo + ": no reader on the FIFO\n");
+  EXPECT_EQ(ReadFile(printer_), kSelectionAA);
+}
+
+TEST_F(FontloomBinaryTest, NetworkPrinterAsBindingAndAsTypedName) {
+  using device_io::test::Listener;
+  Listener bound(Listener::Behaviour::kReadAll);
+  ASSERT_TRUE(bound.ready());
+  Piped run =
+      RunPiped("maaq", {{"DEVICE_LPT1", "socket://127.0.0.1:" + bound.port()}});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(bound.Received(), kSelectionAA);
+
+  Listener typed(Listener::Behaviour::kReadAll);
+  ASSERT_TRUE(typed.ready());
+  Piped switched = RunPiped(
+      "mpvsocket://localhost:" + typed.port() + "\rqbeqqq", WithPrinter());
+  EXPECT_EQ(switched.status, 0);
+  EXPECT_EQ(switched.err, "");
+  EXPECT_NE(switched.screen.find("Device/File Opened"), std::string::npos);
+  EXPECT_EQ(typed.Received(), kSelectionBE);
+  EXPECT_EQ(ReadFile(printer_), "");
+}
+
+TEST_F(FontloomBinaryTest, NoPrinterAtAllSaysWhatToFix) {
+  if (access("/dev/lp0", F_OK) == 0)
+    GTEST_SKIP() << "this machine has /dev/lp0";
+  Piped run = RunPiped("tq", {});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "fontloom: PRN: /dev/lp0: No such file or directory\n");
 }
 
 }  // namespace

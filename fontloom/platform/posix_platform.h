@@ -1,14 +1,15 @@
 // fontloom's platform on a POSIX system: the screen is standard output, the
-// keys standard input, the pause a sleep, and destinations are files or
-// the devices CON, PRN, LPT1-3, AUX, COM1-4 and NUL, each bound by a
-// DEVICE_<NAME> variable to a path or to "|command".
+// keys standard input, the pause a sleep, and destinations are files (or a
+// network printer, "socket://HOST[:PORT]") or the devices CON, PRN, LPT1-3,
+// AUX, COM1-4 and NUL, each bound by a DEVICE_<NAME> variable to a path,
+// "|command" or "socket://HOST[:PORT]". What fails is kept, one line per
+// distinct failure, for the standard error once the terminal is restored.
 #ifndef FONTLOOM_PLATFORM_POSIX_PLATFORM_H_
 #define FONTLOOM_PLATFORM_POSIX_PLATFORM_H_
 
-#include <sys/types.h>
-
 #include <array>
 
+#include "device_io/device.h"
 #include "platform.h"
 
 namespace fontloom {
@@ -23,17 +24,31 @@ class PosixPlatform final : public Platform {
   void Close(int handle) override;
 
   void FlushScreen();
+  // Writes each failure kept, one line each, to the standard error; false
+  // when nothing failed.
+  bool ReportFailures() const;
 
  private:
-  int OpenCommand(const char* command);
+  // An open destination and how its failures are to be named.
+  struct OpenDestination {
+    device_io::Device device;
+    std::array<char, 256> name{};  // the device's name, or the file's
+    const char* target = nullptr;  // a device's binding; null for a file
+  };
+  struct FailureLine {
+    std::array<char, 1024> text{};
+    std::size_t size = 0;
+  };
+
+  OpenDestination* Find(int handle);
+  void KeepFailure(std::string_view name, const char* target,
+                   const device_io::Reason& why);
 
   std::array<char, 4096> screen_{};
-  std::size_t screenCount_ = 0;
-  struct Command {
-    int fd = -1;
-    pid_t pid = -1;
-  };
-  std::array<Command, 4> commands_{};  // pipe destinations still open
+  std::size_t screen_count_ = 0;
+  std::array<OpenDestination, 4> destinations_{};
+  std::array<FailureLine, 16> failures_{};
+  std::size_t failure_count_ = 0;
 };
 
 }  // namespace fontloom

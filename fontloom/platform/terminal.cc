@@ -16,6 +16,7 @@ constexpr int kTerminal = 0;  // standard input
 termios original_settings;
 termios raw_settings;
 volatile sig_atomic_t raw_mode_in_use = 0;
+volatile sig_atomic_t destination_fd = -1;
 
 void ApplyRawSettings() { tcsetattr(kTerminal, TCSANOW, &raw_settings); }
 
@@ -40,6 +41,7 @@ void Unblock(int signal_number) {
 // SIGINT, SIGTERM, SIGHUP, SIGQUIT: restore, then end by the same signal
 // with its default action, so that the caller sees it.
 void OnEndingSignal(int signal_number) {
+  if (destination_fd >= 0) close(destination_fd);
   if (raw_mode_in_use) ApplyOriginalSettings();
   signal(signal_number, SIG_DFL);
   Unblock(signal_number);
@@ -91,6 +93,8 @@ void EnterRawMode() {
   // TCSANOW, not TCSAFLUSH: keys typed ahead are kept.
   ApplyRawSettings();
 }
+
+void CloseOnEndingSignal(int fd) { destination_fd = fd; }
 
 void RestoreTerminal() {
   if (!raw_mode_in_use) return;

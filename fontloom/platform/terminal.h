@@ -11,6 +11,10 @@ namespace fontloom {
 void EnterRawMode();
 // Puts the saved settings back; writes nothing to the screen.
 void RestoreTerminal();
+// The destination's descriptor (or -1), closed by an ending signal before
+// the program ends, so that a command reading it sees the end of its input
+// and finishes printing by itself.
+void CloseOnEndingSignal(int fd);
 
 }  // namespace fontloom
 

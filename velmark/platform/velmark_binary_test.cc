@@ -18,8 +18,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "device_io/test_support.h"
 
 namespace {
 
@@ -380,35 +381,19 @@ TEST_F(VelmarkBinaryTest, BindingsThatCannotBeOpenedSayWhyOnOneLine) {
 }
 
 TEST_F(VelmarkBinaryTest, NetworkPrinterReceivesTheBytes) {
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
-  ASSERT_EQ(listen(listener, 1), 0);
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size),
-            0);
-  std::string received;
-  std::thread printer([&] {
-    int peer = accept(listener, nullptr, nullptr);
-    char buffer[512];
-    ssize_t got;
-    while ((got = read(peer, buffer, sizeof buffer)) > 0)
-      received.append(buffer, static_cast<std::size_t>(got));
-    close(peer);
-  });
-  std::string binding =
-      "socket://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-  Result result = Run({"elite", "8lpi"}, Path("c"), binding);
-  printer.join();
-  close(listener);
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(received, kReset +
-                          "\x1c\x1b"
-                          "8");
-
+  std::string binding;
+  {
+    device_io::test::Listener printer(
+        device_io::test::Listener::Behaviour::kReadAll);
+    ASSERT_TRUE(printer.ready());
+    binding = "socket://127.0.0.1:" + printer.port();
+    Result result = Run({"elite", "8lpi"}, Path("c"), binding);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(printer.Received(), kReset +
+                                      "\x1c\x1b"
+                                      "8");
+  }
   // Nothing listens there any more.
   Result refused = Run({"pica"}, Path("c"), binding);
   EXPECT_EQ(refused.status, 1);
