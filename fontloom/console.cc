@@ -1,5 +1,7 @@
 #include "console.h"
 
+#include <cstdio>
+
 #include "text_blocks.h"
 
 namespace fontloom {
@@ -8,6 +10,7 @@ namespace {
 constexpr std::string_view kClearScreen = "\x1b[2J\x1b[H";  // erase, then home
 constexpr std::string_view kClearPromptRow = "\x1b[13;1H\x1b[0K";  // row 13
 constexpr std::string_view kClearStatusRow = "\x1b[14;1H\x1b[0K";  // row 14
+constexpr int kStatusRow = 14;
 constexpr std::string_view kBell = "\a";
 constexpr std::string_view kRubOut = "\b \b";  // back, blank, back
 
@@ -16,9 +19,53 @@ constexpr int kDelete = 127;
 constexpr int kKillLine = 21;  // Ctrl-U
 constexpr int kCarriageReturn = 13;
 constexpr int kLineFeed = 10;
+constexpr int kEscape = 27;
+// ESC [ starts a control sequence (CSI), ESC O a single shift (SS3).
+constexpr int kControlSequenceIntroducer = '[';
+constexpr int kSingleShiftThree = 'O';
 
-bool IsContinuationByte(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+// The bytes of the UTF-8 character that starts at text[at], when they are
+// one complete, well-formed sequence; else 1: a byte of its own.
+std::size_t Utf8Length(std::string_view text, std::size_t at) {
+  auto byte = [&](std::size_t i) {
+    return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
+  };
+  unsigned lead = byte(at);
+  std::size_t length;
+  unsigned low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return 1;
+  }
+  if (byte(at + 1) < low || byte(at + 1) > high) return 1;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 1;
+  }
+  return length;
+}
+
+// Where the last character of the line starts, and how many it holds.
+struct Characters {
+  std::size_t count = 0;
+  std::size_t last_start = 0;
+};
+Characters CharactersOf(std::string_view line, bool utf8) {
+  if (!utf8) return {line.size(), line.empty() ? 0 : line.size() - 1};
+  Characters characters;
+  for (std::size_t at = 0; at < line.size(); at += Utf8Length(line, at)) {
+    characters.last_start = at;
+    ++characters.count;
+  }
+  return characters;
 }
 
 }  // namespace
@@ -26,10 +73,12 @@ bool IsContinuationByte(char c) {
 void Console::put_text(std::string_view text) {
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
+    ++column_;
     if (text[i] != '\n') continue;
     platform_.WriteScreen({text.data() + start, i - start});
     platform_.WriteScreen("\r\n");
     start = i + 1;
+    column_ = 0;
   }
   platform_.WriteScreen({text.data() + start, text.size() - start});
 }
@@ -46,9 +95,30 @@ void Console::show_screen(int block, int prompt_block) {
   show_block(prompt_block);
 }
 
-void Console::clear_screen() { platform_.WriteScreen(kClearScreen); }
-void Console::clear_prompt_row() { platform_.WriteScreen(kClearPromptRow); }
-void Console::clear_status_row() { platform_.WriteScreen(kClearStatusRow); }
+void Console::clear_screen() {
+  platform_.WriteScreen(kClearScreen);
+  column_ = 0;
+  rows_below_status_ = 0;
+}
+
+void Console::clear_prompt_row() {
+  platform_.WriteScreen(kClearPromptRow);
+  column_ = 0;
+}
+
+void Console::clear_status_row() {
+  // The rows a long echo ran on to, then the status row itself.
+  for (std::size_t row = 1; row <= rows_below_status_; ++row) {
+    std::array<char, 16> clear_row{};
+    int size = std::snprintf(clear_row.data(), clear_row.size(),
+                             "\x1b[%zu;1H\x1b[0K", kStatusRow + row);
+    platform_.WriteScreen({clear_row.data(), static_cast<std::size_t>(size)});
+  }
+  rows_below_status_ = 0;
+  platform_.WriteScreen(kClearStatusRow);
+  column_ = 0;
+}
+
 void Console::pause() { platform_.Pause(); }
 
 void Console::status_report(int block) {
@@ -65,51 +135,103 @@ void Console::acknowledge() { status_report(kAcknowledgeBlock); }
 void Console::reject() { status_report(kRejectBlock); }
 void Console::report_send_error() { status_report(-1); }
 
-int Console::read_key() {
-  if (ended_) return kEndOfInput;
-  int byte = platform_.ReadByte();
-  if (byte == kEndOfInput) {
-    ended_ = true;
-    return kEndOfInput;
-  }
-  if (byte >= 'a' && byte <= 'z') byte -= 32;
+int Console::take_byte() {
+  if (pending_byte_ == kNoFollowingByte) return platform_.ReadByte();
+  int byte = pending_byte_;
+  pending_byte_ = kNoFollowingByte;
   return byte;
 }
 
+int Console::read_input() {
+  if (ended_) return kEndOfInput;
+  int byte = take_byte();
+  if (byte == kEndOfInput) {
+    end_input();
+    return kEndOfInput;
+  }
+  if (byte != kEscape) return byte;
+  int next = platform_.ReadFollowingByte();
+  if (next == kEndOfInput) {
+    // Perhaps a sequence cut short: the end all the same.
+    end_input();
+    return kEndOfInput;
+  }
+  if (next == kControlSequenceIntroducer) return read_control_sequence();
+  if (next == kSingleShiftThree) {
+    // One byte more: F1 to F4, and keypad keys in application mode.
+    if (platform_.ReadFollowingByte() == kEndOfInput) {
+      end_input();
+      return kEndOfInput;
+    }
+    return kSequenceKey;
+  }
+  // A lone Escape key; what came after it is a key of its own.
+  if (next != kNoFollowingByte) pending_byte_ = next;
+  return kEscape;
+}
+
+int Console::read_control_sequence() {
+  // Parameter bytes, then intermediate bytes, then one final byte.
+  bool in_intermediates = false;
+  for (;;) {
+    int byte = platform_.ReadFollowingByte();
+    if (byte == kEndOfInput) {
+      end_input();
+      return kEndOfInput;
+    }
+    if (byte == kNoFollowingByte) return kSequenceKey;
+    if (byte >= 0x30 && byte <= 0x3F && !in_intermediates) continue;
+    if (byte >= 0x20 && byte <= 0x2F) {
+      in_intermediates = true;
+      continue;
+    }
+    // A byte that belongs to no sequence ends it and is a key of its own.
+    if (byte < 0x40 || byte > 0x7E) pending_byte_ = byte;
+    return kSequenceKey;
+  }
+}
+
+int Console::read_key() {
+  int key = read_input();
+  if (key >= 'a' && key <= 'z') key -= 32;
+  return key;
+}
+
 bool Console::read_line(LineBuffer& line) {
+  const bool utf8 = platform_.TextIsUtf8();
+  const std::size_t start_column = column_;
+  std::size_t most_shown = 0;  // characters, at the longest
   line.length = 0;
   line.chars[0] = '\0';
   for (;;) {
-    if (ended_) return false;
-    int byte = platform_.ReadByte();
-    if (byte == kEndOfInput) {
-      ended_ = true;
-      return false;
-    }
+    int byte = read_input();
+    if (byte == kEndOfInput) return false;
     if (byte == kCarriageReturn || byte == kLineFeed) break;
     if (byte == kBackspace || byte == kDelete) {
       if (line.length == 0) continue;
-      // One character, all the bytes of a UTF-8 letter.
-      while (line.length > 1 && IsContinuationByte(line.chars[line.length - 1]))
-        --line.length;
-      --line.length;
+      line.length = CharactersOf(line.view(), utf8).last_start;
       platform_.WriteScreen(kRubOut);
     } else if (byte == kKillLine) {
-      while (line.length > 0) {
-        if (!IsContinuationByte(line.chars[--line.length]))
-          platform_.WriteScreen(kRubOut);
-      }
-    } else if (byte < 32 || line.length == LineBuffer::kMaxLength) {
-      // Control bytes never enter the line, so an arrow key's ESC cannot
-      // reach a printer command.
+      for (std::size_t n = CharactersOf(line.view(), utf8).count; n > 0; --n)
+        platform_.WriteScreen(kRubOut);
+      line.length = 0;
+    } else if (byte < 32 || byte == kSequenceKey ||
+               line.length == LineBuffer::kMaxLength) {
+      // Control bytes and whole sequences never enter the line, so that no
+      // key's ESC can reach a printer command or a file name.
       platform_.WriteScreen(kBell);
     } else {
       char c = static_cast<char>(byte);
       line.chars[line.length++] = c;
       platform_.WriteScreen({&c, 1});
+      std::size_t shown = CharactersOf(line.view(), utf8).count;
+      if (shown > most_shown) most_shown = shown;
     }
   }
   line.chars[line.length] = '\0';
+  if (most_shown > 0)
+    rows_below_status_ = (start_column + most_shown - 1) / kScreenColumns;
+  column_ = start_column + CharactersOf(line.view(), utf8).count;
   return true;
 }
 

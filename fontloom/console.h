@@ -22,6 +22,12 @@ struct LineBuffer {
 // Shown in place of the acknowledgement when a send did not go out whole.
 constexpr std::string_view kSendErrorText = "Error sending to device/file\n";
 
+// A key that a terminal sends as a control sequence (an arrow, a function
+// or an editing key): one key, which no menu knows.
+constexpr int kSequenceKey = 256;
+// The screen the menus are laid out for.
+constexpr std::size_t kScreenColumns = 80;
+
 class Console {
  public:
   explicit Console(Platform& platform) : platform_(platform) {}
@@ -38,10 +44,12 @@ class Console {
   void acknowledge();
   void reject();
   void report_send_error();
-  // One key, a to z folded to A to Z; kEndOfInput once input has ended.
+  // One key, a to z folded to A to Z; kSequenceKey for a whole control
+  // sequence; kEndOfInput once input has ended.
   int read_key();
   // The typed line, edited, without its Enter. False once input has ended,
-  // and then the line is not to be used.
+  // and then the line is not to be used. An echo that ran on below the
+  // status row is cleared with the status row next time.
   bool read_line(LineBuffer& line);
 
   // Input has ended: the program is to end without writing anything more.
@@ -50,8 +58,17 @@ class Console {
  private:
   void status_report(int block_or_minus_one);
 
+  // A byte of input, or a control sequence as one key, or kEndOfInput.
+  int read_input();
+  int read_control_sequence();
+  int take_byte();
+  void end_input() { ended_ = true; }
+
   Platform& platform_;
   bool ended_ = false;
+  int pending_byte_ = kNoFollowingByte;  // read after an ESC, not yet used
+  std::size_t column_ = 0;  // of the cursor on its row, counted from 0
+  std::size_t rows_below_status_ = 0;  // reached by the last line's echo
 };
 
 }  // namespace fontloom

@@ -76,6 +76,7 @@ struct LineCase {
   std::string keys;
   std::string line;
   std::string echo;
+  bool utf8 = false;  // typed in a UTF-8 locale
 };
 
 TEST(ConsoleTest, ReadLineEditsAndEchoes) {
@@ -97,16 +98,36 @@ TEST(ConsoleTest, ReadLineEditsAndEchoes) {
        "5", "5"},
       {"Ctrl-U clears the line", "abc\x15xy\r", "xy", "abc\b \b\b \b\b \bxy"},
       {"control bytes ring the bell",
-       std::string("1\x1b[C\t\0"
+       std::string("1\t\0\x1b"
                    "2\r",
-                   8),
-       std::string("1[C2"), "1\a[C\a\a2"},
+                   6),
+       "12", "1\a\a\a2"},
+      {"a key's whole sequence rings the bell once",
+       "66\x1b[D\x1b[D\x1bOP\x1b[15~\x1b[1;5A\r", "66", "66\a\a\a\a\a"},
+      {"memo, Up, .pcl", "memo\x1b[A.pcl\r", "memo.pcl", "memo\a.pcl"},
       {"UTF-8 letters are one character each", "Gr\xc3\xbc\xc3\x9f\b\r",
-       "Gr\xc3\xbc", "Gr\xc3\xbc\xc3\x9f\b \b"},
+       "Gr\xc3\xbc", "Gr\xc3\xbc\xc3\x9f\b \b", true},
+      {"in UTF-8 a stray byte is a character of its own", "1\x80\x81\b2\r",
+       "1\x80"
+       "2",
+       "1\x80\x81\b \b2", true},
+      {"in UTF-8 a lone continuation byte goes alone", "5\xa9\b\r", "5",
+       "5\xa9\b \b", true},
+      {"in UTF-8 an incomplete letter is bytes of its own", "a\xe2\x82\b\r",
+       "a\xe2", "a\xe2\x82\b \b", true},
+      {"in UTF-8 Ctrl-U rubs out once per letter", "\xc3\xa9t\xc3\xa9\x15\r",
+       "", "\xc3\xa9t\xc3\xa9\b \b\b \b\b \b", true},
+      {"elsewhere a byte is a character", "1\x80\x81\b2\r",
+       "1\x80"
+       "2",
+       "1\x80\x81\b \b2"},
+      {"elsewhere a letter's bytes go one by one", "Gr\xc3\xbc\b\r", "Gr\xc3",
+       "Gr\xc3\xbc\b \b"},
       {"bytes from 128 up are stored", "\xff\xa0\r", "\xff\xa0", "\xff\xa0"},
   };
   for (const LineCase& c : cases) {
     MemoryPlatform platform(c.keys);
+    platform.utf8 = c.utf8;
     Console console(platform);
     LineBuffer line;
     ASSERT_TRUE(console.read_line(line)) << c.name;
@@ -127,6 +148,50 @@ TEST(ConsoleTest, ReadLineOverwritesTheBufferAndStopsAtTheEndOfInput) {
   EXPECT_TRUE(console.ended());
   EXPECT_FALSE(console.read_line(line));
   EXPECT_EQ(platform.reads, 14);
+}
+
+}  // namespace
+}  // namespace fontloom
+
+namespace fontloom {
+namespace {
+
+using namespace test;
+
+TEST(ConsoleTest, LongEchoIsClearedWithTheStatusRowOnce) {
+  // The prompt takes 31 columns of 80.
+  struct Case {
+    std::size_t typed;
+    std::string cleared;
+  } cases[] = {
+      {49, kStatusRow},                        // ends in column 80
+      {50, "\x1b[15;1H\x1b[0K" + kStatusRow},  // one on row 15
+      {150, "\x1b[15;1H\x1b[0K\x1b[16;1H\x1b[0K" + kStatusRow},
+      {249, "\x1b[15;1H\x1b[0K\x1b[16;1H\x1b[0K\x1b[17;1H\x1b[0K" + kStatusRow},
+  };
+  for (const Case& c : cases) {
+    MemoryPlatform platform(std::string(c.typed, '7') + "\r");
+    Console console(platform);
+    LineBuffer line;
+    console.clear_status_row();
+    console.show_block(9);  // Enter a value for Page Length >
+    ASSERT_TRUE(console.read_line(line));
+    platform.TakeTranscript();
+    console.clear_status_row();
+    EXPECT_EQ(platform.TakeTranscript(), c.cleared) << c.typed;
+    console.clear_status_row();
+    EXPECT_EQ(platform.TakeTranscript(), kStatusRow) << c.typed;
+  }
+  // What was rubbed out had reached the row all the same.
+  MemoryPlatform platform(std::string(60, '7') + std::string(60, '\b') + "\r");
+  Console console(platform);
+  LineBuffer line;
+  console.show_block(9);
+  ASSERT_TRUE(console.read_line(line));
+  platform.TakeTranscript();
+  console.acknowledge();
+  EXPECT_EQ(platform.TakeTranscript().substr(0, 11 + kStatusRow.size()),
+            "\x1b[15;1H\x1b[0K" + kStatusRow);
 }
 
 }  // namespace

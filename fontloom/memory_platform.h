@@ -22,6 +22,10 @@ class MemoryPlatform : public Platform {
   std::set<std::string> refused;                // names that cannot be opened
   std::set<std::string> failing;                // names whose writes fail
   std::set<std::string> devices{"PRN"};  // appended to; files are truncated
+  // Positions in keys before which a terminal would pause: the byte there
+  // does not follow an ESC at once.
+  std::set<std::size_t> gaps;
+  bool utf8 = false;
   int reads = 0;
 
   explicit MemoryPlatform(std::string typed = "") : keys(std::move(typed)) {}
@@ -32,6 +36,11 @@ class MemoryPlatform : public Platform {
     if (nextKey >= keys.size()) return kEndOfInput;
     return static_cast<unsigned char>(keys[nextKey++]);
   }
+  int ReadFollowingByte() override {
+    if (gaps.erase(nextKey)) return kNoFollowingByte;
+    return ReadByte();
+  }
+  bool TextIsUtf8() const override { return utf8; }
   void Pause() override { transcript += "<pause>"; }
 
   int Open(std::string_view name) override {

@@ -30,29 +30,55 @@ class MenuModel {
 
  private:
   static constexpr int kEnd = -1;
+  static constexpr int kSequence = 256;  // a key's whole control sequence
+
+  bool InRange(std::size_t at, int low, int high) const {
+    if (at >= keys_.size()) return false;
+    int byte = static_cast<unsigned char>(keys_[at]);
+    return byte >= low && byte <= high;
+  }
+
+  // One key as keys on a pipe give it: ESC [ (parameters, intermediates,
+  // a final byte) and ESC O and one byte are one key; an ESC followed by
+  // anything else is the Escape key, and what follows is the next key. The
+  // end of the keys inside a sequence, or right after an ESC, is the end.
+  int Input() {
+    if (at_ >= keys_.size()) return kEnd;
+    int byte = static_cast<unsigned char>(keys_[at_++]);
+    if (byte != 27) return byte;
+    if (at_ >= keys_.size()) return kEnd;
+    if (keys_[at_] == 'O') {
+      at_ += 2;
+      return at_ > keys_.size() ? kEnd : kSequence;
+    }
+    if (keys_[at_] != '[') return 27;
+    ++at_;
+    while (InRange(at_, 0x30, 0x3F)) ++at_;
+    while (InRange(at_, 0x20, 0x2F)) ++at_;
+    if (at_ >= keys_.size()) return kEnd;
+    if (InRange(at_, 0x40, 0x7E)) ++at_;  // else that byte is the next key
+    return kSequence;
+  }
 
   int Key() {
-    if (at_ >= keys_.size()) return kEnd;
-    int key = static_cast<unsigned char>(keys_[at_++]);
+    int key = Input();
     return key >= 'a' && key <= 'z' ? key - 32 : key;
   }
 
-  // The line as the editor leaves it; false at the end of the keys.
+  // The line as the editor leaves it, a byte being a character; false at
+  // the end of the keys.
   bool Line(std::string& line) {
     line.clear();
     for (;;) {
-      if (at_ >= keys_.size()) return false;
-      unsigned char byte = static_cast<unsigned char>(keys_[at_++]);
-      if (byte == '\r' || byte == '\n') return true;
-      if (byte == 8 || byte == 127) {
-        while (!line.empty() &&
-               (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80)
-          line.pop_back();
+      int key = Input();
+      if (key == kEnd) return false;
+      if (key == '\r' || key == '\n') return true;
+      if (key == 8 || key == 127) {
         if (!line.empty()) line.pop_back();
-      } else if (byte == 21) {
+      } else if (key == 21) {
         line.clear();
-      } else if (byte >= 32 && line.size() < 249) {
-        line += static_cast<char>(byte);
+      } else if (key >= 32 && key < 256 && line.size() < 249) {
+        line += static_cast<char>(key);
       }
     }
   }

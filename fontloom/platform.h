@@ -10,6 +10,8 @@
 namespace fontloom {
 
 constexpr int kEndOfInput = -1;
+// No byte followed within the short wait (a lone Escape key).
+constexpr int kNoFollowingByte = -2;
 
 class Platform {
  public:
@@ -17,6 +19,13 @@ class Platform {
   virtual void WriteScreen(std::string_view bytes) = 0;
   // The next byte of input (0 to 255), or kEndOfInput.
   virtual int ReadByte() = 0;
+  // The byte after an ESC, when it follows at once: on a terminal only
+  // within a short wait, else kNoFollowingByte; elsewhere the next byte,
+  // as ReadByte gives it.
+  virtual int ReadFollowingByte() = 0;
+  // Typed text is UTF-8 (the locale says so): line editing then works on
+  // whole characters rather than bytes.
+  virtual bool TextIsUtf8() const = 0;
   // One fixed wait; reads no input.
   virtual void Pause() = 0;
 

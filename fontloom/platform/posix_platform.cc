@@ -1,12 +1,14 @@
 #include "platform/posix_platform.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
 #include "device_io/binding.h"
 #include "device_io/diagnostic.h"
 #include "platform/terminal.h"
+#include "platform/text_locale.h"
 
 namespace fontloom {
 namespace {
@@ -29,6 +31,9 @@ constexpr std::array<device_io::DeviceDefault, 11> kDevices{{
     {"NUL", "NUL", "/dev/null"},
 }};
 
+constexpr std::string_view kClearScreenStart = "\x1b[2J";
+constexpr std::string_view kStatusRowStart = "\x1b[14;1H";
+
 template <std::size_t N>
 void CopyName(std::string_view name, std::array<char, N>& into) {
   std::size_t size = name.size() < N ? name.size() : N - 1;
@@ -38,7 +43,11 @@ void CopyName(std::string_view name, std::array<char, N>& into) {
 
 }  // namespace
 
+PosixPlatform::PosixPlatform()
+    : keys_from_terminal_(isatty(kKeys) == 1), utf8_(EnvironmentIsUtf8()) {}
+
 void PosixPlatform::WriteScreen(std::string_view bytes) {
+  Remember(bytes);
   for (char c : bytes) {
     if (screen_count_ == screen_.size()) FlushScreen();
     screen_[screen_count_++] = c;
@@ -51,9 +60,45 @@ void PosixPlatform::FlushScreen() {
   screen_count_ = 0;
 }
 
+void PosixPlatform::Remember(std::string_view bytes) {
+  if (std::size_t clear = bytes.rfind(kClearScreenStart);
+      clear != std::string_view::npos) {
+    bytes.remove_prefix(clear);
+    replay_count_ = first_report_ = last_report_ = 0;
+  }
+  bool report_starts = bytes.find(kStatusRowStart) != std::string_view::npos;
+  if (replay_count_ + bytes.size() > replay_.size() &&
+      first_report_ < replay_count_) {
+    // Reports that are over left the screen as it was before them.
+    std::size_t keep_from = report_starts ? replay_count_ : last_report_;
+    std::size_t kept = replay_count_ - keep_from;
+    for (std::size_t i = 0; i < kept; ++i)
+      replay_[first_report_ + i] = replay_[keep_from + i];
+    replay_count_ = first_report_ + kept;
+    last_report_ = first_report_;
+  }
+  if (report_starts) {
+    if (first_report_ == 0 || first_report_ > replay_count_)
+      first_report_ = replay_count_;
+    last_report_ = replay_count_;
+  }
+  for (char c : bytes) {
+    if (replay_count_ == replay_.size()) break;
+    replay_[replay_count_++] = c;
+  }
+}
+
+void PosixPlatform::RedrawIfResumed() {
+  if (!TakeResumed()) return;
+  // What waits to be written is in the replay as well.
+  screen_count_ = 0;
+  device_io::WriteFully(kScreen, replay_.data(), replay_count_, nullptr);
+}
+
 int PosixPlatform::ReadByte() {
   FlushScreen();
   for (;;) {
+    RedrawIfResumed();
     unsigned char byte = 0;
     ssize_t got = read(kKeys, &byte, 1);
     if (got == 1) return byte;
@@ -64,11 +109,31 @@ int PosixPlatform::ReadByte() {
   }
 }
 
+int PosixPlatform::ReadFollowingByte() {
+  if (!keys_from_terminal_) return ReadByte();
+  FlushScreen();
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    RedrawIfResumed();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long waited = (now.tv_sec - start.tv_sec) * 1000 +
+                  (now.tv_nsec - start.tv_nsec) / 1'000'000;
+    if (waited >= kEscapeDelayMilliseconds) return kNoFollowingByte;
+    pollfd keys{kKeys, POLLIN, 0};
+    int ready =
+        poll(&keys, 1, kEscapeDelayMilliseconds - static_cast<int>(waited));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) return kNoFollowingByte;
+    return ReadByte();  // a byte, or the end of input
+  }
+}
+
 void PosixPlatform::Pause() {
   FlushScreen();
   timespec left{0, kPauseNanoseconds};
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) RedrawIfResumed();
 }
 
 int PosixPlatform::Open(std::string_view name) {

@@ -16,8 +16,16 @@ namespace fontloom {
 
 class PosixPlatform final : public Platform {
  public:
+  // How long the bytes of a key's sequence may take to follow its ESC on a
+  // terminal; longer, and the ESC was the Escape key (curses' ESCDELAY).
+  static constexpr int kEscapeDelayMilliseconds = 50;
+
+  PosixPlatform();
+
   void WriteScreen(std::string_view bytes) override;
   int ReadByte() override;
+  int ReadFollowingByte() override;
+  bool TextIsUtf8() const override { return utf8_; }
   void Pause() override;
   int Open(std::string_view name) override;
   bool Write(int handle, const std::uint8_t* bytes, std::size_t count) override;
@@ -41,11 +49,24 @@ class PosixPlatform final : public Platform {
   };
 
   OpenDestination* Find(int handle);
+  // What is on the screen, kept to be drawn again after a stop.
+  void Remember(std::string_view bytes);
+  void RedrawIfResumed();
   void KeepFailure(std::string_view name, const char* target,
                    const device_io::Reason& why);
 
+  bool keys_from_terminal_;
+  bool utf8_;
   std::array<char, 4096> screen_{};
   std::size_t screen_count_ = 0;
+  // Written since the last clear of the screen: the full screen, then the
+  // status row's reports, each of which starts with the status row's
+  // clearing and leaves it cleared. When it fills up, the reports that are
+  // over go, and the screen as it stands stays.
+  std::array<char, 8192> replay_{};
+  std::size_t replay_count_ = 0;
+  std::size_t first_report_ = 0;  // replay_count_ when there is none
+  std::size_t last_report_ = 0;
   std::array<OpenDestination, 4> destinations_{};
   std::array<FailureLine, 16> failures_{};
   std::size_t failure_count_ = 0;

@@ -17,6 +17,7 @@ termios original_settings;
 termios raw_settings;
 volatile sig_atomic_t raw_mode_in_use = 0;
 volatile sig_atomic_t destination_fd = -1;
+volatile sig_atomic_t resumed = 0;
 
 void ApplyRawSettings() { tcsetattr(kTerminal, TCSANOW, &raw_settings); }
 
@@ -57,6 +58,7 @@ void OnStopSignal(int signal_number) {
   raise(signal_number);  // stops here until SIGCONT
   Install(signal_number, OnStopSignal);
   if (raw_mode_in_use) ApplyRawSettings();
+  resumed = 1;
   errno = saved_errno;
 }
 
@@ -65,6 +67,7 @@ void OnStopSignal(int signal_number) {
 void OnContinue(int) {
   int saved_errno = errno;
   if (raw_mode_in_use) ApplyRawSettings();
+  resumed = 1;
   errno = saved_errno;
 }
 
@@ -95,6 +98,12 @@ void EnterRawMode() {
 }
 
 void CloseOnEndingSignal(int fd) { destination_fd = fd; }
+
+bool TakeResumed() {
+  if (!resumed) return false;
+  resumed = 0;
+  return true;
+}
 
 void RestoreTerminal() {
   if (!raw_mode_in_use) return;

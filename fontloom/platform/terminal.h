@@ -11,6 +11,9 @@ namespace fontloom {
 void EnterRawMode();
 // Puts the saved settings back; writes nothing to the screen.
 void RestoreTerminal();
+// True once after the program was continued from a stop: raw mode is on
+// again, and the screen is to be drawn anew.
+bool TakeResumed();
 // The destination's descriptor (or -1), closed by an ending signal before
 // the program ends, so that a command reading it sees the end of its input
 // and finishes printing by itself.

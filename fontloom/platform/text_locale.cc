@@ -1,0 +1,38 @@
+#include "platform/text_locale.h"
+
+#include <stdlib.h>
+
+#include <string_view>
+
+namespace fontloom {
+
+bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang) {
+  const char* chosen = nullptr;
+  for (const char* value : {lc_all, lc_ctype, lang}) {
+    if (value != nullptr && value[0] != '\0') {
+      chosen = value;
+      break;
+    }
+  }
+  if (chosen == nullptr) return false;
+  std::string_view name = chosen;
+  std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view codeset = name.substr(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  std::string_view wanted = "utf8";
+  std::size_t at = 0;
+  for (char c : codeset) {
+    if (c == '-') continue;
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (at == wanted.size() || c != wanted[at]) return false;
+    ++at;
+  }
+  return at == wanted.size();
+}
+
+bool EnvironmentIsUtf8() {
+  return LocaleIsUtf8(getenv("LC_ALL"), getenv("LC_CTYPE"), getenv("LANG"));
+}
+
+}  // namespace fontloom
