@@ -1,22 +1,48 @@
 #!/usr/bin/env bash
-# Installs a build into a temporary prefix and packages it with CPack, and
-# checks that both hold exactly the two programs, their manual pages and
-# velmark's bash completion, and that the installed programs run.
+# Installs a build into a temporary prefix, stripped, as the README does, and
+# packages it with CPack, and checks that both hold exactly the two programs,
+# their gzipped manual pages, velmark's bash completion, the copyright file
+# and the changelog; that the installed programs run; and that lintian finds
+# no error, warning or hardening fault in the package. Without lintian the
+# rest is checked and the test is skipped (77), but in CI it fails.
+# Usage: check-install.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+package_name=printer-setup-utilities
+doc=share/doc/$package_name
 
 expected="bin/fontloom
 bin/velmark
 share/bash-completion/completions/velmark
-share/man/man1/fontloom.1
-share/man/man1/velmark.1"
+$doc/changelog.gz
+$doc/copyright
+share/man/man1/fontloom.1.gz
+share/man/man1/velmark.1.gz"
 
-cmake --install "$build" --prefix "$work/prefix" >/dev/null
+cmake --install "$build" --strip --prefix "$work/prefix" >/dev/null
 installed=$(cd "$work/prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 if [ "$installed" != "$expected" ]; then
   echo "installed files differ:"; diff <(echo "$expected") <(echo "$installed")
+  exit 1
+fi
+
+for program in velmark fontloom; do
+  sections=$(readelf -SW "$work/prefix/bin/$program")
+  if grep -qE '\.(symtab|debug_[a-z]+) ' <<<"$sections"; then
+    echo "$program is installed with its symbols or debug information"
+    exit 1
+  fi
+  if ! zcat "$work/prefix/share/man/man1/$program.1.gz" |
+      cmp -s - "$source/$program/doc/$program.1"; then
+    echo "$program.1.gz is not the manual page $program/doc/$program.1"
+    exit 1
+  fi
+done
+if ! grep -qF 'Permission is hereby granted' "$work/prefix/$doc/copyright"; then
+  echo "the copyright file does not hold the license's terms"
   exit 1
 fi
 
@@ -30,9 +56,45 @@ printf 'mab' | DEVICE_LPT1="$work/laser" "$work/prefix/bin/fontloom" >/dev/null
 package=$(ls "$work"/*.deb)
 packaged=$(dpkg-deb -c "$package" | awk '$1 !~ /^d/ { print $NF }' |
   sed 's|^\./usr/||' | LC_ALL=C sort)
-if [ "$packaged" != "$expected" ]; then
-  echo "packaged files differ:"; diff <(echo "$expected") <(echo "$packaged")
+# lintian's overrides go into the package alone.
+expected_packaged=$(printf '%s\n%s\n' "$expected" \
+  "share/lintian/overrides/$package_name" | LC_ALL=C sort)
+if [ "$packaged" != "$expected_packaged" ]; then
+  echo "packaged files differ:"
+  diff <(echo "$expected_packaged") <(echo "$packaged")
   exit 1
 fi
-[ "$(dpkg-deb -f "$package" Package)" = printer-setup-utilities ]
+[ "$(dpkg-deb -f "$package" Package)" = "$package_name" ]
+version=$(sed -n 's/.*kProjectVersion\[\] = "\(.*\)";/\1/p' \
+  "$build/project_version/include/project_version.h")
+if [ "$(dpkg-deb -f "$package" Version)" != "$version" ]; then
+  echo "the package's version is not the project's, $version"
+  exit 1
+fi
+if ! dpkg-deb -f "$package" Depends | grep -q '^libc6 (>= [0-9.]*)$'; then
+  echo "the package should depend on the C library alone:" \
+    "$(dpkg-deb -f "$package" Depends)"
+  exit 1
+fi
 echo "installed and packaged: $(basename "$package")"
+
+if ! command -v lintian >/dev/null; then
+  echo "lintian is not installed (apt-get install lintian)"
+  [ -n "${CI:-}" ] && exit 1
+  exit 77
+fi
+# -I adds the informational tags, where lintian reports missing hardening.
+status=0
+hints=$(lintian -I --fail-on error,warning "$package" 2>"$work/lintian.err") ||
+  status=$?
+[ -z "$hints" ] || echo "$hints"
+if [ "$status" != 0 ]; then
+  grep -v 'running with root privileges' "$work/lintian.err" || true
+  echo "lintian failed on $(basename "$package") (status $status)"
+  exit 1
+fi
+if grep -q 'hardening-' <<<"$hints"; then
+  echo "lintian finds the programs not hardened"
+  exit 1
+fi
+echo "lintian: no error, warning or hardening tag"

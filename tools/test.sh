@@ -11,7 +11,20 @@ cmake -S . -B build -DWARNINGS_AS_ERRORS=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-if command -v clang++ >/dev/null && [ -n "$(ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a 2>/dev/null)" ]; then
+# libFuzzer is there when clang can link a fuzz target with it, wherever
+# this clang keeps its runtime libraries and whatever the architecture.
+has_libfuzzer() {
+  command -v clang++ >/dev/null || return 1
+  local probe
+  probe=$(mktemp -d)
+  echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
+    clang++ -fsanitize=fuzzer,address,undefined -x c++ - -o "$probe/probe" 2>/dev/null
+  local status=$?
+  rm -rf "$probe"
+  return "$status"
+}
+
+if has_libfuzzer; then
   tools/fuzz.sh
 elif [ -n "${CI:-}" ]; then
   echo "clang with libFuzzer is needed for the fuzz targets" >&2
