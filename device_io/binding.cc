@@ -36,8 +36,9 @@ Binding BindingOf(const DeviceDefault& device) {
   std::array<char, 32> variable{};
   std::size_t at = 0;
   for (char c : kPrefix) variable[at++] = c;
-  for (char c : device.bound_by.substr(0, variable.size() - at - 1))
-    variable[at++] = c;
+  for (char c : device.bound_by) {
+    if (at + 1 < variable.size()) variable[at++] = c;
+  }
   if (const char* value = getenv(variable.data()))
     return {&device, value, true};
   return {&device, device.path, false};
@@ -48,9 +49,10 @@ bool OpenBinding(const Binding& binding, Device& device, Reason* why,
   std::string_view target = binding.target;
   if (target.starts_with('|'))
     return device.OpenCommand(binding.target + 1, why);
-  if (target.starts_with(kSocketPrefix))
-    return device.OpenSocket(target.substr(kSocketPrefix.size()), why,
-                             timeouts);
+  if (target.starts_with(kSocketPrefix)) {
+    target.remove_prefix(kSocketPrefix.size());
+    return device.OpenSocket(target, why, timeouts);
+  }
   if (binding.from_environment)
     return device.OpenPath(binding.target, PathMode::kAppendOrCreate, why);
   Reason reason;

@@ -119,18 +119,18 @@ bool ParseSocketAddress(std::string_view text, SocketAddress& address) {
   if (text.starts_with('[')) {
     std::size_t end = text.find(']');
     if (end == std::string_view::npos) return false;
-    address.host = text.substr(1, end - 1);
-    rest = text.substr(end + 1);
+    address.host = {text.data() + 1, end - 1};
+    rest = {text.data() + end + 1, text.size() - end - 1};
     if (!rest.empty() && !rest.starts_with(':')) return false;
   } else if (std::size_t colon = text.find(':');
              colon != std::string_view::npos &&
              text.find(':', colon + 1) == std::string_view::npos) {
-    address.host = text.substr(0, colon);
-    rest = text.substr(colon);
+    address.host = {text.data(), colon};
+    rest = {text.data() + colon, text.size() - colon};
   } else {
     address.host = text;  // a name, or an IPv6 address without a port
   }
-  if (rest.size() > 1) address.port = rest.substr(1);
+  if (rest.size() > 1) address.port = {rest.data() + 1, rest.size() - 1};
   return !address.host.empty();
 }
 

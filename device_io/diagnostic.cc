@@ -52,9 +52,7 @@ bool IsContinuation(char c) {
 
 }  // namespace
 
-DiagnosticLine::DiagnosticLine(std::string_view program) {
-  Append(program.substr(0, 32));
-}
+DiagnosticLine::DiagnosticLine(std::string_view program) { Append(program); }
 
 void DiagnosticLine::Append(std::string_view text) {
   for (char c : text) {
@@ -86,12 +84,12 @@ DiagnosticLine& DiagnosticLine::Field(std::string_view text) {
   while (tail > head && tail_size + Show(text[tail - 1]).size <= kHalf)
     tail_size += Show(text[--tail]).size;
   while (tail < text.size() && IsContinuation(text[tail])) ++tail;
-  for (char c : text.substr(0, head)) {
+  for (char c : std::string_view(text.data(), head)) {
     Shown shown = Show(c);
     Append({shown.chars.data(), shown.size});
   }
   Append(kCut);
-  for (char c : text.substr(tail)) {
+  for (char c : std::string_view(text.data() + tail, text.size() - tail)) {
     Shown shown = Show(c);
     Append({shown.chars.data(), shown.size});
   }

@@ -1,21 +1,64 @@
 // fontloom: sends HP PCL font and page settings to a LaserJet, or stores
 // them in a file, from ANSI-terminal menus.
 #include <signal.h>
+#include <unistd.h>
 
+#include <string_view>
+
+#include "device_io/device.h"
 #include "device_io/standard_descriptors.h"
 #include "main_program.h"
 #include "platform/posix_platform.h"
 #include "platform/terminal.h"
+#include "project_version.h"
 
-int main() {
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: fontloom [--help | --version]\n"
+    "\n"
+    "Menus on an ANSI terminal (80 columns, 24 rows) that send HP PCL font\n"
+    "and page settings to a LaserJet, or store them in a file.\n"
+    "\n"
+    "At the banner: M opens the menus, T prints a test page, Q quits.\n"
+    "Menus A and B send a font, menu P page parameters; its item V names\n"
+    "another device or a file to send to.\n"
+    "\n"
+    "The printer PRN is /dev/lp0 unless DEVICE_LPT1 binds it to a path,\n"
+    "to |command or to socket://HOST[:PORT]; every device NAME is bound\n"
+    "by DEVICE_NAME in the same way.\n"
+    "\n"
+    "See fontloom(1).\n";
+
+void WriteOut(std::string_view text) {
+  device_io::WriteFully(STDOUT_FILENO, text.data(), text.size(), nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   // Before anything is opened: no destination may become a standard
   // descriptor and receive the screen.
   device_io::OpenStandardDescriptors();
+  // Any other argument is ignored, as it always was.
+  for (int i = 1; i < argc; ++i) {
+    std::string_view argument = argv[i];
+    if (argument == "--help") {
+      WriteOut(kUsage);
+      return 0;
+    }
+    if (argument == "--version") {
+      WriteOut("fontloom ");
+      WriteOut(kProjectVersion);
+      WriteOut("\n");
+      return 0;
+    }
+  }
   // A destination command that dies must be a failed send, not our end.
   signal(SIGPIPE, SIG_IGN);
   // Before anything is drawn, so that keys typed ahead are never echoed.
   fontloom::EnterRawMode();
-  static fontloom::PosixPlatform platform;
+  fontloom::PosixPlatform platform;
   fontloom::run_fontloom(platform);
   platform.FlushScreen();
   fontloom::RestoreTerminal();

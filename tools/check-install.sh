@@ -56,12 +56,9 @@ printf 'mab' | DEVICE_LPT1="$work/laser" "$work/prefix/bin/fontloom" >/dev/null
 package=$(ls "$work"/*.deb)
 packaged=$(dpkg-deb -c "$package" | awk '$1 !~ /^d/ { print $NF }' |
   sed 's|^\./usr/||' | LC_ALL=C sort)
-# lintian's overrides go into the package alone.
-expected_packaged=$(printf '%s\n%s\n' "$expected" \
-  "share/lintian/overrides/$package_name" | LC_ALL=C sort)
-if [ "$packaged" != "$expected_packaged" ]; then
+if [ "$packaged" != "$expected" ]; then
   echo "packaged files differ:"
-  diff <(echo "$expected_packaged") <(echo "$packaged")
+  diff <(echo "$expected") <(echo "$packaged")
   exit 1
 fi
 [ "$(dpkg-deb -f "$package" Package)" = "$package_name" ]

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "device_io/test_support.h"
+#include "project_version.h"
 
 namespace {
 
@@ -56,8 +58,9 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 void SetEnvironment(const Environment& environment) {
   for (const char* name : {"DEVICE_CON", "DEVICE_LPT1", "DEVICE_LPT2",
-                           "DEVICE_COM1", "DEVICE_NUL"})
+                           "DEVICE_COM1", "DEVICE_NUL", "LC_ALL", "LC_CTYPE"})
     unsetenv(name);
+  setenv("LANG", "C", 1);
   for (const auto& [name, value] : environment)
     setenv(name.c_str(), value.c_str(), 1);
 }
@@ -78,6 +81,85 @@ bool IsRaw(const termios& t) {
          !(t.c_iflag & (ICRNL | IXON)) && !(t.c_oflag & OPOST) &&
          t.c_cc[VMIN] == 1;
 }
+
+// An 80-column, 24-row terminal as far as fontloom drives one: cursor
+// positioning, erasing, CR, LF, BS and text that wraps at the last column.
+class ScreenModel {
+ public:
+  static constexpr int kRows = 24, kColumns = 80;
+
+  ScreenModel() { Clear(); }
+
+  void Feed(const std::string& bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      char c = bytes[i];
+      if (c == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+        std::size_t end = i + 2;
+        while (end < bytes.size() &&
+               !(bytes[end] >= 0x40 && bytes[end] <= 0x7e))
+          ++end;
+        if (end == bytes.size()) return;
+        Control(bytes.substr(i + 2, end - i - 2), bytes[end]);
+        i = end;
+      } else if (c == '\r') {
+        column_ = 0;
+        pending_wrap_ = false;
+      } else if (c == '\n') {
+        LineFeed();
+      } else if (c == '\b') {
+        if (column_ > 0) --column_;
+        pending_wrap_ = false;
+      } else if (c == '\a') {
+      } else {
+        if (pending_wrap_) {
+          column_ = 0;
+          LineFeed();
+          pending_wrap_ = false;
+        }
+        rows_[row_][column_] = c;
+        if (column_ == kColumns - 1)
+          pending_wrap_ = true;
+        else
+          ++column_;
+      }
+    }
+  }
+  // Row 1 to 24, trailing blanks removed.
+  std::string Row(int row) const {
+    std::string text = rows_[row - 1];
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  }
+
+ private:
+  void Clear() {
+    for (std::string& row : rows_) row.assign(kColumns, ' ');
+  }
+  void LineFeed() {
+    if (row_ < kRows - 1) {
+      ++row_;
+      return;
+    }
+    for (int r = 0; r < kRows - 1; ++r) rows_[r] = rows_[r + 1];
+    rows_[kRows - 1].assign(kColumns, ' ');
+  }
+  void Control(const std::string& parameters, char final) {
+    pending_wrap_ = false;
+    if (final == 'J' && parameters == "2") Clear();
+    if (final == 'H') {
+      int row = 1, column = 1;
+      std::sscanf(parameters.c_str(), "%d;%d", &row, &column);
+      row_ = row - 1;
+      column_ = column - 1;
+    }
+    if (final == 'K')
+      std::fill(rows_[row_].begin() + column_, rows_[row_].end(), ' ');
+  }
+
+  std::string rows_[kRows];
+  int row_ = 0, column_ = 0;
+  bool pending_wrap_ = false;
+};
 
 // fontloom on a pseudo-terminal, started the way a shell starts a job: in
 // a process group of its own in the foreground, under a session leader
@@ -349,7 +431,7 @@ TEST_F(FontloomBinaryTest, PauseIsAboutHalfASecondAndWritesNothing) {
 TEST_F(FontloomBinaryTest, ArgumentsAreIgnored) {
   Piped plain = RunPiped("tq", WithPrinter());
   std::string printed = ReadFile(printer_);
-  Piped with_args = RunPiped("tq", WithPrinter(), {"--help", "x", "-v"});
+  Piped with_args = RunPiped("tq", WithPrinter(), {"x", "-v", "--helpme"});
   EXPECT_EQ(with_args.status, 0);
   EXPECT_EQ(with_args.screen, plain.screen);
   EXPECT_EQ(ReadFile(printer_), printed + printed);
@@ -811,6 +893,144 @@ TEST_F(FontloomBinaryTest, NoPrinterAtAllSaysWhatToFix) {
   Piped run = RunPiped("tq", {});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "fontloom: PRN: /dev/lp0: No such file or directory\n");
+}
+
+TEST_F(FontloomBinaryTest, KeySequencesOnATerminalSendNothing) {
+  const std::string kArrows = "\x1b[A\x1b[B\x1b[C\x1b[D\x1bOS\x1b[4~";
+  PtySession session(WithPrinter());
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.WaitFor(kTopPrompt));
+  session.Type("\x1bOQ");  // F2 at the banner: rejected, not a quit
+  ASSERT_TRUE(session.WaitFor(kStatusRow + "Invalid selection"));
+  session.Type("m");
+  ASSERT_TRUE(session.WaitFor(kMenuLoopPrompt));
+  for (const char* menu : {"a", "b", "p"}) {
+    session.Type(menu);
+    ASSERT_TRUE(session.WaitFor(menu[0] == 'p' ? kMenuPPrompt : kMenuAPrompt));
+    for (std::size_t i = 0; i < kArrows.size();) {
+      std::size_t next = kArrows.find('\x1b', i + 1);
+      if (next == std::string::npos) next = kArrows.size();
+      session.Type(kArrows.substr(i, next - i));
+      ASSERT_TRUE(session.WaitFor("Invalid selection, try again\r\n"))
+          << menu << " " << kArrows.substr(i + 1, next - i - 1);
+      i = next;
+    }
+    session.Type("q");
+    ASSERT_TRUE(session.WaitFor(kMenuLoopPrompt));
+  }
+  // memo, Up, .pcl at V names memo.pcl.
+  std::string memo = Path("memo");
+  session.Type("pv" + memo + "\x1b[A.pcl\r");
+  ASSERT_TRUE(session.WaitFor("Device/File Opened"));
+  session.Type("s");
+  ASSERT_TRUE(session.WaitFor(kAck));
+  session.Type("qqq");
+  EXPECT_EQ(session.Wait(), 0);
+  EXPECT_EQ(ReadFile(printer_), "");
+  EXPECT_EQ(ReadFile(memo + ".pcl"),
+            "\x1b"
+            "E");
+}
+
+TEST_F(FontloomBinaryTest, BackspaceRemovesOneCharacterOfTheLocale) {
+  struct Case {
+    const char* lang;
+    std::string typed;
+    std::string sent;
+  } cases[] = {
+      {"C.UTF-8",
+       "a1\x80\x81\x7f"
+       "2\r",
+       "\x1b&l1\x80"
+       "2P"},
+      {"C.UTF-8", "b5\xa9\x7f\r", "\x1b&l5F"},
+      {"C.UTF-8", "b5\xc3\xa9\x7f\r", "\x1b&l5F"},
+      {"C",
+       "a1\x80\x81\x7f"
+       "2\r",
+       "\x1b&l1\x80"
+       "2P"},
+      {"C", "b5\xa9\x7f\r", "\x1b&l5F"},
+      {"C", "b5\xc3\xa9\x7f\r",
+       "\x1b&l5\xc3"
+       "F"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(printer_, "");
+    PtySession session(WithPrinter({{"LANG", c.lang}}));
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.WaitFor(kTopPrompt));
+    session.Type("mp");
+    ASSERT_TRUE(session.WaitFor(kMenuPPrompt));
+    session.Type(c.typed);
+    ASSERT_TRUE(session.WaitFor(kAck)) << c.lang;
+    session.Type("qqq");
+    EXPECT_EQ(session.Wait(), 0);
+    EXPECT_EQ(ReadFile(printer_), c.sent) << c.lang << " " << c.typed;
+  }
+}
+
+TEST_F(FontloomBinaryTest, LongValueLeavesNoTraceBelowTheStatusRow) {
+  PtySession session(WithPrinter());
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.WaitFor(kTopPrompt));
+  session.Type("mp");
+  ASSERT_TRUE(session.WaitFor(kMenuPPrompt));
+  session.Type("a" + std::string(150, '6') + "\r");
+  ASSERT_TRUE(session.WaitFor(kAck));
+  session.Type("qqq");
+  EXPECT_EQ(session.Wait(), 0);
+  EXPECT_EQ(ReadFile(printer_), "\x1b&l" + std::string(150, '6') + "P");
+  // The screen as it stood before the quit: menu P, after the value.
+  std::string screen = session.screen();
+  std::size_t quit = screen.rfind(kMenuLoopPrompt);
+  ASSERT_NE(quit, std::string::npos);
+  std::size_t menu_p = screen.rfind("\x1b[2J", screen.rfind("**MENU P**"));
+  ScreenModel model;
+  model.Feed(
+      screen.substr(menu_p, screen.find("\x1b[2J", menu_p + 1) - menu_p));
+  EXPECT_EQ(model.Row(1).substr(0, 10), "**MENU P**");
+  EXPECT_EQ(model.Row(13), "Select A through V, <Q>uit.");
+  for (int row = 14; row <= 17; ++row)
+    EXPECT_EQ(model.Row(row), "") << "row " << row;
+}
+
+TEST_F(FontloomBinaryTest, ResumeAfterAStopDrawsTheScreenAgain) {
+  PtySession session(WithPrinter());
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.WaitFor(kTopPrompt));
+  session.Type("ma");
+  ASSERT_TRUE(session.WaitFor(kMenuAPrompt));
+  session.Type("c");
+  ASSERT_TRUE(session.WaitFor(kAck));
+  session.Type("\x1a");  // Ctrl-Z
+  auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (session.State() != 'T' && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(session.State(), 'T');
+  kill(session.job(), SIGCONT);
+  // Without a key: the menu, its prompt, the cursor where it was.
+  ASSERT_TRUE(session.WaitFor(kCls + "**MENU A**"));
+  ASSERT_TRUE(session.WaitFor(kMenuAPrompt + kAck));
+  session.Type("q");
+  ASSERT_TRUE(session.WaitFor(kMenuLoopPrompt));
+  session.Type("qq");
+  EXPECT_EQ(session.Wait(), 0);
+  // Nothing more went to the printer.
+  EXPECT_EQ(ReadFile(printer_), "\x1b&l1O\x1b(8U\x1b(s0p16.66h8.5v0s-1b0T");
+}
+
+TEST_F(FontloomBinaryTest, HelpAndVersionOpenNoDevice) {
+  std::string never = Path("never-created.prn");
+  Piped help = RunPiped("", {{"DEVICE_LPT1", never}}, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.screen.rfind("usage: fontloom", 0), 0u) << help.screen;
+  EXPECT_NE(help.screen.find("DEVICE_"), std::string::npos);
+  EXPECT_NE(help.screen.find("fontloom(1)"), std::string::npos);
+  Piped version = RunPiped("", {{"DEVICE_LPT1", never}}, {"x", "--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.screen, "fontloom " + std::string(kProjectVersion) + "\n");
+  EXPECT_NE(access(never.c_str(), F_OK), 0);
 }
 
 }  // namespace

@@ -155,8 +155,8 @@ int PosixPlatform::Open(std::string_view name) {
       why.SetErrno(ENAMETOOLONG);
       opened = false;
     } else if (name.starts_with(device_io::kSocketPrefix)) {
-      opened = slot->device.OpenSocket(
-          name.substr(device_io::kSocketPrefix.size()), &why);
+      name.remove_prefix(device_io::kSocketPrefix.size());
+      opened = slot->device.OpenSocket(name, &why);
     } else {
       opened = slot->device.OpenPath(
           slot->name.data(), device_io::PathMode::kCreateOrTruncate, &why);

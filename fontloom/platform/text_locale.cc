@@ -18,8 +18,10 @@ bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang) {
   std::string_view name = chosen;
   std::size_t dot = name.find('.');
   if (dot == std::string_view::npos) return false;
-  std::string_view codeset = name.substr(dot + 1);
-  codeset = codeset.substr(0, codeset.find('@'));
+  std::string_view codeset = name;
+  codeset.remove_prefix(dot + 1);
+  if (std::size_t at = codeset.find('@'); at != std::string_view::npos)
+    codeset.remove_suffix(codeset.size() - at);
   std::string_view wanted = "utf8";
   std::size_t at = 0;
   for (char c : codeset) {
