@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "text_blocks.h"
+#include "ascii_case.h"
 
 namespace fontloom {
 namespace {
@@ -83,16 +83,17 @@ void Console::put_text(std::string_view text) {
   platform_.WriteScreen({text.data() + start, text.size() - start});
 }
 
-void Console::show_block(int block) {
-  for (std::string_view line : text_blocks[static_cast<std::size_t>(block)])
-    put_text(line);
+void Console::show_lines(TextBlock text) {
+  for (std::string_view line : text) put_text(line);
 }
 
-void Console::show_screen(int block, int prompt_block) {
+void Console::show_block(Text name) { show_lines(text_block(name)); }
+
+void Console::show_screen(Text screen, Text prompt) {
   clear_screen();
-  show_block(block);
+  show_block(screen);
   clear_prompt_row();
-  show_block(prompt_block);
+  show_block(prompt);
 }
 
 void Console::clear_screen() {
@@ -121,19 +122,12 @@ void Console::clear_status_row() {
 
 void Console::pause() { platform_.Pause(); }
 
-void Console::status_report(int block) {
+void Console::status_report(TextBlock text) {
   clear_status_row();
-  if (block < 0)
-    put_text(kSendErrorText);
-  else
-    show_block(block);
+  show_lines(text);
   pause();
   clear_status_row();
 }
-
-void Console::acknowledge() { status_report(kAcknowledgeBlock); }
-void Console::reject() { status_report(kRejectBlock); }
-void Console::report_send_error() { status_report(-1); }
 
 int Console::take_byte() {
   if (pending_byte_ == kNoFollowingByte) return platform_.ReadByte();
@@ -191,11 +185,7 @@ int Console::read_control_sequence() {
   }
 }
 
-int Console::read_key() {
-  int key = read_input();
-  if (key >= 'a' && key <= 'z') key -= 32;
-  return key;
-}
+int Console::read_key() { return upper_case(read_input()); }
 
 bool Console::read_line(LineBuffer& line) {
   const bool utf8 = platform_.TextIsUtf8();

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform.h"
+#include "text_blocks.h"
 
 namespace fontloom {
 
@@ -18,9 +19,6 @@ struct LineBuffer {
   std::size_t length = 0;
   std::string_view view() const { return {chars.data(), length}; }
 };
-
-// Shown in place of the acknowledgement when a send did not go out whole.
-constexpr std::string_view kSendErrorText = "Error sending to device/file\n";
 
 // A key that a terminal sends as a control sequence (an arrow, a function
 // or an editing key): one key, which no menu knows.
@@ -34,16 +32,18 @@ class Console {
 
   // Writes text, each LF as CR LF.
   void put_text(std::string_view text);
-  void show_block(int block);
+  void show_block(Text name);
   // A full screen: cleared, the block from row 1, the prompt on row 13.
-  void show_screen(int block, int prompt_block);
+  void show_screen(Text screen, Text prompt);
   void clear_screen();
   void clear_prompt_row();
   void clear_status_row();
   void pause();
-  void acknowledge();
-  void reject();
-  void report_send_error();
+  // The status row cleared, the text, a pause, the status row cleared.
+  void status_report(TextBlock text);
+  void acknowledge() { status_report(text_block(Text::kAcknowledgement)); }
+  void reject() { status_report(text_block(Text::kRejection)); }
+  void report_send_error() { status_report(send_error_text); }
   // One key, a to z folded to A to Z; kSequenceKey for a whole control
   // sequence; kEndOfInput once input has ended.
   int read_key();
@@ -53,10 +53,11 @@ class Console {
   bool read_line(LineBuffer& line);
 
   // Input has ended: the program is to end without writing anything more.
+  // The one place that knows it; every menu asks here.
   bool ended() const { return ended_; }
 
  private:
-  void status_report(int block_or_minus_one);
+  void show_lines(TextBlock text);
 
   // A byte of input, or a control sequence as one key, or kEndOfInput.
   int read_input();

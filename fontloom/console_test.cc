@@ -17,12 +17,12 @@ TEST(ConsoleTest, PutTextWritesEachLineFeedAsCrLf) {
   Console console(platform);
   console.put_text("a\nb\n\nc\r\n");
   EXPECT_EQ(platform.TakeTranscript(), "a\r\nb\r\n\r\nc\r\r\n");
-  console.show_block(1);
+  console.show_block(Text::kMenuLoopScreen);
   EXPECT_EQ(platform.TakeTranscript(),
             "\r\n\r\nChoose Menu <A> or <B> for Font selection tables or "
             "<Q>uit\r\n\r\nChoose Menu <P> for Setting Page parameters\r\n"
             "\r\n\r\n>");
-  console.show_block(29);  // a prompt leaves the cursor behind it
+  console.show_block(Text::kDestinationPrompt);  // cursor stays behind it
   EXPECT_EQ(platform.TakeTranscript(), "Enter a Device/File name >");
 }
 
@@ -174,7 +174,7 @@ TEST(ConsoleTest, LongEchoIsClearedWithTheStatusRowOnce) {
     Console console(platform);
     LineBuffer line;
     console.clear_status_row();
-    console.show_block(9);  // Enter a value for Page Length >
+    console.show_block(Text::kPageLengthPrompt);  // 31 columns
     ASSERT_TRUE(console.read_line(line));
     platform.TakeTranscript();
     console.clear_status_row();
@@ -186,7 +186,7 @@ TEST(ConsoleTest, LongEchoIsClearedWithTheStatusRowOnce) {
   MemoryPlatform platform(std::string(60, '7') + std::string(60, '\b') + "\r");
   Console console(platform);
   LineBuffer line;
-  console.show_block(9);
+  console.show_block(Text::kPageLengthPrompt);
   ASSERT_TRUE(console.read_line(line));
   platform.TakeTranscript();
   console.acknowledge();

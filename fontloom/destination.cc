@@ -1,7 +1,5 @@
 #include "destination.h"
 
-#include "text_blocks.h"
-
 namespace fontloom {
 
 int Destination::open_destination(std::string_view name) {
@@ -22,24 +20,6 @@ bool Destination::send_bytes(std::string_view bytes) {
 void Destination::close_destination() {
   if (out_handle_ > 0) platform_.Close(out_handle_);
   out_handle_ = 0;
-}
-
-void Destination::choose_destination(LineBuffer& line) {
-  console_.show_block(kDestinationPromptBlock);
-  if (!console_.read_line(line) || line.length == 0) return;
-  if (out_handle_ > 0) platform_.Close(out_handle_);
-  if (open_destination(line.view()) > 0) {
-    console_.clear_status_row();
-    console_.show_block(kOpenedBlock);
-    console_.pause();
-    console_.clear_status_row();
-    return;
-  }
-  console_.clear_status_row();
-  console_.show_block(kOpenFailedBlock);
-  console_.pause();
-  console_.clear_status_row();
-  open_destination(kDefaultDestination);
 }
 
 }  // namespace fontloom

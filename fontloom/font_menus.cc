@@ -1,27 +1,22 @@
 #include "font_menus.h"
 
-#include "text_blocks.h"
-
 namespace fontloom {
 namespace {
 
-bool font_menu(Console& console, Destination& destination, int table,
+void font_menu(Console& console, Destination& destination, Text table,
                const std::array<Selection, 5>& selections) {
-  console.show_screen(table, kFontPromptBlock);
+  console.show_screen(table, Text::kFontMenuPrompt);
   for (;;) {
     int key = console.read_key();
-    if (key == kEndOfInput) return false;
-    if (key == 'Q') return true;
+    if (key == kEndOfInput || key == 'Q') return;
     if (key == 'T') {
-      send_block(console, destination, kTestTextBlock);
-      continue;
-    }
-    if (key >= 'A' && key <= 'E') {
+      send_block(console, destination, Text::kTestText);
+    } else if (key >= 'A' && key <= 'E') {
       send_selection(console, destination,
                      selections[static_cast<std::size_t>(key - 'A')].sequence);
-      continue;
+    } else {
+      console.reject();
     }
-    console.reject();
   }
 }
 
@@ -35,10 +30,10 @@ void send_selection(Console& console, Destination& destination,
     console.report_send_error();
 }
 
-void send_block(Console& console, Destination& destination, int block) {
+void send_block(Console& console, Destination& destination, Text name) {
   // A line that did not go out stops the page: the rest would print
   // without it.
-  for (std::string_view line : text_blocks[static_cast<std::size_t>(block)]) {
+  for (std::string_view line : text_block(name)) {
     if (!destination.send_bytes(line)) {
       console.report_send_error();
       return;
@@ -47,12 +42,12 @@ void send_block(Console& console, Destination& destination, int block) {
   console.acknowledge();
 }
 
-bool font_menu_a(Console& console, Destination& destination) {
-  return font_menu(console, destination, kMenuABlock, kMenuASelections);
+void font_menu_a(Console& console, Destination& destination) {
+  font_menu(console, destination, Text::kMenuATable, kMenuASelections);
 }
 
-bool font_menu_b(Console& console, Destination& destination) {
-  return font_menu(console, destination, kMenuBBlock, kMenuBSelections);
+void font_menu_b(Console& console, Destination& destination) {
+  font_menu(console, destination, Text::kMenuBTable, kMenuBSelections);
 }
 
 }  // namespace fontloom

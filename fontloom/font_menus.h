@@ -8,6 +8,7 @@
 
 #include "console.h"
 #include "destination.h"
+#include "text_blocks.h"
 
 namespace fontloom {
 
@@ -37,11 +38,11 @@ inline constexpr std::array<Selection, 5> kMenuBSelections{{
 void send_selection(Console& console, Destination& destination,
                     std::string_view sequence);
 // One send per line of the block, then one acknowledgement.
-void send_block(Console& console, Destination& destination, int block);
+void send_block(Console& console, Destination& destination, Text name);
 
-// Each returns when Q is pressed: true, or false once input has ended.
-bool font_menu_a(Console& console, Destination& destination);
-bool font_menu_b(Console& console, Destination& destination);
+// Each returns when Q is pressed, or when input has ended.
+void font_menu_a(Console& console, Destination& destination);
+void font_menu_b(Console& console, Destination& destination);
 
 }  // namespace fontloom
 

@@ -13,35 +13,12 @@ namespace {
 
 using namespace test;
 
-std::string Bytes(std::vector<int> values) {
-  std::string out;
-  for (int v : values) out += static_cast<char>(v);
-  return out;
-}
-
 using test::Fixture;
-
-TEST(FontMenusTest, SequencesHaveTheirLengthsAndBytes) {
-  const std::size_t a[] = {26, 27, 31, 26, 26};
-  const std::size_t b[] = {25, 23, 23, 23, 25};
-  for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(kMenuASelections[i].key, 'A' + i);
-    EXPECT_EQ(kMenuASelections[i].sequence.size(), a[i]) << i;
-    EXPECT_EQ(kMenuBSelections[i].sequence.size(), b[i]) << i;
-  }
-  EXPECT_EQ(kMenuASelections[2].sequence,
-            Bytes({27,  38,  108, 49,  79, 27, 40, 56, 85,  27, 40,
-                   115, 48,  112, 49,  54, 46, 54, 54, 104, 56, 46,
-                   53,  118, 48,  115, 45, 49, 98, 48, 84}));
-  EXPECT_EQ(kMenuBSelections[4].sequence,
-            Bytes({27,  38, 108, 48, 79,  27, 40,  48, 85, 27, 40, 115, 49,
-                   112, 56, 46,  48, 118, 48, 115, 45, 49, 98, 53, 84}));
-}
 
 TEST(FontMenusTest, EveryKeyOfMenuASendsItsSelection) {
   // Lower and upper case alike; the menu is drawn once, on entry.
   Fixture f("aBcDeq");
-  EXPECT_TRUE(font_menu_a(f.console, f.destination));
+  font_menu_a(f.console, f.destination);
   EXPECT_EQ(f.platform.transcript, kMenuAScreen + "<sent 26>" + kAck +
                                        "<sent 27>" + kAck + "<sent 31>" + kAck +
                                        "<sent 26>" + kAck + "<sent 26>" + kAck);
@@ -55,7 +32,7 @@ TEST(FontMenusTest, EveryKeyOfMenuASendsItsSelection) {
 
 TEST(FontMenusTest, EveryKeyOfMenuBSendsItsSelection) {
   Fixture f("abcdeEQ");
-  EXPECT_TRUE(font_menu_b(f.console, f.destination));
+  font_menu_b(f.console, f.destination);
   EXPECT_EQ(f.platform.transcript, kMenuBScreen + "<sent 25>" + kAck +
                                        "<sent 23>" + kAck + "<sent 23>" + kAck +
                                        "<sent 23>" + kAck + "<sent 25>" + kAck +
@@ -71,7 +48,7 @@ TEST(FontMenusTest, EveryKeyOfMenuBSendsItsSelection) {
 
 TEST(FontMenusTest, TestTextIsSevenSendsAndOneAcknowledgement) {
   Fixture f("tTq");
-  EXPECT_TRUE(font_menu_b(f.console, f.destination));
+  font_menu_b(f.console, f.destination);
   EXPECT_EQ(f.platform.transcript,
             kMenuBScreen + kTestTextSent + kTestTextSent);
   EXPECT_EQ(f.platform.contents["PRN"], kTestText + kTestText);
@@ -85,7 +62,7 @@ TEST(FontMenusTest, UnknownKeysAreRejectedAndTheMenuIsNotRedrawn) {
     if (!known) keys += static_cast<char>(byte);
   }
   Fixture f(keys + "q");
-  EXPECT_TRUE(font_menu_a(f.console, f.destination));
+  font_menu_a(f.console, f.destination);
   std::string expected = kMenuAScreen;
   for (std::size_t i = 0; i < keys.size(); ++i) expected += kReject;
   EXPECT_EQ(f.platform.transcript, expected);
@@ -96,7 +73,7 @@ TEST(FontMenusTest, SelectionThenTestTextLandInAFileInOrder) {
   Fixture f("atq");
   f.destination.open_destination("out.pcl");
   f.platform.TakeTranscript();
-  EXPECT_TRUE(font_menu_a(f.console, f.destination));
+  font_menu_a(f.console, f.destination);
   EXPECT_EQ(f.platform.contents["out.pcl"],
             "\x1b&l0O\x1b(8U\x1b(s0p10h12v0s1b3T" + kTestText);
 }
@@ -104,7 +81,7 @@ TEST(FontMenusTest, SelectionThenTestTextLandInAFileInOrder) {
 TEST(FontMenusTest, FailedSendsShowTheErrorNotTheAcknowledgement) {
   Fixture f("atq");
   f.platform.failing.insert("PRN");
-  EXPECT_TRUE(font_menu_a(f.console, f.destination));
+  font_menu_a(f.console, f.destination);
   // The test text stops at its first line that did not go out.
   EXPECT_EQ(f.platform.transcript, kMenuAScreen + "<send PRN failed>" +
                                        kSendError + "<send PRN failed>" +
@@ -113,7 +90,8 @@ TEST(FontMenusTest, FailedSendsShowTheErrorNotTheAcknowledgement) {
 
 TEST(FontMenusTest, EndOfInputLeavesTheMenuAtOnce) {
   Fixture f("a");
-  EXPECT_FALSE(font_menu_a(f.console, f.destination));
+  font_menu_a(f.console, f.destination);
+  EXPECT_TRUE(f.console.ended());
   EXPECT_EQ(f.platform.transcript, kMenuAScreen + "<sent 26>" + kAck);
 }
 

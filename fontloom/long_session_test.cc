@@ -91,11 +91,19 @@ TEST(LongSessionTest, EveryDestinationHoldsWhatTheModelSays) {
     MemoryPlatform platform(keys);
     platform.devices = {"PRN", "prn", "Lpt1:", "nul"};
     platform.refused = {"missing/x"};
+    platform.failing = {"b.pcl"};  // opens, but takes nothing
     EXPECT_EQ(run_fontloom(platform), 0);
     EXPECT_EQ(platform.nextKey, keys.size()) << "seed " << seed;
-    test::MenuModel model(platform.refused, platform.devices);
+    test::MenuModel model(platform.refused, platform.devices, platform.failing);
     auto expected = model.Run(keys);
     EXPECT_EQ(platform.contents, expected) << "seed " << seed;
+    EXPECT_EQ(test::Count(platform.transcript, "Acknowledged & sent"),
+              model.acknowledged())
+        << "seed " << seed;
+    EXPECT_EQ(test::Count(platform.transcript, "Error sending to device/file"),
+              model.not_sent())
+        << "seed " << seed;
+    EXPECT_GT(model.not_sent(), 0) << "seed " << seed;
     // Several switches did happen, and files did get bytes.
     EXPECT_GE(expected.size(), 4u);
     EXPECT_FALSE(expected["PRN"].empty());

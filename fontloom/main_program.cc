@@ -8,46 +8,36 @@
 namespace fontloom {
 namespace {
 
-// False once input has ended.
-bool menu_loop(Console& console, Destination& destination, LineBuffer& line) {
+// Until Q, or until input ends.
+void menu_loop(Console& console, Destination& destination) {
   int menu_key = ' ';  // not Q, so the screen is drawn at least once
   while (menu_key != 'Q') {
     console.clear_screen();
-    console.show_block(kMenuLoopBlock);
+    console.show_block(Text::kMenuLoopScreen);
     menu_key = console.read_key();
-    bool going_on = true;
     switch (menu_key) {
       case kEndOfInput:
-        return false;
+        return;
       case 'A':
-        going_on = font_menu_a(console, destination);
+        font_menu_a(console, destination);
         break;
       case 'B':
-        going_on = font_menu_b(console, destination);
+        font_menu_b(console, destination);
         break;
       case 'P':
-        going_on = page_parameter_menu(console, destination, line);
+        PageMenu(console, destination).page_parameter_menu();
         break;
       case 'Q':
         break;
       default:
         console.reject();
     }
-    if (!going_on) return false;
+    if (console.ended()) return;
   }
-  return true;
 }
-
-}  // namespace
-
-void show_banner(Console& console) {
-  console.show_screen(kBannerBlock, kTopPromptBlock);
-}
-
-namespace {
 
 // Until Q, or until input ends.
-void top_loop(Console& console, Destination& destination, LineBuffer& line) {
+void top_loop(Console& console, Destination& destination) {
   for (;;) {
     int key = console.read_key();
     if (key == kEndOfInput) return;
@@ -56,9 +46,10 @@ void top_loop(Console& console, Destination& destination, LineBuffer& line) {
       return;
     }
     if (key == 'T') {
-      send_block(console, destination, kTestTextBlock);
+      send_block(console, destination, Text::kTestText);
     } else if (key == 'M') {
-      if (!menu_loop(console, destination, line)) return;
+      menu_loop(console, destination);
+      if (console.ended()) return;
       show_banner(console);
     } else {
       console.reject();
@@ -68,13 +59,16 @@ void top_loop(Console& console, Destination& destination, LineBuffer& line) {
 
 }  // namespace
 
+void show_banner(Console& console) {
+  console.show_screen(Text::kBanner, Text::kTopPrompt);
+}
+
 int run_fontloom(Platform& platform) {
   Console console(platform);
-  Destination destination(platform, console);
-  LineBuffer line;
+  Destination destination(platform);
   destination.open_destination(kDefaultDestination);
   show_banner(console);
-  top_loop(console, destination, line);
+  top_loop(console, destination);
   destination.close_destination();
   return 0;
 }

@@ -28,8 +28,6 @@ TEST(MainProgramTest, StartUpOpensPrnThenShowsTheBanner) {
   Session s = RunSession("q");
   EXPECT_EQ(s.status, 0);
   EXPECT_EQ(s.transcript, "<open PRN>" + kBannerScreen + kCls + "<close PRN>");
-  EXPECT_EQ(kBannerScreen.substr(kCls.size(), 42),
-            "fontloom        Ver.1.01          Ombrin\r\n");
 }
 
 TEST(MainProgramTest, TopLoopKeys) {

@@ -11,18 +11,37 @@
 
 namespace fontloom::test {
 
+// How often part stands in text, the screen's transcript.
+inline int Count(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos;
+       at = text.find(part, at + part.size()))
+    ++count;
+  return count;
+}
+
 class MenuModel {
  public:
-  // Names in refused cannot be opened; names in devices are appended to,
-  // all others are files, emptied when opened.
-  MenuModel(std::set<std::string> refused, std::set<std::string> devices)
-      : refused_(std::move(refused)), devices_(std::move(devices)) {}
+  // Names in refused cannot be opened; sends to names in failing fail;
+  // names in devices are appended to, all others are files, emptied when
+  // opened.
+  MenuModel(std::set<std::string> refused, std::set<std::string> devices,
+            std::set<std::string> failing = {})
+      : refused_(std::move(refused)),
+        devices_(std::move(devices)),
+        failing_(std::move(failing)) {}
+
+  // After Run: how many selections were acknowledged, and how many were
+  // reported as not sent.
+  int acknowledged() const { return acknowledged_; }
+  int not_sent() const { return not_sent_; }
 
   // Runs the whole key stream, to Q or to its end, and returns what each
   // destination that was ever opened holds.
   std::map<std::string, std::string> Run(const std::string& keys) {
     keys_ = keys;
     at_ = 0;
+    acknowledged_ = not_sent_ = 0;
     Open("PRN");
     TopLoop();
     return contents_;
@@ -97,8 +116,14 @@ class MenuModel {
       contents_[name];
   }
 
+  // One selection, acknowledged or reported as not sent.
   void Send(const std::string& bytes) {
-    if (open_) contents_[current_] += bytes;
+    if (!open_ || failing_.count(current_)) {
+      ++not_sent_;
+      return;
+    }
+    contents_[current_] += bytes;
+    ++acknowledged_;
   }
 
   void TestText() {
@@ -202,6 +227,9 @@ class MenuModel {
 
   std::set<std::string> refused_;
   std::set<std::string> devices_;
+  std::set<std::string> failing_;
+  int acknowledged_ = 0;
+  int not_sent_ = 0;
   std::string keys_;
   std::size_t at_ = 0;
   std::map<std::string, std::string> contents_;

@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include "text_blocks.h"
-
 namespace fontloom {
 namespace {
 
@@ -45,10 +43,9 @@ const PageItem* FindItem(int key) {
 
 }  // namespace
 
-bool send_value(Console& console, Destination& destination, LineBuffer& line,
-                std::string_view value_template) {
-  if (!console.read_line(line)) return false;
-  std::string_view value = line.view();
+void PageMenu::send_value(std::string_view value_template) {
+  if (!console_.read_line(line_)) return;
+  std::string_view value = line_.view();
   if (value.size() > kMaxValueLength) value = Part(value, 0, kMaxValueLength);
 
   ComposedSequence composed;
@@ -57,46 +54,55 @@ bool send_value(Console& console, Destination& destination, LineBuffer& line,
   composed.Append(value);
   composed.Append(Part(value_template, placeholder + 2,
                        value_template.size() - placeholder - 2));
-  if (value.empty()) return true;
-  send_composed(console, destination, composed);
-  return true;
+  if (value.empty()) return;
+  send_composed(console_, destination_, composed);
 }
 
-void send_fixed(Console& console, Destination& destination,
-                std::string_view sequence) {
+void PageMenu::send_fixed(std::string_view sequence) {
   ComposedSequence composed;
   composed.Append(sequence);
-  console.pause();
-  send_composed(console, destination, composed);
+  console_.pause();
+  send_composed(console_, destination_, composed);
 }
 
-bool page_parameter_menu(Console& console, Destination& destination,
-                         LineBuffer& line) {
-  console.show_screen(kMenuPBlock, kPagePromptBlock);
+void PageMenu::choose_destination() {
+  console_.show_block(Text::kDestinationPrompt);
+  if (!console_.read_line(line_) || line_.length == 0) return;
+  destination_.close_destination();
+  if (destination_.open_destination(line_.view()) > 0) {
+    console_.status_report(text_block(Text::kOpened));
+    return;
+  }
+  console_.status_report(text_block(Text::kOpenFailed));
+  destination_.open_destination(kDefaultDestination);
+}
+
+void PageMenu::page_parameter_menu() {
+  console_.show_screen(Text::kMenuPTable, Text::kPageMenuPrompt);
   for (;;) {
-    int key = console.read_key();
-    if (key == kEndOfInput) return false;
-    if (key == 'Q') return true;
-    console.clear_status_row();
+    int key = console_.read_key();
+    if (key == kEndOfInput || key == 'Q') return;
+    console_.clear_status_row();
     const PageItem* item = FindItem(key);
     if (item == nullptr) {
-      console.reject();
+      console_.reject();
     } else {
-      if (item->kind != ItemKind::kDestination) console.show_block(item->block);
       switch (item->kind) {
         case ItemKind::kValue:
-          send_value(console, destination, line, item->sequence);
+          console_.show_block(item->shown);
+          send_value(item->sequence);
           break;
         case ItemKind::kFixed:
-          send_fixed(console, destination, item->sequence);
+          console_.show_block(item->shown);
+          send_fixed(item->sequence);
           break;
         case ItemKind::kDestination:
-          destination.choose_destination(line);
+          choose_destination();
           break;
       }
     }
-    if (console.ended()) return false;
-    console.clear_status_row();
+    if (console_.ended()) return;
+    console_.clear_status_row();
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "console.h"
 #include "destination.h"
+#include "text_blocks.h"
 
 namespace fontloom {
 
@@ -17,55 +18,64 @@ enum class ItemKind { kValue, kFixed, kDestination };
 
 struct PageItem {
   char key;
-  std::string_view label;  // as menu P's table shows it
-  int block;               // prompt or message shown when chosen
+  Text shown;  // the prompt or message shown when it is chosen
   ItemKind kind;
   std::string_view sequence;  // template holding "%s" once, or fixed
 };
 
 inline constexpr std::array<PageItem, 21> kPageItems{{
-    {'A', "Page Length", 9, ItemKind::kValue, "\x1b&l%sP"},
-    {'B', "Text Length", 10, ItemKind::kValue, "\x1b&l%sF"},
-    {'C', "Top Margin", 11, ItemKind::kValue, "\x1b&l%sE"},
-    {'D', "Left Margin", 12, ItemKind::kValue, "\x1b&a%sL"},
-    {'E', "Right Margin", 13, ItemKind::kValue, "\x1b&a%sM"},
-    {'F', "Clear Margin", 14, ItemKind::kFixed,
+    {'A', Text::kPageLengthPrompt, ItemKind::kValue, "\x1b&l%sP"},
+    {'B', Text::kTextLengthPrompt, ItemKind::kValue, "\x1b&l%sF"},
+    {'C', Text::kTopMarginPrompt, ItemKind::kValue, "\x1b&l%sE"},
+    {'D', Text::kLeftMarginPrompt, ItemKind::kValue, "\x1b&a%sL"},
+    {'E', Text::kRightMarginPrompt, ItemKind::kValue, "\x1b&a%sM"},
+    {'F', Text::kMarginsCleared, ItemKind::kFixed,
      "\x1b"
      "9"},
-    {'G', "Vert Ln Space", 15, ItemKind::kValue, "\x1b&l%sD"},
-    {'H', "Vert Motion Ind", 16, ItemKind::kValue, "\x1b&l%sC"},
-    {'I', "Display Func On", 17, ItemKind::kFixed, "\x1bY"},
-    {'J', "Display Func Off", 18, ItemKind::kFixed, "\x1bZ"},
+    {'G', Text::kVerticalLineSpacingPrompt, ItemKind::kValue, "\x1b&l%sD"},
+    {'H', Text::kVerticalMotionIndexPrompt, ItemKind::kValue, "\x1b&l%sC"},
+    {'I', Text::kDisplayFunctionsOn, ItemKind::kFixed, "\x1bY"},
+    {'J', Text::kDisplayFunctionsOff, ItemKind::kFixed, "\x1bZ"},
     // Only the command with the count: no data bytes follow from here.
-    {'K', "Transparent", 19, ItemKind::kValue, "\x1b&p%sX"},
-    {'L', "Perf Skip On", 20, ItemKind::kFixed, "\x1b&l1L"},
-    {'M', "Perf Skip Off", 21, ItemKind::kFixed, "\x1b&l0L"},
-    {'N', "Enable Wrap", 22, ItemKind::kFixed, "\x1b&s0C"},
-    {'O', "Disable Wrap", 23, ItemKind::kFixed, "\x1b&s1C"},
-    {'P', "# of Copies", 24, ItemKind::kValue, "\x1b&l%sX"},
-    {'R', "Paper Feed", 25, ItemKind::kValue, "\x1b&l%sH"},
-    {'S', "Reset", 26, ItemKind::kFixed,
+    {'K', Text::kTransparentPrompt, ItemKind::kValue, "\x1b&p%sX"},
+    {'L', Text::kPerforationSkipOn, ItemKind::kFixed, "\x1b&l1L"},
+    {'M', Text::kPerforationSkipOff, ItemKind::kFixed, "\x1b&l0L"},
+    {'N', Text::kEnableWrapAround, ItemKind::kFixed, "\x1b&s0C"},
+    {'O', Text::kDisableWrapAround, ItemKind::kFixed, "\x1b&s1C"},
+    {'P', Text::kCopiesPrompt, ItemKind::kValue, "\x1b&l%sX"},
+    {'R', Text::kPaperFeedPrompt, ItemKind::kValue, "\x1b&l%sH"},
+    {'S', Text::kPerformingReset, ItemKind::kFixed,
      "\x1b"
      "E"},
-    {'T', "Self Test", 27, ItemKind::kFixed, "\x1bz"},
-    {'U', "Line Term", 28, ItemKind::kValue, "\x1b&k%sG"},
-    {'V', "Device dest", 29, ItemKind::kDestination, ""},
+    {'T', Text::kPerformingSelfTest, ItemKind::kFixed, "\x1bz"},
+    {'U', Text::kLineTerminationPrompt, ItemKind::kValue, "\x1b&k%sG"},
+    {'V', Text::kDestinationPrompt, ItemKind::kDestination, ""},
 }};
 
 // At most this much of a typed value goes into a template.
 constexpr std::size_t kMaxValueLength = 200;
 
-// Reads a value and sends the template with it in place of "%s"; an empty
-// value sends nothing. False once input has ended.
-bool send_value(Console& console, Destination& destination, LineBuffer& line,
-                std::string_view value_template);
-// Pauses with the item's message on the screen, then sends.
-void send_fixed(Console& console, Destination& destination,
-                std::string_view sequence);
+class PageMenu {
+ public:
+  PageMenu(Console& console, Destination& destination)
+      : console_(console), destination_(destination) {}
 
-// Returns when Q is pressed: true, or false once input has ended.
-bool page_parameter_menu(Console& console, Destination& destination,
-                         LineBuffer& line);
+  // Returns when Q is pressed, or when input has ended.
+  void page_parameter_menu();
+
+  // Reads a value and sends the template with it in place of "%s"; an
+  // empty value sends nothing.
+  void send_value(std::string_view value_template);
+  // Pauses with the item's message on the screen, then sends.
+  void send_fixed(std::string_view sequence);
+  // Item V: asks for a name and switches to it, else back to PRN.
+  void choose_destination();
+
+ private:
+  Console& console_;
+  Destination& destination_;
+  LineBuffer line_;  // every typed value, and the name item V asks for
+};
 
 }  // namespace fontloom
 

@@ -20,9 +20,9 @@ inline const std::string kStatusRow = "\x1b[14;1H\x1b[0K";
 inline const std::string kPause = "<pause>";
 
 // A block as the screen receives it: each LF as CR LF.
-inline std::string Shown(int block) {
+inline std::string Shown(Text name) {
   std::string out;
-  for (std::string_view line : text_blocks[static_cast<std::size_t>(block)]) {
+  for (std::string_view line : text_block(name)) {
     for (char c : line) {
       if (c == '\n') out += '\r';
       out += c;
@@ -39,16 +39,17 @@ inline const std::string kSendError =
     kStatusRow + "Error sending to device/file\r\n" + kPause + kStatusRow;
 
 inline const std::string kBannerScreen =
-    kCls + Shown(32) + kPromptRow + "Choose <M>enus <Q>uit.";
-inline const std::string kMenuLoopScreen = kCls + Shown(1);
+    kCls + Shown(Text::kBanner) + kPromptRow + "Choose <M>enus <Q>uit.";
+inline const std::string kMenuLoopScreen = kCls + Shown(Text::kMenuLoopScreen);
 inline const std::string kMenuAScreen =
-    kCls + Shown(4) + kPromptRow +
+    kCls + Shown(Text::kMenuATable) + kPromptRow +
     "Select A B C D E  for font, <T>est <Q>uit.\r\n";
 inline const std::string kMenuBScreen =
-    kCls + Shown(6) + kPromptRow +
+    kCls + Shown(Text::kMenuBTable) + kPromptRow +
     "Select A B C D E  for font, <T>est <Q>uit.\r\n";
-inline const std::string kMenuPScreen =
-    kCls + Shown(7) + kPromptRow + "Select A through V, <Q>uit.";
+inline const std::string kMenuPScreen = kCls + Shown(Text::kMenuPTable) +
+                                        kPromptRow +
+                                        "Select A through V, <Q>uit.";
 
 // The seven sends of the test text and its one acknowledgement.
 inline const std::string kTestTextSent =
@@ -68,8 +69,7 @@ inline const std::string kTestText =
 struct Fixture {
   MemoryPlatform platform;
   Console console{platform};
-  Destination destination{platform, console};
-  LineBuffer line;
+  Destination destination{platform};
 
   explicit Fixture(std::string keys = "") : platform(std::move(keys)) {
     destination.open_destination("PRN");

@@ -72,34 +72,43 @@ constexpr std::string_view kMenuP[] = {
 constexpr std::string_view kPagePrompt[] = {"Select A through V, <Q>uit."};
 
 // Prompts end without a line end, so typing follows them on the row.
-constexpr std::string_view kBlock9[] = {"Enter a value for Page Length >"};
-constexpr std::string_view kBlock10[] = {"Enter a value for Text Length >"};
-constexpr std::string_view kBlock11[] = {"Enter a value for Top Margin >"};
-constexpr std::string_view kBlock12[] = {"Enter a value for Left Margin >"};
-constexpr std::string_view kBlock13[] = {"Enter a value for Right Margin >"};
-constexpr std::string_view kBlock14[] = {"Margins Cleared\n"};
-constexpr std::string_view kBlock15[] = {
+constexpr std::string_view kPageLengthPrompt[] = {
+    "Enter a value for Page Length >"};
+constexpr std::string_view kTextLengthPrompt[] = {
+    "Enter a value for Text Length >"};
+constexpr std::string_view kTopMarginPrompt[] = {
+    "Enter a value for Top Margin >"};
+constexpr std::string_view kLeftMarginPrompt[] = {
+    "Enter a value for Left Margin >"};
+constexpr std::string_view kRightMarginPrompt[] = {
+    "Enter a value for Right Margin >"};
+constexpr std::string_view kMarginsCleared[] = {"Margins Cleared\n"};
+constexpr std::string_view kVerticalLineSpacingPrompt[] = {
     "Enter a value for Vertical line spacing >"};
-constexpr std::string_view kBlock16[] = {
+constexpr std::string_view kVerticalMotionIndexPrompt[] = {
     "Enter a value for Vertical Motion Index >"};
-constexpr std::string_view kBlock17[] = {"Display Functions On\n"};
-constexpr std::string_view kBlock18[] = {"Display Functions Off\n"};
-constexpr std::string_view kBlock19[] = {
+constexpr std::string_view kDisplayFunctionsOn[] = {"Display Functions On\n"};
+constexpr std::string_view kDisplayFunctionsOff[] = {"Display Functions Off\n"};
+constexpr std::string_view kTransparentPrompt[] = {
     "Enter the number of Transparent characters >"};
-constexpr std::string_view kBlock20[] = {"Perforation Skip On\n"};
-constexpr std::string_view kBlock21[] = {"Perforation Skip Off\n"};
-constexpr std::string_view kBlock22[] = {"Enable Wrap-Around Mode\n"};
-constexpr std::string_view kBlock23[] = {"Disable Wrap-Around Mode\n"};
-constexpr std::string_view kBlock24[] = {
+constexpr std::string_view kPerforationSkipOn[] = {"Perforation Skip On\n"};
+constexpr std::string_view kPerforationSkipOff[] = {"Perforation Skip Off\n"};
+constexpr std::string_view kEnableWrapAround[] = {"Enable Wrap-Around Mode\n"};
+constexpr std::string_view kDisableWrapAround[] = {
+    "Disable Wrap-Around Mode\n"};
+constexpr std::string_view kCopiesPrompt[] = {
     "Enter the Number of Copies to Print >"};
-constexpr std::string_view kBlock25[] = {"Enter Type of Paper Feed  0-3  >"};
-constexpr std::string_view kBlock26[] = {"Performing Reset\n"};
-constexpr std::string_view kBlock27[] = {"Performing Self Test\n"};
-constexpr std::string_view kBlock28[] = {"Enter Line Termination Type  0-3  >"};
-constexpr std::string_view kBlock29[] = {"Enter a Device/File name >"};
-constexpr std::string_view kBlock30[] = {
+constexpr std::string_view kPaperFeedPrompt[] = {
+    "Enter Type of Paper Feed  0-3  >"};
+constexpr std::string_view kPerformingReset[] = {"Performing Reset\n"};
+constexpr std::string_view kPerformingSelfTest[] = {"Performing Self Test\n"};
+constexpr std::string_view kLineTerminationPrompt[] = {
+    "Enter Line Termination Type  0-3  >"};
+constexpr std::string_view kDestinationPrompt[] = {
+    "Enter a Device/File name >"};
+constexpr std::string_view kOpenFailed[] = {
     "Error Opening Device/File defaulting to device PRN\n"};
-constexpr std::string_view kBlock31[] = {"Device/File Opened\n"};
+constexpr std::string_view kOpened[] = {"Device/File Opened\n"};
 
 constexpr std::string_view kBanner[] = {
     "fontloom        Ver.1.01          Ombrin\n\n",
@@ -112,43 +121,48 @@ constexpr std::string_view kBanner[] = {
 
 constexpr std::string_view kTopPrompt[] = {"Choose <M>enus <Q>uit."};
 
+constexpr std::string_view kSendError[] = {"Error sending to device/file\n"};
+
 }  // namespace
 
+// In the order of Text.
 const std::array<TextBlock, kTextBlockCount> text_blocks = {{
-    kTestText,        // 0
-    kMenuLoopScreen,  // 1
-    kAcknowledged,    // 2
-    kInvalid,         // 3
-    kMenuA,           // 4
-    kFontPrompt,      // 5
-    kMenuB,           // 6
-    kMenuP,           // 7
-    kPagePrompt,      // 8
-    kBlock9,          // 9
-    kBlock10,         // 10
-    kBlock11,         // 11
-    kBlock12,         // 12
-    kBlock13,         // 13
-    kBlock14,         // 14
-    kBlock15,         // 15
-    kBlock16,         // 16
-    kBlock17,         // 17
-    kBlock18,         // 18
-    kBlock19,         // 19
-    kBlock20,         // 20
-    kBlock21,         // 21
-    kBlock22,         // 22
-    kBlock23,         // 23
-    kBlock24,         // 24
-    kBlock25,         // 25
-    kBlock26,         // 26
-    kBlock27,         // 27
-    kBlock28,         // 28
-    kBlock29,         // 29
-    kBlock30,         // 30
-    kBlock31,         // 31
-    kBanner,          // 32
-    kTopPrompt,       // 33
+    kTestText,
+    kMenuLoopScreen,
+    kAcknowledged,
+    kInvalid,
+    kMenuA,
+    kFontPrompt,
+    kMenuB,
+    kMenuP,
+    kPagePrompt,
+    kPageLengthPrompt,
+    kTextLengthPrompt,
+    kTopMarginPrompt,
+    kLeftMarginPrompt,
+    kRightMarginPrompt,
+    kMarginsCleared,
+    kVerticalLineSpacingPrompt,
+    kVerticalMotionIndexPrompt,
+    kDisplayFunctionsOn,
+    kDisplayFunctionsOff,
+    kTransparentPrompt,
+    kPerforationSkipOn,
+    kPerforationSkipOff,
+    kEnableWrapAround,
+    kDisableWrapAround,
+    kCopiesPrompt,
+    kPaperFeedPrompt,
+    kPerformingReset,
+    kPerformingSelfTest,
+    kLineTerminationPrompt,
+    kDestinationPrompt,
+    kOpenFailed,
+    kOpened,
+    kBanner,
+    kTopPrompt,
 }};
+
+const TextBlock send_error_text = kSendError;
 
 }  // namespace fontloom

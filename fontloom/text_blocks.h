@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -13,26 +14,54 @@ namespace fontloom {
 
 using TextBlock = std::span<const std::string_view>;
 
+// Each block by what it is, in the order of the table.
+enum class Text : std::uint8_t {
+  kTestText,
+  kMenuLoopScreen,
+  kAcknowledgement,
+  kRejection,
+  kMenuATable,
+  kFontMenuPrompt,
+  kMenuBTable,
+  kMenuPTable,
+  kPageMenuPrompt,
+  kPageLengthPrompt,
+  kTextLengthPrompt,
+  kTopMarginPrompt,
+  kLeftMarginPrompt,
+  kRightMarginPrompt,
+  kMarginsCleared,
+  kVerticalLineSpacingPrompt,
+  kVerticalMotionIndexPrompt,
+  kDisplayFunctionsOn,
+  kDisplayFunctionsOff,
+  kTransparentPrompt,
+  kPerforationSkipOn,
+  kPerforationSkipOff,
+  kEnableWrapAround,
+  kDisableWrapAround,
+  kCopiesPrompt,
+  kPaperFeedPrompt,
+  kPerformingReset,
+  kPerformingSelfTest,
+  kLineTerminationPrompt,
+  kDestinationPrompt,
+  kOpenFailed,
+  kOpened,
+  kBanner,
+  kTopPrompt,
+};
+
 constexpr std::size_t kTextBlockCount = 34;
 extern const std::array<TextBlock, kTextBlockCount> text_blocks;
 
-// Indices of the blocks that are named where they are used.
-enum Block : int {
-  kTestTextBlock = 0,
-  kMenuLoopBlock = 1,
-  kAcknowledgeBlock = 2,
-  kRejectBlock = 3,
-  kMenuABlock = 4,
-  kFontPromptBlock = 5,
-  kMenuBBlock = 6,
-  kMenuPBlock = 7,
-  kPagePromptBlock = 8,
-  kDestinationPromptBlock = 29,
-  kOpenFailedBlock = 30,
-  kOpenedBlock = 31,
-  kBannerBlock = 32,
-  kTopPromptBlock = 33,
-};
+inline TextBlock text_block(Text name) {
+  return text_blocks[static_cast<std::size_t>(name)];
+}
+
+// Shown in place of the acknowledgement when a send did not go out whole;
+// no block of the table, since it is none of the program's first texts.
+extern const TextBlock send_error_text;
 
 }  // namespace fontloom
 

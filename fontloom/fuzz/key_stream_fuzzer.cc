@@ -1,6 +1,7 @@
 // Feeds arbitrary key streams to fontloom over the in-memory platform and
 // checks, as it goes, that every destination holds exactly what the model
-// of the menus says for the keys typed.
+// of the menus says for the keys typed, and that the screen acknowledged
+// or reported as not sent as many selections as the model says.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -15,8 +16,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   fontloom::MemoryPlatform platform(keys);
   platform.devices = {"PRN", "nul"};
   platform.refused = {"x", "no/such/dir"};
+  platform.failing = {"full"};
   if (fontloom::run_fontloom(platform) != 0) std::abort();
-  fontloom::test::MenuModel model(platform.refused, platform.devices);
+  fontloom::test::MenuModel model(platform.refused, platform.devices,
+                                  platform.failing);
   if (platform.contents != model.Run(keys)) std::abort();
+  if (fontloom::test::Count(platform.transcript,
+                            "Acknowledged & sent to device/file\r\n") !=
+          model.acknowledged() ||
+      fontloom::test::Count(platform.transcript,
+                            "Error sending to device/file\r\n") !=
+          model.not_sent())
+    std::abort();
   return 0;
 }

@@ -251,6 +251,8 @@ class PtySession {
     tcgetattr(master_, &now);
     return now;
   }
+  // The settings the terminal had before fontloom started.
+  void Restore() { tcsetattr(master_, TCSANOW, &before_); }
   void Type(const std::string& keys) {
     ASSERT_EQ(write(master_, keys.data(), keys.size()),
               static_cast<ssize_t>(keys.size()));
@@ -1031,6 +1033,34 @@ TEST_F(FontloomBinaryTest, HelpAndVersionOpenNoDevice) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.screen, "fontloom " + std::string(kProjectVersion) + "\n");
   EXPECT_NE(access(never.c_str(), F_OK), 0);
+}
+
+TEST_F(FontloomBinaryTest, OutsideStopAndContinueBringRawModeAndTheScreenBack) {
+  PtySession session(WithPrinter());
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.WaitFor(kTopPrompt));
+  session.Type("mp");
+  ASSERT_TRUE(session.WaitFor(kMenuPPrompt));
+  // SIGSTOP cannot be caught: whoever stopped it (a shell, a debugger) may
+  // have put the terminal's own settings back meanwhile.
+  kill(session.job(), SIGSTOP);
+  auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (session.State() != 'T' && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(session.State(), 'T');
+  session.Restore();
+  ASSERT_FALSE(IsRaw(session.Settings()));
+  kill(session.job(), SIGCONT);
+  ASSERT_TRUE(session.WaitFor(kCls + "**MENU P**"));
+  ASSERT_TRUE(session.WaitFor(kMenuPPrompt));
+  EXPECT_TRUE(IsRaw(session.Settings()));
+  session.Type("f");  // a key, not a line: raw mode it is
+  ASSERT_TRUE(session.WaitFor(kAck));
+  session.Type("qqq");
+  EXPECT_EQ(session.Wait(), 0);
+  EXPECT_EQ(ReadFile(printer_),
+            "\x1b"
+            "9");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "ascii_case.h"
+
 namespace fontloom {
 
 bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang) {
@@ -22,12 +24,11 @@ bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang) {
   codeset.remove_prefix(dot + 1);
   if (std::size_t at = codeset.find('@'); at != std::string_view::npos)
     codeset.remove_suffix(codeset.size() - at);
-  std::string_view wanted = "utf8";
+  std::string_view wanted = "UTF8";
   std::size_t at = 0;
   for (char c : codeset) {
     if (c == '-') continue;
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (at == wanted.size() || c != wanted[at]) return false;
+    if (at == wanted.size() || upper_case(c) != wanted[at]) return false;
     ++at;
   }
   return at == wanted.size();
