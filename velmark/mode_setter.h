@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "channel.h"
@@ -20,8 +21,12 @@ constexpr std::int16_t kTabInterval = 8;
 
 class ModeSetter {
  public:
-  explicit ModeSetter(DeviceSystem& system)
-      : system_(system), console_(system), printer_(system) {}
+  explicit ModeSetter(DeviceSystem& system,
+                      CommandSetId command_set = kNativeSet)
+      : system_(system),
+        console_(system),
+        printer_(system),
+        command_set_(command_set) {}
 
   // Returns the exit status: 0, or 1 after a failure report.
   int Run();
@@ -43,8 +48,10 @@ class ModeSetter {
   bool RunSteps();
   bool FillTable();
   bool SendFunction(std::int16_t index);
+  // The start of a run: the set's lead, its tab stops, its end.
   bool SetTabStops(std::int16_t interval);
   bool PrinterByte(std::uint8_t byte);
+  bool PrinterBytes(std::span<const std::uint8_t> bytes);
   bool HandleWord();
   bool ReportInvalidWord();
   bool ShowValidWords();
@@ -61,6 +68,7 @@ class ModeSetter {
   DeviceSystem& system_;
   Channel console_;
   Channel printer_;
+  CommandSetId command_set_;
   FunctionTable table_;
   CommandText commandText_;
   std::size_t commandFront_ = 0;  // what is left starts here

@@ -37,8 +37,8 @@ struct Outcome {
   MemoryDeviceSystem system;
 };
 
-Outcome RunWith(MemoryDeviceSystem system) {
-  ModeSetter run(system);
+Outcome RunWith(MemoryDeviceSystem system, CommandSetId set = kNativeSet) {
+  ModeSetter run(system, set);
   int status = run.Run();
   return {status, system.devices["lpt1:"].bytes, system.devices["con:"].bytes,
           system};
@@ -99,6 +99,69 @@ TEST(ModeSetterTest, KnownWordsSendTheirCodesAndConfirm) {
     EXPECT_EQ(out.printer, kReset + c.printed) << c.text;
     EXPECT_EQ(out.console, c.console) << c.text;
   }
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string bytes;
+  for (int value : values) bytes += static_cast<char>(value);
+  return bytes;
+}
+
+// ESC/P as its command summaries give it, in decimal: CAN; ESC D, the
+// stops 8 to 128 each as one byte, NUL.
+const std::string kEscpStart =
+    Bytes({24, 27, 68, 8,  16, 24,  32,  40,  48,  56,
+           64, 72, 80, 88, 96, 104, 112, 120, 128, 0});
+
+TEST(ModeSetterTest, EscpWordsSendTheirEscpBytesAfterTheEscpStart) {
+  struct Case {
+    const char* word;
+    std::string bytes;
+    const char* confirms;
+  } cases[] = {
+      {"", "", ""},
+      {"10cpi", Bytes({18, 27, 80}), "10 characters per inch set."},
+      {"pica", Bytes({18, 27, 80}), "10 characters per inch set."},
+      {"12cpi", Bytes({18, 27, 77}), "12 characters per inch set."},
+      {"elite", Bytes({18, 27, 77}), "12 characters per inch set."},
+      {"17cpi", Bytes({27, 80, 15}), "17 characters per inch set."},
+      {"compressed", Bytes({27, 80, 15}), "17 characters per inch set."},
+      {"correspondence", Bytes({27, 120, 1}),
+       "Correspondence quality print selected."},
+      {"letter", Bytes({27, 120, 1}), "Correspondence quality print selected."},
+      {"dataprocessing", Bytes({27, 120, 0}), "Data processing mode selected."},
+      {"normal", Bytes({27, 70, 27, 72, 27, 87, 0}), "Normal print selected."},
+      {"double", Bytes({27, 87, 1}), "Double width print selected."},
+      {"emphasized", Bytes({27, 69}), "Half-dot emphasized print selected."},
+      {"enhanced", Bytes({27, 71}), "Half-dot enhanced print selected."},
+      {"6lpi", Bytes({27, 50}), "6 lines per inch set."},
+      {"8lpi", Bytes({27, 48}), "8 lines per inch set."},
+      {"clear", Bytes({27, 64}), "Printer modes reset to defaults."},
+  };
+  for (const Case& c : cases) {
+    MemoryDeviceSystem system;
+    system.commandText = c.word;
+    Outcome out = RunWith(system, kEscpSet);
+    EXPECT_EQ(out.status, 0) << c.word;
+    EXPECT_EQ(out.printer, kEscpStart + c.bytes) << c.word;
+    EXPECT_EQ(out.console, *c.word ? std::string(c.confirms) + "\r\n" : "")
+        << c.word;
+  }
+}
+
+TEST(ModeSetterTest, WordsAndConfirmationsAreTheSameInEverySet) {
+  // Every word in full and shortened, and unknown words with their list.
+  const char* text =
+      "10cpi pica 12cpi elite 17cpi compressed correspondence letter "
+      "dataprocessing normal double emphasized enhanced 6lpi 8lpi clear "
+      "c co e el d da 1 l x PICA picas";
+  MemoryDeviceSystem system;
+  system.commandText = text;
+  Outcome native = RunWith(system, kNativeSet);
+  Outcome escp = RunWith(system, kEscpSet);
+  EXPECT_EQ(escp.status, native.status);
+  EXPECT_EQ(escp.console, native.console);
+  EXPECT_NE(native.console.find(kValidWordList), std::string::npos);
 }
 
 TEST(ModeSetterTest, PrinterGetsItsBytesInOneBlockAtTheEnd) {
