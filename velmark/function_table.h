@@ -113,10 +113,10 @@ constexpr std::uint8_t kUs = 31;
 
 inline constexpr std::array<CommandSet, kCommandSetCount> kCommandSets{{
     // CAN, then ESC HT CR clears the stops and ESC HT starts the new list.
-    {"native", "the printer's own command set, in its native mode (default)",
+    {"native", "the native command set velmark was made for (the default)",
      Code(kCan, kEsc, kHt, kCr, kEsc, kHt), TabStopForm::kDigits, Code(kCr)},
     // CAN, then ESC D with the stops replaces them all; NUL ends the list.
-    {"escp", "ESC/P, for ESC/P printers and others in their ESC/P emulation",
+    {"escp", "ESC/P: ESC/P printers, and most others in their ESC/P emulation",
      Code(kCan, kEsc, 'D'), TabStopForm::kBinary, Code(kNul)},
 }};
 

@@ -10,6 +10,29 @@ constexpr char kBlank = ' ';
 }  // namespace
 
 int ModeSetter::Run() {
+  CommandLine line = ParseCommandLine(system_.Arguments(),
+                                      system_.Variable(kEmulationVariable));
+  switch (line.request) {
+    case Request::kHelp: {
+      HelpText help;
+      FormatHelp(help);
+      system_.WriteStandardOutput(help.view());
+      return 0;
+    }
+    case Request::kVersion: {
+      VersionLine version;
+      FormatVersion(version);
+      system_.WriteStandardOutput(version.view());
+      return 0;
+    }
+    case Request::kRefused:
+      system_.WriteStandardError(line.complaint.view());
+      return kUsageStatus;
+    case Request::kRun:
+      break;
+  }
+  command_set_ = line.command_set;
+  words_ = line.words;
   if (!RunSteps()) ReportFailure();
   CloseChannels();
   return reported_ ? 1 : 0;
@@ -31,13 +54,12 @@ bool ModeSetter::RunSteps() {
   if (!SetTabStops(kTabInterval)) return false;
 
   step_ = kTakeCommandText;
-  if (!system_.TakeCommandText(commandText_)) {
+  if (!JoinWords(words_, commandText_)) {
     system_.WriteStandardError(
         "velmark: the words are longer than 255 characters\n");
     return Fail("Parameter retrieval failure", 0, 1);
   }
-  // Taking it drops the blank a command tail starts with; the platform
-  // joins the arguments without it.
+  // Blanks before the first word are skipped like those between words.
   std::string_view text = commandText_.view();
   commandFront_ = 0;
   while (commandFront_ < text.size() && text[commandFront_] == kBlank)

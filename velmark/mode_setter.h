@@ -1,5 +1,6 @@
-// One run of velmark: open the channels, fill the function table, reset the
-// printer, then send and confirm each command word in turn.
+// One run of velmark: read the options, open the channels, fill the
+// function table, reset the printer, then send and confirm each command
+// word in turn.
 #ifndef VELMARK_MODE_SETTER_H_
 #define VELMARK_MODE_SETTER_H_
 
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "channel.h"
+#include "command_line.h"
 #include "device_system.h"
 #include "failure_report.h"
 #include "function_table.h"
@@ -21,14 +23,12 @@ constexpr std::int16_t kTabInterval = 8;
 
 class ModeSetter {
  public:
-  explicit ModeSetter(DeviceSystem& system,
-                      CommandSetId command_set = kNativeSet)
-      : system_(system),
-        console_(system),
-        printer_(system),
-        command_set_(command_set) {}
+  explicit ModeSetter(DeviceSystem& system)
+      : system_(system), console_(system), printer_(system) {}
 
-  // Returns the exit status: 0, or 1 after a failure report.
+  // Returns the exit status: 0, 1 after a failure report, or kUsageStatus
+  // when the command line is refused. Help, the version and a refusal open
+  // no device.
   int Run();
 
   const FunctionTable& table() const { return table_; }
@@ -68,7 +68,8 @@ class ModeSetter {
   DeviceSystem& system_;
   Channel console_;
   Channel printer_;
-  CommandSetId command_set_;
+  CommandSetId command_set_ = kNativeSet;
+  std::span<const char* const> words_;
   FunctionTable table_;
   CommandText commandText_;
   std::size_t commandFront_ = 0;  // what is left starts here

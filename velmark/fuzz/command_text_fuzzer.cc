@@ -74,9 +74,20 @@ std::string Expected(const std::string& text, int& status) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
+  // Each NUL ends an argument, as none can hold one; after "--" all of them
+  // are words, which the run joins by blanks.
   velmark::MemoryDeviceSystem system;
-  system.commandText.assign(reinterpret_cast<const char*>(data), size);
-  std::string text = system.commandText;
+  system.arguments = {"--", ""};
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == 0) {
+      system.arguments.emplace_back();
+    } else {
+      system.arguments.back() += static_cast<char>(data[i]);
+    }
+  }
+  std::string text;
+  for (std::size_t i = 1; i < system.arguments.size(); ++i)
+    text += (i > 1 ? " " : "") + system.arguments[i];
   velmark::ModeSetter run(system);
   int status = run.Run();
   int expected_status = 0;
