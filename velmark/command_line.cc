@@ -76,7 +76,7 @@ Complaint& Refuse(CommandLine& line,
                   std::string_view typed) {
   line.request = Request::kRefused;
   line.complaint.Assign("velmark: ");
-  for (std::string_view part : lead) line.complaint.Append(part);
+  for (std::string_view piece : lead) line.complaint.Append(piece);
   AppendQuoted(line.complaint, typed);
   return line.complaint;
 }

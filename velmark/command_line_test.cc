@@ -215,7 +215,7 @@ TEST(CommandLineTest, HelpShowsUsageOptionsSetsAndEveryWordInOrder) {
   std::vector<std::string> lines = Lines(text);
   for (const std::string& line : lines) EXPECT_LE(line.size(), 79u) << line;
 
-  // Each wanted line begins with its first part and holds its second,
+  // Each wanted line begins with the first text and holds the second,
   // and they come in this order.
   const std::pair<std::string, std::string> wanted[] = {
       {"  -e, --emulation=SET", "command set SET"},
