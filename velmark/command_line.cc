@@ -94,6 +94,12 @@ void EndWithUsage(Complaint& text) {
   AppendUsage(text);
 }
 
+// text from index from on, from at most text's size. Unlike substr, which
+// can throw, it needs nothing of the C++ library.
+std::string_view After(std::string_view text, std::size_t from) {
+  return {text.data() + from, text.size() - from};
+}
+
 bool SameIgnoringCase(std::string_view typed, std::string_view name) {
   if (typed.size() != name.size()) return false;
   for (std::size_t i = 0; i < typed.size(); ++i) {
@@ -155,7 +161,7 @@ class Reader {
         return false;
       }
       if (!option->argument.empty()) {
-        std::string_view rest = argument.substr(at + 1);
+        std::string_view rest = After(argument, at + 1);
         char dash_letter[] = {'-', option->letter};
         return Act(*option, {dash_letter, 2}, !rest.empty(), rest);
       }
@@ -170,15 +176,16 @@ class Reader {
  private:
   bool ReadLong(std::string_view argument) {
     std::size_t equals = argument.find('=');
-    std::string_view spelled = argument.substr(0, equals);
-    const Option* option = FindOption(spelled.substr(2));
     bool joined = equals != std::string_view::npos;
+    if (!joined) equals = argument.size();
+    std::string_view spelled(argument.data(), equals);
+    const Option* option = FindOption(After(spelled, 2));
     if (option == nullptr || (joined && option->argument.empty())) {
       EndWithUsage(Refuse(line_, {"unknown option "}, argument));
       return false;
     }
     return Act(*option, spelled, joined,
-               joined ? argument.substr(equals + 1) : "");
+               joined ? After(argument, equals + 1) : "");
   }
 
   // spelled is the option as typed, for a message; value is what followed
