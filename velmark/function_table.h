@@ -89,8 +89,8 @@ enum class TabStopForm : std::uint8_t {
 };
 
 // Every run starts with tabs_lead, then the tab stops every 8 columns in
-// the set's form, then tabs_end: it cancels what the printer holds of the
-// current line and sets the stops the console's columns assume.
+// the set's form, then tabs_end. Both sets lead with CAN, which cancels what
+// the printer holds of the current line.
 struct CommandSet {
   std::string_view name;     // as -e and VELMARK_EMULATION take it
   std::string_view purpose;  // its line in the help text
