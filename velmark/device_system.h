@@ -1,18 +1,17 @@
 // The seam between velmark's core and the system: devices opened by name,
-// the command text and the standard output.
+// the arguments and environment, and the standard output and error.
 #ifndef VELMARK_DEVICE_SYSTEM_H_
 #define VELMARK_DEVICE_SYSTEM_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "counted_text.h"
 
 namespace velmark {
 
-constexpr std::size_t kCommandTextCapacity = 255;
-using CommandText = CountedText<kCommandTextCapacity>;
 // Why a device call failed, as the call that failed said it.
 using FailureReason = CountedText<160>;
 
@@ -38,9 +37,10 @@ class DeviceSystem {
   // A line of velmark's own on the standard error.
   virtual void WriteStandardError(std::string_view text) = 0;
 
-  // The command text: the arguments the program was started with, joined by
-  // blanks. False when it would not fit.
-  virtual bool TakeCommandText(CommandText& text) = 0;
+  // The arguments the program was started with, its own name left out.
+  virtual std::span<const char* const> Arguments() = 0;
+  // The value of the environment variable name; empty when it is unset.
+  virtual std::string_view Variable(const char* name) = 0;
   // Unbuffered, straight to the standard output.
   virtual void WriteStandardOutput(std::string_view text) = 0;
 

@@ -2,13 +2,12 @@
 
 namespace velmark {
 
-std::int16_t AddFunction(FunctionTable& table, bool escape, std::uint8_t code,
+std::int16_t AddFunction(FunctionTable& table, const Code& code,
                          std::string_view message) {
   std::int16_t index = table.functionCount;
   if (index < 0 || index >= static_cast<std::int16_t>(table.functions.size()))
     return kNoEntry;
   FunctionEntry& row = table.functions[static_cast<std::size_t>(index)];
-  row.escape = escape;
   row.code = code;
   row.message.Assign(message);
   table.functionCount = static_cast<std::int16_t>(index + 1);

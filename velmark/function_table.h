@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "counted_text.h"
@@ -15,9 +16,42 @@ constexpr std::size_t kMessageCapacity = 80;
 constexpr std::size_t kWordCapacity = 15;
 using Word = CountedText<kWordCapacity>;
 
+// The bytes one function sends, held in place. The longest is ESC/P's
+// normal print, three commands in one.
+constexpr std::size_t kCodeCapacity = 8;
+
+namespace code_check {
+// Never defined and not constexpr: a code that reaches it does not compile.
+void ByteOutOfRange();
+}  // namespace code_check
+
+class Code {
+ public:
+  constexpr Code() = default;
+  // Checked as the program is compiled: one to kCodeCapacity bytes, each
+  // 0 to 255.
+  template <typename... Bytes>
+  consteval explicit Code(Bytes... bytes)
+      : bytes_{Byte(bytes)...}, size_(sizeof...(Bytes)) {
+    static_assert(sizeof...(Bytes) >= 1 && sizeof...(Bytes) <= kCodeCapacity);
+  }
+
+  constexpr std::span<const std::uint8_t> view() const {
+    return {bytes_.data(), size_};
+  }
+
+ private:
+  static consteval std::uint8_t Byte(int value) {
+    if (value < 0 || value > 255) code_check::ByteOutOfRange();
+    return static_cast<std::uint8_t>(value);
+  }
+
+  std::array<std::uint8_t, kCodeCapacity> bytes_{};
+  std::size_t size_ = 0;
+};
+
 struct FunctionEntry {
-  bool escape = false;  // ESC goes out before code
-  std::uint8_t code = 0;
+  Code code;
   CountedText<kMessageCapacity> message;
 };
 
@@ -36,41 +70,106 @@ struct FunctionTable {
 };
 
 // Returns the new row's index, or kNoEntry when the table is full.
-std::int16_t AddFunction(FunctionTable& table, bool escape, std::uint8_t code,
+std::int16_t AddFunction(FunctionTable& table, const Code& code,
                          std::string_view message);
 // False when the table is full. The entry index is stored unchecked.
 bool AddWord(FunctionTable& table, std::int16_t entry, std::string_view word);
 // typed is cut and folded already. The word added last wins.
 std::int16_t FindWord(const FunctionTable& table, std::string_view typed);
 
-// What start-up puts into the table, in this order. The same rows give the
-// word list of the help text and of the shell completion.
+// The command sets velmark can send: the printer's own, and ESC/P, which
+// most dot-matrix printers speak natively or in an emulation. A printer
+// cannot be asked which one it is listening to, so the set is chosen.
+enum CommandSetId : std::uint8_t { kNativeSet, kEscpSet, kCommandSetCount };
+
+// How a set writes its tab stops.
+enum class TabStopForm : std::uint8_t {
+  kDigits,  // each stop in three ASCII digits, a comma between stops
+  kBinary,  // each stop as one byte
+};
+
+// Every run starts with tabs_lead, then the tab stops every 8 columns in
+// the set's form, then tabs_end. Both sets lead with CAN, which cancels what
+// the printer holds of the current line.
+struct CommandSet {
+  std::string_view name;     // as -e and VELMARK_EMULATION take it
+  std::string_view purpose;  // its line in the help text
+  Code tabs_lead;
+  TabStopForm tab_stops;
+  Code tabs_end;
+};
+
+constexpr std::uint8_t kNul = 0;
+constexpr std::uint8_t kHt = 9;
+constexpr std::uint8_t kCr = 13;
+constexpr std::uint8_t kSi = 15;
+constexpr std::uint8_t kDc2 = 18;
+constexpr std::uint8_t kCan = 24;
+constexpr std::uint8_t kEsc = 27;
+constexpr std::uint8_t kFs = 28;
+constexpr std::uint8_t kGs = 29;
+constexpr std::uint8_t kRs = 30;
+constexpr std::uint8_t kUs = 31;
+
+inline constexpr std::array<CommandSet, kCommandSetCount> kCommandSets{{
+    // CAN, then ESC HT CR clears the stops and ESC HT starts the new list.
+    {"native", "the native command set velmark was made for (the default)",
+     Code(kCan, kEsc, kHt, kCr, kEsc, kHt), TabStopForm::kDigits, Code(kCr)},
+    // CAN, then ESC D with the stops replaces them all; NUL ends the list.
+    {"escp", "ESC/P: ESC/P printers, and most others in their ESC/P emulation",
+     Code(kCan, kEsc, 'D'), TabStopForm::kBinary, Code(kNul)},
+}};
+
+// What start-up puts into the table, in this order, with the bytes of each
+// function in each command set. The words and confirmations are the same in
+// every set; the same rows give the word list of the help text and of the
+// shell completion.
 struct FunctionContents {
-  bool escape;
-  std::uint8_t code;
+  std::array<Code, kCommandSetCount> codes;  // by CommandSetId
   std::string_view message;
   std::array<std::string_view, 2> words;  // an empty second word is none
 };
 
-constexpr std::uint8_t kEsc = 27;
-constexpr std::uint8_t kCan = 24;
-
 inline constexpr std::array<FunctionContents, 12> kFunctionContents{{
-    {false, 30, "10 characters per inch set.", {"10cpi", "pica"}},        // RS
-    {false, 28, "12 characters per inch set.", {"12cpi", "elite"}},       // FS
-    {false, 29, "17 characters per inch set.", {"17cpi", "compressed"}},  // GS
-    {true,
-     '1',
+    // ESC/P: DC2 cancels condensed, which would outlast a pitch change.
+    {{Code(kRs), Code(kDc2, kEsc, 'P')},
+     "10 characters per inch set.",
+     {"10cpi", "pica"}},
+    {{Code(kFs), Code(kDc2, kEsc, 'M')},
+     "12 characters per inch set.",
+     {"12cpi", "elite"}},
+    // ESC/P: condensed elite is 20 cpi, so pica first.
+    {{Code(kGs), Code(kEsc, 'P', kSi)},
+     "17 characters per inch set.",
+     {"17cpi", "compressed"}},
+    // ESC/P: ESC x takes the binary 0 or 1, not the digit.
+    {{Code(kEsc, '1'), Code(kEsc, 'x', 1)},
      "Correspondence quality print selected.",
      {"correspondence", "letter"}},
-    {true, '0', "Data processing mode selected.", {"dataprocessing", ""}},
-    {true, 'I', "Normal print selected.", {"normal", ""}},
-    {false, 31, "Double width print selected.", {"double", ""}},  // US
-    {true, 'T', "Half-dot emphasized print selected.", {"emphasized", ""}},
-    {true, 'H', "Half-dot enhanced print selected.", {"enhanced", ""}},
-    {true, '6', "6 lines per inch set.", {"6lpi", ""}},
-    {true, '8', "8 lines per inch set.", {"8lpi", ""}},
-    {false, kCan, "Printer modes reset to defaults.", {"clear", ""}},
+    {{Code(kEsc, '0'), Code(kEsc, 'x', 0)},
+     "Data processing mode selected.",
+     {"dataprocessing", ""}},
+    // ESC/P: emphasized, double-strike and double width off.
+    {{Code(kEsc, 'I'), Code(kEsc, 'F', kEsc, 'H', kEsc, 'W', 0)},
+     "Normal print selected.",
+     {"normal", ""}},
+    // ESC/P: ESC W lasts; SO would end with the line.
+    {{Code(kUs), Code(kEsc, 'W', 1)},
+     "Double width print selected.",
+     {"double", ""}},
+    {{Code(kEsc, 'T'), Code(kEsc, 'E')},
+     "Half-dot emphasized print selected.",
+     {"emphasized", ""}},
+    // ESC/P calls it double-strike.
+    {{Code(kEsc, 'H'), Code(kEsc, 'G')},
+     "Half-dot enhanced print selected.",
+     {"enhanced", ""}},
+    {{Code(kEsc, '6'), Code(kEsc, '2')}, "6 lines per inch set.", {"6lpi", ""}},
+    {{Code(kEsc, '8'), Code(kEsc, '0')}, "8 lines per inch set.", {"8lpi", ""}},
+    // ESC/P: ESC @ resets every mode and keeps what was received.
+    {{Code(kCan), Code(kEsc, '@')},
+     "Printer modes reset to defaults.",
+     {"clear", ""}},
 }};
 
 }  // namespace velmark

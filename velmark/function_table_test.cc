@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "memory_device_system.h"
 #include "mode_setter.h"
@@ -38,26 +39,25 @@ TEST(FunctionTableTest, StartUpFillsTwelveEntriesAndSixteenWordsInOrder) {
 TEST(FunctionTableTest, EntriesCarryTheirCodesAndMessages) {
   FunctionTable table = FilledTable();
   struct Row {
-    bool escape;
-    int code;
+    std::vector<int> code;
     const char* message;
   } rows[] = {
-      {false, 30, "10 characters per inch set."},
-      {false, 28, "12 characters per inch set."},
-      {false, 29, "17 characters per inch set."},
-      {true, 49, "Correspondence quality print selected."},
-      {true, 48, "Data processing mode selected."},
-      {true, 73, "Normal print selected."},
-      {false, 31, "Double width print selected."},
-      {true, 84, "Half-dot emphasized print selected."},
-      {true, 72, "Half-dot enhanced print selected."},
-      {true, 54, "6 lines per inch set."},
-      {true, 56, "8 lines per inch set."},
-      {false, 24, "Printer modes reset to defaults."},
+      {{30}, "10 characters per inch set."},
+      {{28}, "12 characters per inch set."},
+      {{29}, "17 characters per inch set."},
+      {{27, 49}, "Correspondence quality print selected."},
+      {{27, 48}, "Data processing mode selected."},
+      {{27, 73}, "Normal print selected."},
+      {{31}, "Double width print selected."},
+      {{27, 84}, "Half-dot emphasized print selected."},
+      {{27, 72}, "Half-dot enhanced print selected."},
+      {{27, 54}, "6 lines per inch set."},
+      {{27, 56}, "8 lines per inch set."},
+      {{24}, "Printer modes reset to defaults."},
   };
   for (int i = 0; i < 12; ++i) {
-    EXPECT_EQ(table.functions[i].escape, rows[i].escape) << i;
-    EXPECT_EQ(table.functions[i].code, rows[i].code) << i;
+    std::span<const std::uint8_t> code = table.functions[i].code.view();
+    EXPECT_EQ(std::vector<int>(code.begin(), code.end()), rows[i].code) << i;
     EXPECT_EQ(table.functions[i].message.view(), rows[i].message) << i;
   }
 }
@@ -101,8 +101,8 @@ TEST(FunctionTableTest, FindWordTakesLeadingPartsAndPrefersTheLastAdded) {
 
 TEST(FunctionTableTest, AddRefusesRowsBeyondCapacity) {
   FunctionTable table;
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(AddFunction(table, false, 1, "m"), i);
-  EXPECT_EQ(AddFunction(table, false, 1, "m"), kNoEntry);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(AddFunction(table, Code(1), "m"), i);
+  EXPECT_EQ(AddFunction(table, Code(1), "m"), kNoEntry);
   EXPECT_EQ(table.functionCount, 20);
   for (int i = 0; i < 40; ++i) EXPECT_TRUE(AddWord(table, 99, "w"));
   EXPECT_FALSE(AddWord(table, 0, "w"));

@@ -1,5 +1,6 @@
 // An in-memory DeviceSystem for tests: every device is a byte string, every
-// hand-on is recorded in order, and any step can be made to fail.
+// hand-on is recorded in order, and any step can be made to fail. The
+// arguments and the environment are what the test sets.
 #ifndef VELMARK_MEMORY_DEVICE_SYSTEM_H_
 #define VELMARK_MEMORY_DEVICE_SYSTEM_H_
 
@@ -19,9 +20,9 @@ class MemoryDeviceSystem : public DeviceSystem {
     bool closed = false;
   };
 
-  std::string commandText;
-  bool commandTextTooLong = false;
-  std::map<std::string, Device> devices;  // by name as opened
+  std::vector<std::string> arguments;
+  std::map<std::string, std::string> variables;  // the environment
+  std::map<std::string, Device> devices;         // by name as opened
   std::string standardOutput;
   // "name: reason" for each ExplainFailure, in order.
   std::vector<std::string> explained;
@@ -71,10 +72,15 @@ class MemoryDeviceSystem : public DeviceSystem {
     events.push_back("standard error");
     standardError.append(text);
   }
-  bool TakeCommandText(CommandText& text) override {
-    events.push_back("take command text");
-    if (commandTextTooLong) return false;
-    return text.Assign(commandText);
+  std::span<const char* const> Arguments() override {
+    pointers_.clear();
+    for (const std::string& argument : arguments)
+      pointers_.push_back(argument.c_str());
+    return pointers_;
+  }
+  std::string_view Variable(const char* name) override {
+    auto found = variables.find(name);
+    return found == variables.end() ? std::string_view() : found->second;
   }
   void WriteStandardOutput(std::string_view text) override {
     events.push_back("standard output");
@@ -83,6 +89,7 @@ class MemoryDeviceSystem : public DeviceSystem {
 
  private:
   std::vector<std::string> names_;
+  std::vector<const char*> pointers_;  // into arguments
 };
 
 }  // namespace velmark

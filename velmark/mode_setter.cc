@@ -1,18 +1,38 @@
 #include "mode_setter.h"
 
 #include <array>
-#include <initializer_list>
 
 namespace velmark {
 namespace {
 
-constexpr std::uint8_t kHt = 9;
-constexpr std::uint8_t kCr = 13;
 constexpr char kBlank = ' ';
 
 }  // namespace
 
 int ModeSetter::Run() {
+  CommandLine line = ParseCommandLine(system_.Arguments(),
+                                      system_.Variable(kEmulationVariable));
+  switch (line.request) {
+    case Request::kHelp: {
+      HelpText help;
+      FormatHelp(help);
+      system_.WriteStandardOutput(help.view());
+      return 0;
+    }
+    case Request::kVersion: {
+      VersionLine version;
+      FormatVersion(version);
+      system_.WriteStandardOutput(version.view());
+      return 0;
+    }
+    case Request::kRefused:
+      system_.WriteStandardError(line.complaint.view());
+      return kUsageStatus;
+    case Request::kRun:
+      break;
+  }
+  command_set_ = line.command_set;
+  words_ = line.words;
   if (!RunSteps()) ReportFailure();
   CloseChannels();
   return reported_ ? 1 : 0;
@@ -31,18 +51,15 @@ bool ModeSetter::RunSteps() {
   if (!FillTable()) return false;
 
   step_ = kResetPrinter;
-  if (!SendFunction(static_cast<std::int16_t>(table_.functionCount - 1)))
-    return false;
   if (!SetTabStops(kTabInterval)) return false;
 
   step_ = kTakeCommandText;
-  if (!system_.TakeCommandText(commandText_)) {
+  if (!JoinWords(words_, commandText_)) {
     system_.WriteStandardError(
         "velmark: the words are longer than 255 characters\n");
     return Fail("Parameter retrieval failure", 0, 1);
   }
-  // Taking it drops the blank a command tail starts with; the platform
-  // joins the arguments without it.
+  // Blanks before the first word are skipped like those between words.
   std::string_view text = commandText_.view();
   commandFront_ = 0;
   while (commandFront_ < text.size() && text[commandFront_] == kBlank)
@@ -58,7 +75,8 @@ bool ModeSetter::RunSteps() {
 
 bool ModeSetter::FillTable() {
   for (const FunctionContents& row : kFunctionContents) {
-    std::int16_t index = AddFunction(table_, row.escape, row.code, row.message);
+    std::int16_t index =
+        AddFunction(table_, row.codes[command_set_], row.message);
     if (index == kNoEntry)
       return Fail("Signed Value Out of Range", kSignedValueOutOfRange, 0);
     for (std::string_view word : row.words) {
@@ -75,24 +93,34 @@ bool ModeSetter::PrinterByte(std::uint8_t byte) {
   return Checked(printer_);
 }
 
+bool ModeSetter::PrinterBytes(std::span<const std::uint8_t> bytes) {
+  for (std::uint8_t byte : bytes) {
+    if (!PrinterByte(byte)) return false;
+  }
+  return true;
+}
+
 bool ModeSetter::SendFunction(std::int16_t index) {
   if (index < 0 || index >= static_cast<std::int16_t>(table_.functions.size()))
     return Fail("Signed Value Out of Range", kSignedValueOutOfRange, 0);
-  const FunctionEntry& entry =
-      table_.functions[static_cast<std::size_t>(index)];
-  if (entry.escape && !PrinterByte(kEsc)) return false;
-  return PrinterByte(entry.code);
+  return PrinterBytes(
+      table_.functions[static_cast<std::size_t>(index)].code.view());
 }
 
 bool ModeSetter::SetTabStops(std::int16_t interval) {
-  // ESC HT CR clears the stops; ESC HT starts the new list.
-  for (std::uint8_t byte : {kEsc, kHt, kCr, kEsc, kHt}) {
-    if (!PrinterByte(byte)) return false;
-  }
+  const CommandSet& set = kCommandSets[command_set_];
+  if (!PrinterBytes(set.tabs_lead.view())) return false;
   for (int i = 1; i <= 16; ++i) {
     int product = interval * i;
     if (product < INT16_MIN || product > INT16_MAX)
       return Fail("Signed Math Overflow", kSignedMathOverflow, 0);
+    if (set.tab_stops == TabStopForm::kBinary) {
+      // One byte each, and never NUL, which would end the list.
+      if (product < 1 || product > 255)
+        return Fail("Signed Value Out of Range", kSignedValueOutOfRange, 0);
+      if (!PrinterByte(static_cast<std::uint8_t>(product))) return false;
+      continue;
+    }
     // Right-aligned in three, each blank sent as "0": 8 goes out as "008".
     std::array<char, 6> digits{};
     std::size_t count = 0;
@@ -112,7 +140,7 @@ bool ModeSetter::SetTabStops(std::int16_t interval) {
     }
     if (i < 16 && !PrinterByte(',')) return false;
   }
-  return PrinterByte(kCr);
+  return PrinterBytes(set.tabs_end.view());
 }
 
 bool ModeSetter::HandleWord() {

@@ -1,13 +1,16 @@
-// One run of velmark: open the channels, fill the function table, reset the
-// printer, then send and confirm each command word in turn.
+// One run of velmark: read the options, open the channels, fill the
+// function table, reset the printer, then send and confirm each command
+// word in turn.
 #ifndef VELMARK_MODE_SETTER_H_
 #define VELMARK_MODE_SETTER_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "channel.h"
+#include "command_line.h"
 #include "device_system.h"
 #include "failure_report.h"
 #include "function_table.h"
@@ -23,7 +26,9 @@ class ModeSetter {
   explicit ModeSetter(DeviceSystem& system)
       : system_(system), console_(system), printer_(system) {}
 
-  // Returns the exit status: 0, or 1 after a failure report.
+  // Returns the exit status: 0, 1 after a failure report, or kUsageStatus
+  // when the command line is refused. Help, the version and a refusal open
+  // no device.
   int Run();
 
   const FunctionTable& table() const { return table_; }
@@ -43,8 +48,10 @@ class ModeSetter {
   bool RunSteps();
   bool FillTable();
   bool SendFunction(std::int16_t index);
+  // The start of a run: the set's lead, its tab stops, its end.
   bool SetTabStops(std::int16_t interval);
   bool PrinterByte(std::uint8_t byte);
+  bool PrinterBytes(std::span<const std::uint8_t> bytes);
   bool HandleWord();
   bool ReportInvalidWord();
   bool ShowValidWords();
@@ -61,6 +68,8 @@ class ModeSetter {
   DeviceSystem& system_;
   Channel console_;
   Channel printer_;
+  CommandSetId command_set_ = kNativeSet;
+  std::span<const char* const> words_;
   FunctionTable table_;
   CommandText commandText_;
   std::size_t commandFront_ = 0;  // what is left starts here

@@ -46,7 +46,7 @@ Outcome RunWith(MemoryDeviceSystem system) {
 
 Outcome RunWords(const std::string& text) {
   MemoryDeviceSystem system;
-  system.commandText = text;
+  system.arguments = {text};
   return RunWith(system);
 }
 
@@ -101,13 +101,137 @@ TEST(ModeSetterTest, KnownWordsSendTheirCodesAndConfirm) {
   }
 }
 
+std::string Bytes(std::initializer_list<int> values) {
+  std::string bytes;
+  for (int value : values) bytes += static_cast<char>(value);
+  return bytes;
+}
+
+// ESC/P as its command summaries give it, in decimal: CAN; ESC D, the
+// stops 8 to 128 each as one byte, NUL.
+const std::string kEscpStart =
+    Bytes({24, 27, 68, 8,  16, 24,  32,  40,  48,  56,
+           64, 72, 80, 88, 96, 104, 112, 120, 128, 0});
+
+TEST(ModeSetterTest, EscpWordsSendTheirEscpBytesAfterTheEscpStart) {
+  struct Case {
+    const char* word;
+    std::string bytes;
+    const char* confirms;
+  } cases[] = {
+      {"", "", ""},
+      {"10cpi", Bytes({18, 27, 80}), "10 characters per inch set."},
+      {"pica", Bytes({18, 27, 80}), "10 characters per inch set."},
+      {"12cpi", Bytes({18, 27, 77}), "12 characters per inch set."},
+      {"elite", Bytes({18, 27, 77}), "12 characters per inch set."},
+      {"17cpi", Bytes({27, 80, 15}), "17 characters per inch set."},
+      {"compressed", Bytes({27, 80, 15}), "17 characters per inch set."},
+      {"correspondence", Bytes({27, 120, 1}),
+       "Correspondence quality print selected."},
+      {"letter", Bytes({27, 120, 1}), "Correspondence quality print selected."},
+      {"dataprocessing", Bytes({27, 120, 0}), "Data processing mode selected."},
+      {"normal", Bytes({27, 70, 27, 72, 27, 87, 0}), "Normal print selected."},
+      {"double", Bytes({27, 87, 1}), "Double width print selected."},
+      {"emphasized", Bytes({27, 69}), "Half-dot emphasized print selected."},
+      {"enhanced", Bytes({27, 71}), "Half-dot enhanced print selected."},
+      {"6lpi", Bytes({27, 50}), "6 lines per inch set."},
+      {"8lpi", Bytes({27, 48}), "8 lines per inch set."},
+      {"clear", Bytes({27, 64}), "Printer modes reset to defaults."},
+  };
+  for (const Case& c : cases) {
+    MemoryDeviceSystem system;
+    system.arguments = {"-e", "escp", c.word};
+    Outcome out = RunWith(system);
+    EXPECT_EQ(out.status, 0) << c.word;
+    EXPECT_EQ(out.printer, kEscpStart + c.bytes) << c.word;
+    EXPECT_EQ(out.console, *c.word ? std::string(c.confirms) + "\r\n" : "")
+        << c.word;
+  }
+}
+
+TEST(ModeSetterTest, WordsAndConfirmationsAreTheSameInEverySet) {
+  // Every word in full and shortened, and unknown words with their list.
+  const char* text =
+      "10cpi pica 12cpi elite 17cpi compressed correspondence letter "
+      "dataprocessing normal double emphasized enhanced 6lpi 8lpi clear "
+      "c co e el d da 1 l x PICA picas";
+  MemoryDeviceSystem system;
+  system.arguments = {"-e", "native", text};
+  Outcome native = RunWith(system);
+  system.arguments = {"-e", "escp", text};
+  Outcome escp = RunWith(system);
+  EXPECT_EQ(escp.status, native.status);
+  EXPECT_EQ(escp.console, native.console);
+  EXPECT_NE(native.console.find(kValidWordList), std::string::npos);
+}
+
+TEST(ModeSetterTest, VariableChoosesTheSetAndAnOptionWinsOverIt) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string variable;  // empty: unset
+    std::string printer;
+  } cases[] = {
+      {{"pica"}, "", kReset + "\x1e"},
+      {{"pica"}, "escp", kEscpStart + Bytes({18, 27, 80})},
+      {{"pica"}, "Native", kReset + "\x1e"},
+      {{"-e", "native", "pica"}, "escp", kReset + "\x1e"},
+      {{"--emulation=escp", "pica"},
+       "native",
+       kEscpStart + Bytes({18, 27, 80})},
+  };
+  for (const Case& c : cases) {
+    MemoryDeviceSystem system;
+    system.arguments = c.arguments;
+    if (!c.variable.empty()) system.variables["VELMARK_EMULATION"] = c.variable;
+    Outcome out = RunWith(system);
+    EXPECT_EQ(out.status, 0) << c.variable;
+    EXPECT_EQ(out.printer, c.printer) << c.variable;
+    EXPECT_EQ(out.console, "10 characters per inch set.\r\n") << c.variable;
+  }
+}
+
+TEST(ModeSetterTest, HelpVersionAndRefusalsOpenNoDevice) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string variable;
+    int status;
+    std::string output_start;
+    std::string error_start;
+  } cases[] = {
+      {{"-h"}, "", 0, "usage: velmark ", ""},
+      {{"--help", "pica"}, "bogus", 0, "usage: velmark ", ""},
+      {{"-V"}, "", 0, "velmark ", ""},
+      {{"--version"}, "", 0, "velmark ", ""},
+      {{"-x", "pica"}, "", 2, "", "velmark: unknown option '-x'\nusage: "},
+      {{"-e"}, "", 2, "", "velmark: option '-e' needs a command set"},
+      {{"-e", "x", "pica"}, "", 2, "", "velmark: unknown command set 'x'"},
+      {{"pica"}, "x", 2, "", "velmark: VELMARK_EMULATION: unknown"},
+  };
+  for (const Case& c : cases) {
+    MemoryDeviceSystem system;
+    system.arguments = c.arguments;
+    if (!c.variable.empty()) system.variables["VELMARK_EMULATION"] = c.variable;
+    Outcome out = RunWith(system);
+    EXPECT_EQ(out.status, c.status) << c.arguments[0];
+    EXPECT_EQ(out.system.standardOutput.rfind(c.output_start, 0), 0u)
+        << out.system.standardOutput;
+    EXPECT_EQ(out.system.standardOutput.empty(), c.output_start.empty());
+    EXPECT_EQ(out.system.standardError.rfind(c.error_start, 0), 0u)
+        << out.system.standardError;
+    EXPECT_EQ(out.system.standardError.empty(), c.error_start.empty());
+    // The one thing done: the text written.
+    EXPECT_EQ(out.system.events,
+              std::vector<std::string>{c.status == 0 ? "standard output"
+                                                     : "standard error"});
+  }
+}
+
 TEST(ModeSetterTest, PrinterGetsItsBytesInOneBlockAtTheEnd) {
   Outcome out = RunWords("elite 8lpi");
   EXPECT_EQ(out.printer.size(), 73u);
   EXPECT_EQ(
       out.system.events,
-      (std::vector<std::string>{"open con:", "open lpt1:", "take command text",
-                                "write lpt1: 73",
+      (std::vector<std::string>{"open con:", "open lpt1:", "write lpt1: 73",
                                 "close lpt1:", "write con: 52", "close con:"}));
 }
 
@@ -153,7 +277,7 @@ TEST(ModeSetterTest, LongConsoleOutputGoesOutInBlocks) {
 
 TEST(ModeSetterTest, CommandTextThatDoesNotFitIsReportedAfterTheReset) {
   MemoryDeviceSystem system;
-  system.commandTextTooLong = true;
+  system.arguments = {std::string(200, 'x'), std::string(55, 'y')};
   Outcome out = RunWith(system);
   EXPECT_EQ(out.status, 1);
   EXPECT_EQ(out.printer, kReset);
@@ -172,9 +296,8 @@ TEST(ModeSetterTest, CommandTextThatDoesNotFitIsReportedAfterTheReset) {
             "velmark: the words are longer than 255 characters\n");
   // The report is out before the printer gets its bytes.
   std::vector<std::string> expected{
-      "open con:",      "open lpt1:",      "take command text",
-      "standard error", "standard output", "write lpt1: 70",
-      "close lpt1:",    "close con:"};
+      "open con:",      "open lpt1:",  "standard error", "standard output",
+      "write lpt1: 70", "close lpt1:", "close con:"};
   EXPECT_EQ(out.system.events, expected);
 }
 
@@ -182,7 +305,7 @@ TEST(ModeSetterTest, ChannelsThatCannotBeCreatedAreReported) {
   {
     MemoryDeviceSystem system;
     system.refuseOpen = "con:";
-    system.commandText = "pica";
+    system.arguments = {"pica"};
     Outcome out = RunWith(system);
     EXPECT_EQ(out.status, 1);
     EXPECT_EQ(out.system.standardOutput.substr(0, 60),
@@ -197,7 +320,7 @@ TEST(ModeSetterTest, ChannelsThatCannotBeCreatedAreReported) {
   {
     MemoryDeviceSystem system;
     system.refuseOpen = "lpt1:";
-    system.commandText = "pica";
+    system.arguments = {"pica"};
     Outcome out = RunWith(system);
     EXPECT_EQ(out.status, 1);
     EXPECT_EQ(out.system.standardOutput.substr(0, 61),
@@ -217,7 +340,7 @@ TEST(ModeSetterTest, BlockThatCannotBeHandedOnStopsTheRun) {
   system.refuseWrite = "con:";
   std::string text;
   for (int i = 0; i < 40; ++i) text += "zz ";
-  system.commandText = text + "pica";
+  system.arguments = {text + "pica"};
   Outcome out = RunWith(system);
   EXPECT_EQ(out.status, 1);
   EXPECT_EQ(out.system.standardOutput.substr(0, 60),
@@ -232,7 +355,7 @@ TEST(ModeSetterTest, LastBlockThatCannotBeHandedOnIsReportedOnce) {
   {
     MemoryDeviceSystem system;
     system.refuseWrite = "lpt1:";
-    system.commandText = "pica";
+    system.arguments = {"pica"};
     Outcome out = RunWith(system);
     EXPECT_EQ(out.status, 1);
     EXPECT_EQ(out.system.standardOutput.substr(0, 61),
@@ -249,7 +372,7 @@ TEST(ModeSetterTest, LastBlockThatCannotBeHandedOnIsReportedOnce) {
     MemoryDeviceSystem system;
     system.refuseClose = "lpt1:";
     system.refuseWrite = "con:";
-    system.commandText = "pica";
+    system.arguments = {"pica"};
     Outcome out = RunWith(system);
     EXPECT_EQ(out.status, 1);
     EXPECT_EQ(out.system.standardOutput.find("lpt1:"), 35u);
@@ -270,7 +393,7 @@ TEST(ModeSetterTest, LastBlockThatCannotBeHandedOnIsReportedOnce) {
 TEST(ModeSetterTest, FailurePlaceIsTheSameOnEveryRun) {
   MemoryDeviceSystem system;
   system.refuseWrite = "lpt1:";
-  system.commandText = "pica elite";
+  system.arguments = {"pica elite"};
   EXPECT_EQ(RunWith(system).system.standardOutput,
             RunWith(system).system.standardOutput);
 }

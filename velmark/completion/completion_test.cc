@@ -1,5 +1,5 @@
 // Runs the generated completion in bash and checks what it offers against
-// the word table.
+// the word table, the options and the command sets.
 #include <gtest/gtest.h>
 #include <stdio.h>
 
@@ -10,12 +10,14 @@
 
 namespace {
 
-std::vector<std::string> Offered(const std::string& typed) {
+// What the completion offers for the last of typed, the ones before it
+// typed already.
+std::vector<std::string> Offered(const std::vector<std::string>& typed) {
   std::string command =
       "bash -c 'source \"" VELMARK_COMPLETION
-      "\"; COMP_WORDS=(velmark \"$1\"); COMP_CWORD=1; _velmark; "
-      "printf \"%s\\n\" \"${COMPREPLY[@]}\"' bash '" +
-      typed + "'";
+      "\"; COMP_WORDS=(velmark \"$@\"); COMP_CWORD=$#; _velmark; "
+      "printf \"%s\\n\" \"${COMPREPLY[@]}\"' bash";
+  for (const std::string& word : typed) command += " '" + word + "'";
   FILE* pipe = popen(command.c_str(), "r");
   std::vector<std::string> offered;
   char line[256];
@@ -28,6 +30,10 @@ std::vector<std::string> Offered(const std::string& typed) {
     EXPECT_EQ(pclose(pipe), 0);
   }
   return offered;
+}
+
+std::vector<std::string> Offered(const std::string& typed) {
+  return Offered(std::vector<std::string>{typed});
 }
 
 TEST(VelmarkCompletionTest, OffersExactlyTheWordTable) {
@@ -48,6 +54,50 @@ TEST(VelmarkCompletionTest, CompletesLeadingPartsInAnyCase) {
   EXPECT_EQ(Offered("1"),
             (std::vector<std::string>{"10cpi", "12cpi", "17cpi"}));
   EXPECT_EQ(Offered("x"), std::vector<std::string>{});
+}
+
+using Words = std::vector<std::string>;
+
+TEST(VelmarkCompletionTest, OffersOptionsAndSetsBeforeTheFirstWordOnly) {
+  const Words every_word = Offered("");
+  const Words sets{"native", "escp"};
+  struct Case {
+    Words line;  // the last one is being typed
+    Words offered;
+  } cases[] = {
+      {{"-"}, {"-e", "--emulation", "-h", "--help", "-V", "--version", "--"}},
+      {{"--"}, {"--emulation", "--help", "--version", "--"}},
+      {{"--e"}, {"--emulation"}},
+      {{"-e", ""}, sets},
+      {{"-e", "E"}, {"escp"}},
+      {{"-e", "x"}, {}},
+      {{"--emulation", ""}, sets},
+      // bash splits --emulation=SET at the '=' unless told not to.
+      {{"--emulation", "="}, sets},
+      {{"--emulation", "=", "N"}, {"native"}},
+      {{"--emulation=N"}, {"--emulation=native"}},
+      {{"--emulation="}, {"--emulation=native", "--emulation=escp"}},
+      {{"-eE"}, {"-eescp"}},
+      {{"-e", "escp", ""}, every_word},
+      {{"-e", "escp", "EL"}, {"elite"}},
+      {{"--emulation", "=", "escp", "-"},
+       {"-e", "--emulation", "-h", "--help", "-V", "--version", "--"}},
+      {{"-e", "escp", "--", "p"}, {"pica"}},
+      // After the first word, or after --, only words.
+      {{"pica", "-"}, {}},
+      {{"pica", "c"}, {"compressed", "correspondence", "clear"}},
+      {{"pica", "-e", ""}, every_word},
+      {{"--", "-"}, {}},
+      {{"--", ""}, every_word},
+      // Nothing follows help or the version.
+      {{"-h", ""}, {}},
+      {{"--version", "p"}, {}},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& word : c.line) shown += " '" + word + "'";
+    EXPECT_EQ(Offered(c.line), c.offered) << shown;
+  }
 }
 
 }  // namespace

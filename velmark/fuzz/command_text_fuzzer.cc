@@ -1,48 +1,61 @@
 // Feeds arbitrary command texts to velmark's run and checks, as it goes,
 // that the printer receives exactly the reset and the codes of the words
-// typed, worked out here on its own.
+// typed, worked out here on its own, and that an ESC/P printer is never
+// sent a code that means something else to it.
+//
+// The first byte chooses the command set and how it is named; the rest is
+// the words, a NUL between arguments.
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
-#include <utility>
+#include <vector>
 
 #include "memory_device_system.h"
 #include "mode_setter.h"
 
 namespace {
 
-std::string Expected(const std::string& text, int& status) {
-  static const std::pair<const char*, const char*> kWords[] = {
-      {"10cpi", "\x1e"},
-      {"pica", "\x1e"},
-      {"12cpi", "\x1c"},
-      {"elite", "\x1c"},
-      {"17cpi", "\x1d"},
-      {"compressed", "\x1d"},
-      {"correspondence",
-       "\x1b"
-       "1"},
-      {"letter",
-       "\x1b"
-       "1"},
-      {"dataprocessing",
-       "\x1b"
-       "0"},
-      {"normal", "\x1bI"},
-      {"double", "\x1f"},
-      {"emphasized", "\x1bT"},
-      {"enhanced", "\x1bH"},
-      {"6lpi",
-       "\x1b"
-       "6"},
-      {"8lpi",
-       "\x1b"
-       "8"},
-      {"clear", "\x18"},
-  };
-  std::string printer =
-      "\x18\x1b\t\r\x1b\t"
-      "008,016,024,032,040,048,056,064,072,080,088,096,104,112,120,128\r";
+std::string Bytes(std::initializer_list<int> values) {
+  std::string bytes;
+  for (int value : values) bytes += static_cast<char>(value);
+  return bytes;
+}
+
+struct WordCodes {
+  const char* word;
+  std::string native;
+  std::string escp;
+};
+
+const WordCodes kWords[] = {
+    {"10cpi", Bytes({30}), Bytes({18, 27, 80})},
+    {"pica", Bytes({30}), Bytes({18, 27, 80})},
+    {"12cpi", Bytes({28}), Bytes({18, 27, 77})},
+    {"elite", Bytes({28}), Bytes({18, 27, 77})},
+    {"17cpi", Bytes({29}), Bytes({27, 80, 15})},
+    {"compressed", Bytes({29}), Bytes({27, 80, 15})},
+    {"correspondence", Bytes({27, 49}), Bytes({27, 120, 1})},
+    {"letter", Bytes({27, 49}), Bytes({27, 120, 1})},
+    {"dataprocessing", Bytes({27, 48}), Bytes({27, 120, 0})},
+    {"normal", Bytes({27, 73}), Bytes({27, 70, 27, 72, 27, 87, 0})},
+    {"double", Bytes({31}), Bytes({27, 87, 1})},
+    {"emphasized", Bytes({27, 84}), Bytes({27, 69})},
+    {"enhanced", Bytes({27, 72}), Bytes({27, 71})},
+    {"6lpi", Bytes({27, 54}), Bytes({27, 50})},
+    {"8lpi", Bytes({27, 56}), Bytes({27, 48})},
+    {"clear", Bytes({24}), Bytes({27, 64})},
+};
+
+const std::string kNativeStart =
+    "\x18\x1b\t\r\x1b\t"
+    "008,016,024,032,040,048,056,064,072,080,088,096,104,112,120,128\r";
+const std::string kEscpStart =
+    Bytes({24, 27, 68, 8,  16, 24,  32,  40,  48,  56,
+           64, 72, 80, 88, 96, 104, 112, 120, 128, 0});
+
+std::string Expected(const std::string& text, bool escp, int& status) {
+  std::string printer = escp ? kEscpStart : kNativeStart;
   if (text.size() > 255) {
     status = 1;
     return printer;
@@ -59,10 +72,10 @@ std::string Expected(const std::string& text, int& status) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     }
     for (int i = 15; i >= 0; --i) {
-      std::string stored = kWords[i].first;
+      std::string stored = kWords[i].word;
       if (stored.compare(0, word.size(), word) == 0 &&
           stored.size() >= word.size()) {
-        printer += kWords[i].second;
+        printer += escp ? kWords[i].escp : kWords[i].native;
         break;
       }
     }
@@ -70,18 +83,78 @@ std::string Expected(const std::string& text, int& status) {
   }
 }
 
+// The native set's RS, FS, GS and US are undefined to an ESC/P printer;
+// ESC 8 turns its paper-out detector off, ESC 6 makes it print upper
+// control codes, ESC T cancels super- and subscript, ESC 1 sets 7/72-inch
+// lines. (ESC 0 is ESC/P's own 1/8 inch, and ESC D's stops are its
+// arguments.)
+bool SafeForEscp(const std::string& bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    char c = bytes[i];
+    if (c >= 28 && c <= 31) return false;
+    if (c == 27 && i + 1 < bytes.size()) {
+      char next = bytes[i + 1];
+      if (next == '8' || next == '6' || next == 'T' || next == '1')
+        return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
+  if (size == 0) return 0;
+  // Bit 0: the set; bits 1 and 2: how the option is spelled; bit 3: named
+  // by the variable instead; bit 4: the name in capitals.
+  std::uint8_t choice = data[0];
+  bool escp = (choice & 1) != 0;
+  std::string name = escp ? "escp" : "native";
+  if ((choice & 16) != 0) {
+    for (char& c : name) c = static_cast<char>(c - 32);
+  }
   velmark::MemoryDeviceSystem system;
-  system.commandText.assign(reinterpret_cast<const char*>(data), size);
-  std::string text = system.commandText;
+  if ((choice & 8) != 0) {
+    system.variables["VELMARK_EMULATION"] = name;
+  } else {
+    switch ((choice >> 1) & 3) {
+      case 0:
+        system.arguments = {"-e", name};
+        break;
+      case 1:
+        system.arguments = {"-e" + name};
+        break;
+      case 2:
+        system.arguments = {"--emulation=" + name};
+        break;
+      default:
+        system.arguments = {"--emulation", name};
+        break;
+    }
+  }
+  // A NUL ends an argument, as none can hold one; after "--" every one is
+  // a word, and the run joins them by blanks.
+  system.arguments.push_back("--");
+  std::size_t first_word = system.arguments.size();
+  system.arguments.emplace_back();
+  for (std::size_t i = 1; i < size; ++i) {
+    if (data[i] == 0) {
+      system.arguments.emplace_back();
+    } else {
+      system.arguments.back() += static_cast<char>(data[i]);
+    }
+  }
+  std::string text;
+  for (std::size_t i = first_word; i < system.arguments.size(); ++i)
+    text += (i > first_word ? " " : "") + system.arguments[i];
+
   velmark::ModeSetter run(system);
   int status = run.Run();
+  const std::string& printer = system.devices["lpt1:"].bytes;
+  if (escp && !SafeForEscp(printer)) std::abort();
   int expected_status = 0;
-  std::string expected = Expected(text, expected_status);
-  if (status != expected_status || system.devices["lpt1:"].bytes != expected)
-    std::abort();
+  std::string expected = Expected(text, escp, expected_status);
+  if (status != expected_status || printer != expected) std::abort();
   return 0;
 }

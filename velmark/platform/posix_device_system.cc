@@ -1,6 +1,7 @@
 #include "platform/posix_device_system.h"
 
 #include <errno.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -75,13 +76,15 @@ void PosixDeviceSystem::WriteStandardError(std::string_view text) {
   device_io::WriteStandardError(text);
 }
 
-bool PosixDeviceSystem::TakeCommandText(CommandText& text) {
-  text.Clear();
-  for (int i = 1; i < argc_; ++i) {
-    if (i > 1 && !text.Append(" ")) return false;
-    if (!text.Append(argv_[i])) return false;
-  }
-  return true;
+std::span<const char* const> PosixDeviceSystem::Arguments() {
+  // A program may be started with no arguments at all, not even its name.
+  if (argc_ < 1) return {};
+  return {argv_ + 1, static_cast<std::size_t>(argc_ - 1)};
+}
+
+std::string_view PosixDeviceSystem::Variable(const char* name) {
+  const char* value = getenv(name);
+  return value == nullptr ? std::string_view() : value;
 }
 
 void PosixDeviceSystem::WriteStandardOutput(std::string_view text) {

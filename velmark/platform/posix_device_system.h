@@ -22,7 +22,8 @@ class PosixDeviceSystem final : public DeviceSystem {
   bool Close(Handle handle, FailureReason& why) override;
   void ExplainFailure(std::string_view name, std::string_view reason) override;
   void WriteStandardError(std::string_view text) override;
-  bool TakeCommandText(CommandText& text) override;
+  std::span<const char* const> Arguments() override;
+  std::string_view Variable(const char* name) override;
   void WriteStandardOutput(std::string_view text) override;
 
  private:

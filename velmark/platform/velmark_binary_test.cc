@@ -21,12 +21,28 @@
 #include <vector>
 
 #include "device_io/test_support.h"
+#include "project_version.h"
 
 namespace {
 
 const std::string kReset =
     "\x18\x1b\t\r\x1b\t"
     "008,016,024,032,040,048,056,064,072,080,088,096,104,112,120,128\r";
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string bytes;
+  for (int value : values) bytes += static_cast<char>(value);
+  return bytes;
+}
+
+// ESC/P's start of a run, in decimal: CAN; ESC D, the stops 8 to 128, NUL.
+const std::string kEscpStart =
+    Bytes({24, 27, 68, 8,  16, 24,  32,  40,  48,  56,
+           64, 72, 80, 88, 96, 104, 112, 120, 128, 0});
+
+const std::string kUsage =
+    "usage: velmark [-e native|escp] [WORD...]\n"
+    "       velmark -h | -V\n";
 
 struct Result {
   int status = -1;  // exit status, or 128 + signal
@@ -86,6 +102,9 @@ class VelmarkBinaryTest : public ::testing::Test {
     if (child == 0) {
       unsetenv("DEVICE_CON");
       unsetenv("DEVICE_LPT1");
+      unsetenv("VELMARK_EMULATION");
+      if (!emulation_.empty())
+        setenv("VELMARK_EMULATION", emulation_.c_str(), 1);
       if (!con.empty()) setenv("DEVICE_CON", con.c_str(), 1);
       if (!lpt1.empty()) setenv("DEVICE_LPT1", lpt1.c_str(), 1);
       int in = open("/dev/null", O_RDONLY);
@@ -120,6 +139,7 @@ class VelmarkBinaryTest : public ::testing::Test {
   }
 
   std::string dir_;
+  std::string emulation_;  // VELMARK_EMULATION for Run; unset when empty
 };
 
 TEST_F(VelmarkBinaryTest, FilesReceiveTheBytesAndEachRunAppends) {
@@ -399,6 +419,130 @@ TEST_F(VelmarkBinaryTest, NetworkPrinterReceivesTheBytes) {
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err,
             "velmark: lpt1: " + binding + ": Connection refused\n");
+}
+
+TEST_F(VelmarkBinaryTest, OptionsBeforeTheFirstWordChooseTheCommandSet) {
+  // DC2 ESC M, ESC 0; FS, ESC 8.
+  const std::string escpElite8lpi = kEscpStart + Bytes({18, 27, 77, 27, 48});
+  const std::string elite8lpi = kReset + Bytes({28, 27, 56});
+  const std::string confirmed =
+      "12 characters per inch set.\r\n8 lines per inch set.\r\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string emulation;
+    std::string printer;
+  } cases[] = {
+      {{"elite", "8lpi"}, "", elite8lpi},
+      {{"-e", "escp", "elite", "8lpi"}, "", escpElite8lpi},
+      {{"-eEscP", "elite", "8lpi"}, "", escpElite8lpi},
+      {{"--emulation=escp", "elite", "8lpi"}, "", escpElite8lpi},
+      {{"--emulation", "ESCP", "elite", "8lpi"}, "", escpElite8lpi},
+      {{"-e", "native", "elite", "8lpi"}, "", elite8lpi},
+      {{"--", "elite", "8lpi"}, "", elite8lpi},
+      {{"elite", "8lpi"}, "escp", escpElite8lpi},
+      {{"-e", "native", "elite", "8lpi"}, "escp", elite8lpi},
+      {{"-e", "escp", "--", "elite", "8lpi"}, "native", escpElite8lpi},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    std::string printer = Path("p" + std::to_string(run));
+    std::string console = Path("c" + std::to_string(run++));
+    emulation_ = c.emulation;
+    Result result = Run(c.args, console, printer);
+    EXPECT_EQ(result.status, 0) << c.args[0];
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(ReadFile(printer), c.printer) << c.args[0] << " " << c.emulation;
+    EXPECT_EQ(ReadFile(console), confirmed) << c.args[0];
+  }
+}
+
+TEST_F(VelmarkBinaryTest, AfterTheFirstWordOptionsAreWords) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string invalid;
+  } cases[] = {
+      {{"pica", "--help"}, "--help"},
+      {{"pica", "-e", "escp"}, "-e"},
+      {{"--", "-V"}, "-v"},
+      {{"", "-h"}, "-h"},
+  };
+  for (const Case& c : cases) {
+    std::string printer = Path("p"), console = Path("c");
+    unlink(printer.c_str());
+    unlink(console.c_str());
+    Result result = Run(c.args, console, printer);
+    EXPECT_EQ(result.status, 0) << c.invalid;
+    EXPECT_EQ(result.out, "") << c.invalid;
+    bool pica = c.args[0] == "pica";
+    EXPECT_EQ(ReadFile(printer), kReset + (pica ? "\x1e" : "")) << c.invalid;
+    std::string shown = ReadFile(console);
+    std::string expected =
+        std::string(pica ? "10 characters per inch set.\r\n" : "") + "\r\n'" +
+        c.invalid + "' is not a valid function.\r\n\r\nThe following are";
+    EXPECT_EQ(shown.rfind(expected, 0), 0u) << shown;
+  }
+}
+
+TEST_F(VelmarkBinaryTest, HelpAndVersionOpenNoDevice) {
+  const std::string version = "velmark " + std::string(kProjectVersion) + "\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string emulation;
+    std::string out;  // the whole output, or its start
+  } cases[] = {
+      {{"-h"}, "", kUsage + "\n"},
+      {{"--help"}, "", kUsage + "\n"},
+      {{"-h", "pica"}, "bogus", kUsage + "\n"},
+      {{"-e", "escp", "--help"}, "", kUsage + "\n"},
+      {{"-V"}, "", version},
+      {{"--version"}, "", version},
+  };
+  for (const Case& c : cases) {
+    std::string printer = Path("p"), console = Path("c");
+    emulation_ = c.emulation;
+    Result result = Run(c.args, console, printer);
+    EXPECT_EQ(result.status, 0) << c.args[0];
+    EXPECT_EQ(result.err, "") << c.args[0];
+    if (c.out == version) {
+      EXPECT_EQ(result.out, version);
+    } else {
+      EXPECT_EQ(result.out.rfind(c.out, 0), 0u) << result.out;
+      EXPECT_NE(result.out.find("\n  escp "), std::string::npos);
+      EXPECT_NE(result.out.find("\n  clear "), std::string::npos);
+    }
+    EXPECT_FALSE(Exists(printer)) << c.args[0];
+    EXPECT_FALSE(Exists(console)) << c.args[0];
+  }
+}
+
+TEST_F(VelmarkBinaryTest, RefusedCommandLinesOpenNoDevice) {
+  const std::string sets = " (native, escp)\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string emulation;
+    std::string err;
+  } cases[] = {
+      {{"-x", "pica"}, "", "velmark: unknown option '-x'\n" + kUsage},
+      {{"--bogus"}, "", "velmark: unknown option '--bogus'\n" + kUsage},
+      {{"-", "pica"}, "", "velmark: unknown option '-'\n" + kUsage},
+      {{"-e"}, "", "velmark: option '-e' needs a command set" + sets + kUsage},
+      {{"-e", "x", "pica"}, "", "velmark: unknown command set 'x'" + sets},
+      {{"--emulation=", "pica"}, "", "velmark: unknown command set ''" + sets},
+      {{"pica"},
+       "bogus",
+       "velmark: VELMARK_EMULATION: unknown command set 'bogus'" + sets},
+  };
+  for (const Case& c : cases) {
+    std::string printer = Path("p"), console = Path("c");
+    emulation_ = c.emulation;
+    Result result = Run(c.args, console, printer);
+    EXPECT_EQ(result.status, 2) << c.args[0];
+    EXPECT_EQ(result.out, "") << c.args[0];
+    EXPECT_EQ(result.err, c.err) << c.args[0];
+    EXPECT_FALSE(Exists(printer)) << c.args[0];
+    EXPECT_FALSE(Exists(console)) << c.args[0];
+  }
 }
 
 }  // namespace
