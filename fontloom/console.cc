@@ -26,7 +26,7 @@ constexpr int kSingleShiftThree = 'O';
 
 // The bytes of the UTF-8 character that starts at text[at], when they are
 // one complete, well-formed sequence; else 1: a byte of its own.
-std::size_t Utf8Length(std::string_view text, std::size_t at) {
+std::size_t utf8_length(std::string_view text, std::size_t at) {
   auto byte = [&](std::size_t i) {
     return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
   };
@@ -58,10 +58,10 @@ struct Characters {
   std::size_t count = 0;
   std::size_t last_start = 0;
 };
-Characters CharactersOf(std::string_view line, bool utf8) {
+Characters characters_of(std::string_view line, bool utf8) {
   if (!utf8) return {line.size(), line.empty() ? 0 : line.size() - 1};
   Characters characters;
-  for (std::size_t at = 0; at < line.size(); at += Utf8Length(line, at)) {
+  for (std::size_t at = 0; at < line.size(); at += utf8_length(line, at)) {
     characters.last_start = at;
     ++characters.count;
   }
@@ -75,12 +75,12 @@ void Console::put_text(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     ++column_;
     if (text[i] != '\n') continue;
-    platform_.WriteScreen({text.data() + start, i - start});
-    platform_.WriteScreen("\r\n");
+    platform_.write_screen({text.data() + start, i - start});
+    platform_.write_screen("\r\n");
     start = i + 1;
     column_ = 0;
   }
-  platform_.WriteScreen({text.data() + start, text.size() - start});
+  platform_.write_screen({text.data() + start, text.size() - start});
 }
 
 void Console::show_lines(TextBlock text) {
@@ -97,13 +97,13 @@ void Console::show_screen(Text screen, Text prompt) {
 }
 
 void Console::clear_screen() {
-  platform_.WriteScreen(kClearScreen);
+  platform_.write_screen(kClearScreen);
   column_ = 0;
   rows_below_status_ = 0;
 }
 
 void Console::clear_prompt_row() {
-  platform_.WriteScreen(kClearPromptRow);
+  platform_.write_screen(kClearPromptRow);
   column_ = 0;
 }
 
@@ -113,14 +113,14 @@ void Console::clear_status_row() {
     std::array<char, 16> clear_row{};
     int size = std::snprintf(clear_row.data(), clear_row.size(),
                              "\x1b[%zu;1H\x1b[0K", kStatusRow + row);
-    platform_.WriteScreen({clear_row.data(), static_cast<std::size_t>(size)});
+    platform_.write_screen({clear_row.data(), static_cast<std::size_t>(size)});
   }
   rows_below_status_ = 0;
-  platform_.WriteScreen(kClearStatusRow);
+  platform_.write_screen(kClearStatusRow);
   column_ = 0;
 }
 
-void Console::pause() { platform_.Pause(); }
+void Console::pause() { platform_.pause(); }
 
 void Console::status_report(TextBlock text) {
   clear_status_row();
@@ -130,7 +130,7 @@ void Console::status_report(TextBlock text) {
 }
 
 int Console::take_byte() {
-  if (pending_byte_ == kNoFollowingByte) return platform_.ReadByte();
+  if (pending_byte_ == kNoFollowingByte) return platform_.read_byte();
   int byte = pending_byte_;
   pending_byte_ = kNoFollowingByte;
   return byte;
@@ -144,7 +144,7 @@ int Console::read_input() {
     return kEndOfInput;
   }
   if (byte != kEscape) return byte;
-  int next = platform_.ReadFollowingByte();
+  int next = platform_.read_following_byte();
   if (next == kEndOfInput) {
     // Perhaps a sequence cut short: the end all the same.
     end_input();
@@ -153,7 +153,7 @@ int Console::read_input() {
   if (next == kControlSequenceIntroducer) return read_control_sequence();
   if (next == kSingleShiftThree) {
     // One byte more: F1 to F4, and keypad keys in application mode.
-    if (platform_.ReadFollowingByte() == kEndOfInput) {
+    if (platform_.read_following_byte() == kEndOfInput) {
       end_input();
       return kEndOfInput;
     }
@@ -168,7 +168,7 @@ int Console::read_control_sequence() {
   // Parameter bytes, then intermediate bytes, then one final byte.
   bool in_intermediates = false;
   for (;;) {
-    int byte = platform_.ReadFollowingByte();
+    int byte = platform_.read_following_byte();
     if (byte == kEndOfInput) {
       end_input();
       return kEndOfInput;
@@ -188,7 +188,7 @@ int Console::read_control_sequence() {
 int Console::read_key() { return upper_case(read_input()); }
 
 bool Console::read_line(LineBuffer& line) {
-  const bool utf8 = platform_.TextIsUtf8();
+  const bool utf8 = platform_.text_is_utf8();
   const std::size_t start_column = column_;
   std::size_t most_shown = 0;  // characters, at the longest
   line.length = 0;
@@ -199,29 +199,29 @@ bool Console::read_line(LineBuffer& line) {
     if (byte == kCarriageReturn || byte == kLineFeed) break;
     if (byte == kBackspace || byte == kDelete) {
       if (line.length == 0) continue;
-      line.length = CharactersOf(line.view(), utf8).last_start;
-      platform_.WriteScreen(kRubOut);
+      line.length = characters_of(line.view(), utf8).last_start;
+      platform_.write_screen(kRubOut);
     } else if (byte == kKillLine) {
-      for (std::size_t n = CharactersOf(line.view(), utf8).count; n > 0; --n)
-        platform_.WriteScreen(kRubOut);
+      for (std::size_t n = characters_of(line.view(), utf8).count; n > 0; --n)
+        platform_.write_screen(kRubOut);
       line.length = 0;
     } else if (byte < 32 || byte == kSequenceKey ||
                line.length == LineBuffer::kMaxLength) {
       // Control bytes and whole sequences never enter the line, so that no
       // key's ESC can reach a printer command or a file name.
-      platform_.WriteScreen(kBell);
+      platform_.write_screen(kBell);
     } else {
       char c = static_cast<char>(byte);
       line.chars[line.length++] = c;
-      platform_.WriteScreen({&c, 1});
-      std::size_t shown = CharactersOf(line.view(), utf8).count;
+      platform_.write_screen({&c, 1});
+      std::size_t shown = characters_of(line.view(), utf8).count;
       if (shown > most_shown) most_shown = shown;
     }
   }
   line.chars[line.length] = '\0';
   if (most_shown > 0)
     rows_below_status_ = (start_column + most_shown - 1) / kScreenColumns;
-  column_ = start_column + CharactersOf(line.view(), utf8).count;
+  column_ = start_column + characters_of(line.view(), utf8).count;
   return true;
 }
 

@@ -16,40 +16,40 @@ TEST(ConsoleTest, PutTextWritesEachLineFeedAsCrLf) {
   MemoryPlatform platform;
   Console console(platform);
   console.put_text("a\nb\n\nc\r\n");
-  EXPECT_EQ(platform.TakeTranscript(), "a\r\nb\r\n\r\nc\r\r\n");
+  EXPECT_EQ(platform.take_transcript(), "a\r\nb\r\n\r\nc\r\r\n");
   console.show_block(Text::kMenuLoopScreen);
-  EXPECT_EQ(platform.TakeTranscript(),
+  EXPECT_EQ(platform.take_transcript(),
             "\r\n\r\nChoose Menu <A> or <B> for Font selection tables or "
             "<Q>uit\r\n\r\nChoose Menu <P> for Setting Page parameters\r\n"
             "\r\n\r\n>");
   console.show_block(Text::kDestinationPrompt);  // cursor stays behind it
-  EXPECT_EQ(platform.TakeTranscript(), "Enter a Device/File name >");
+  EXPECT_EQ(platform.take_transcript(), "Enter a Device/File name >");
 }
 
 TEST(ConsoleTest, ScreenControlSequences) {
   MemoryPlatform platform;
   Console console(platform);
   console.clear_screen();
-  EXPECT_EQ(platform.TakeTranscript(), "\x1b[2J\x1b[H");
+  EXPECT_EQ(platform.take_transcript(), "\x1b[2J\x1b[H");
   console.clear_prompt_row();
-  EXPECT_EQ(platform.TakeTranscript(), "\x1b[13;1H\x1b[0K");
+  EXPECT_EQ(platform.take_transcript(), "\x1b[13;1H\x1b[0K");
   console.clear_status_row();
-  EXPECT_EQ(platform.TakeTranscript(), "\x1b[14;1H\x1b[0K");
+  EXPECT_EQ(platform.take_transcript(), "\x1b[14;1H\x1b[0K");
 }
 
 TEST(ConsoleTest, StatusReportsLeaveTheStatusRowCleared) {
   MemoryPlatform platform("x");
   Console console(platform);
   console.acknowledge();
-  EXPECT_EQ(platform.TakeTranscript(),
+  EXPECT_EQ(platform.take_transcript(),
             "\x1b[14;1H\x1b[0KAcknowledged & sent to device/file\r\n<pause>"
             "\x1b[14;1H\x1b[0K");
   console.reject();
-  EXPECT_EQ(platform.TakeTranscript(),
+  EXPECT_EQ(platform.take_transcript(),
             "\x1b[14;1H\x1b[0KInvalid selection, try again\r\n<pause>"
             "\x1b[14;1H\x1b[0K");
   console.report_send_error();
-  EXPECT_EQ(platform.TakeTranscript(),
+  EXPECT_EQ(platform.take_transcript(),
             "\x1b[14;1H\x1b[0KError sending to device/file\r\n<pause>"
             "\x1b[14;1H\x1b[0K");
   EXPECT_EQ(platform.reads, 0);  // none of them reads a key
@@ -64,7 +64,7 @@ TEST(ConsoleTest, ReadKeyFoldsLowerCaseLettersOnly) {
     int expected = byte >= 'a' && byte <= 'z' ? byte - 32 : byte;
     EXPECT_EQ(console.read_key(), expected) << byte;
   }
-  EXPECT_EQ(platform.TakeTranscript(), "");  // nothing is echoed
+  EXPECT_EQ(platform.take_transcript(), "");  // nothing is echoed
   EXPECT_EQ(console.read_key(), kEndOfInput);
   EXPECT_TRUE(console.ended());
   EXPECT_EQ(console.read_key(), kEndOfInput);
@@ -176,11 +176,11 @@ TEST(ConsoleTest, LongEchoIsClearedWithTheStatusRowOnce) {
     console.clear_status_row();
     console.show_block(Text::kPageLengthPrompt);  // 31 columns
     ASSERT_TRUE(console.read_line(line));
-    platform.TakeTranscript();
+    platform.take_transcript();
     console.clear_status_row();
-    EXPECT_EQ(platform.TakeTranscript(), c.cleared) << c.typed;
+    EXPECT_EQ(platform.take_transcript(), c.cleared) << c.typed;
     console.clear_status_row();
-    EXPECT_EQ(platform.TakeTranscript(), kStatusRow) << c.typed;
+    EXPECT_EQ(platform.take_transcript(), kStatusRow) << c.typed;
   }
   // What was rubbed out had reached the row all the same.
   MemoryPlatform platform(std::string(60, '7') + std::string(60, '\b') + "\r");
@@ -188,9 +188,9 @@ TEST(ConsoleTest, LongEchoIsClearedWithTheStatusRowOnce) {
   LineBuffer line;
   console.show_block(Text::kPageLengthPrompt);
   ASSERT_TRUE(console.read_line(line));
-  platform.TakeTranscript();
+  platform.take_transcript();
   console.acknowledge();
-  EXPECT_EQ(platform.TakeTranscript().substr(0, 11 + kStatusRow.size()),
+  EXPECT_EQ(platform.take_transcript().substr(0, 11 + kStatusRow.size()),
             "\x1b[15;1H\x1b[0K" + kStatusRow);
 }
 

@@ -3,13 +3,13 @@
 namespace fontloom {
 
 int Destination::open_destination(std::string_view name) {
-  out_handle_ = platform_.Open(name);
+  out_handle_ = platform_.open_for_writing(name);
   return out_handle_;
 }
 
 bool Destination::send_bytes(const std::uint8_t* bytes, std::uint16_t count) {
   if (out_handle_ <= 0) return false;
-  return platform_.Write(out_handle_, bytes, count);
+  return platform_.write_bytes(out_handle_, bytes, count);
 }
 
 bool Destination::send_bytes(std::string_view bytes) {
@@ -18,7 +18,7 @@ bool Destination::send_bytes(std::string_view bytes) {
 }
 
 void Destination::close_destination() {
-  if (out_handle_ > 0) platform_.Close(out_handle_);
+  if (out_handle_ > 0) platform_.close_handle(out_handle_);
   out_handle_ = 0;
 }
 

@@ -19,7 +19,7 @@ TEST(DestinationTest, SendBytesHandsEveryByteOnInOneWrite) {
   EXPECT_GT(f.destination.out_handle(), 0);
   std::string bytes("\x1b&l66P\0\r\n", 9);
   EXPECT_TRUE(f.destination.send_bytes(bytes));
-  EXPECT_EQ(f.platform.TakeTranscript(), "<sent 9>");
+  EXPECT_EQ(f.platform.take_transcript(), "<sent 9>");
   EXPECT_EQ(f.platform.contents["PRN"], bytes);
 }
 
@@ -32,9 +32,9 @@ TEST(DestinationTest, SendBytesTellsWhenNothingWentOut) {
   platform.refused.insert("PRN");
   Destination destination(platform);
   EXPECT_LT(destination.open_destination("PRN"), 0);
-  platform.TakeTranscript();
+  platform.take_transcript();
   EXPECT_FALSE(destination.send_bytes("x"));
-  EXPECT_EQ(platform.TakeTranscript(), "");
+  EXPECT_EQ(platform.take_transcript(), "");
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST(FontMenusTest, UnknownKeysAreRejectedAndTheMenuIsNotRedrawn) {
 TEST(FontMenusTest, SelectionThenTestTextLandInAFileInOrder) {
   Fixture f("atq");
   f.destination.open_destination("out.pcl");
-  f.platform.TakeTranscript();
+  f.platform.take_transcript();
   font_menu_a(f.console, f.destination);
   EXPECT_EQ(f.platform.contents["out.pcl"],
             "\x1b&l0O\x1b(8U\x1b(s0p10h12v0s1b3T" + kTestText);

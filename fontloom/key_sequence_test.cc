@@ -18,7 +18,7 @@ struct Outcome {
   std::map<std::string, std::string> contents;
 };
 
-Outcome RunKeys(const std::string& keys, std::set<std::size_t> gaps = {}) {
+Outcome run_keys(const std::string& keys, std::set<std::size_t> gaps = {}) {
   MemoryPlatform platform(keys);
   platform.gaps = std::move(gaps);
   EXPECT_EQ(run_fontloom(platform), 0);
@@ -52,9 +52,9 @@ TEST(KeySequenceTest, EachSequenceIsOneKeyNoMenuKnows) {
       {"name prompt", "mpvmemo", ".pcl\rsqqq", "\t"},
   };
   for (const Place& place : places) {
-    Outcome expected = RunKeys(place.before + place.stand_in + place.after);
+    Outcome expected = run_keys(place.before + place.stand_in + place.after);
     for (const std::string& sequence : kSequences) {
-      Outcome typed = RunKeys(place.before + sequence + place.after);
+      Outcome typed = run_keys(place.before + sequence + place.after);
       EXPECT_EQ(typed.transcript, expected.transcript)
           << place.name << ": " << sequence.substr(1);
       EXPECT_EQ(typed.contents, expected.contents)
@@ -62,8 +62,8 @@ TEST(KeySequenceTest, EachSequenceIsOneKeyNoMenuKnows) {
     }
   }
   // The stand-ins did what they stand for.
-  EXPECT_EQ(RunKeys("mpa6\t6\rqqq").contents.at("PRN"), "\x1b&l66P");
-  EXPECT_EQ(RunKeys("mpvmemo\t.pcl\rsqqq").contents.at("memo.pcl"),
+  EXPECT_EQ(run_keys("mpa6\t6\rqqq").contents.at("PRN"), "\x1b&l66P");
+  EXPECT_EQ(run_keys("mpvmemo\t.pcl\rsqqq").contents.at("memo.pcl"),
             "\x1b"
             "E");
 }
@@ -90,7 +90,7 @@ TEST(KeySequenceTest, LoneEscapeIsTheKey27AndTheNextKeyIsKept) {
       {"ESC, a pause, O P", "ma\x1bOPqqq", {3}, 3, ""},
   };
   for (const Case& c : cases) {
-    Outcome out = RunKeys(c.keys, c.gaps);
+    Outcome out = run_keys(c.keys, c.gaps);
     std::size_t rejections = 0;
     for (std::size_t at = out.transcript.find(kReject); at != std::string::npos;
          at = out.transcript.find(kReject, at + 1))
@@ -103,8 +103,8 @@ TEST(KeySequenceTest, LoneEscapeIsTheKey27AndTheNextKeyIsKept) {
 TEST(KeySequenceTest, SequenceCutShortByTheEndOfInputEndsTheRun) {
   for (const std::string tail :
        {"\x1b", "\x1b[", "\x1b[1", "\x1b[1;", "\x1bO", "\x1b[ "}) {
-    Outcome cut = RunKeys("ma" + tail);
-    Outcome ended = RunKeys("ma");
+    Outcome cut = run_keys("ma" + tail);
+    Outcome ended = run_keys("ma");
     EXPECT_EQ(cut.transcript, ended.transcript) << tail.substr(1);
   }
 }

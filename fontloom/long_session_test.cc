@@ -15,7 +15,7 @@ namespace {
 // Keys a user might type: mostly sensible, with typos, rubbed-out values,
 // lower case, keys no menu knows, and switches to files, devices and names
 // that cannot be opened.
-std::string SessionKeys(unsigned seed, std::size_t at_least) {
+std::string session_keys(unsigned seed, std::size_t at_least) {
   std::mt19937 random(seed);
   auto pick = [&](const std::string& from) {
     return from[random() % from.size()];
@@ -86,22 +86,23 @@ std::string SessionKeys(unsigned seed, std::size_t at_least) {
 
 TEST(LongSessionTest, EveryDestinationHoldsWhatTheModelSays) {
   for (unsigned seed : {1u, 2u, 3u}) {
-    std::string keys = SessionKeys(seed, 2000);
+    std::string keys = session_keys(seed, 2000);
     ASSERT_GE(keys.size(), 2000u);
     MemoryPlatform platform(keys);
     platform.devices = {"PRN", "prn", "Lpt1:", "nul"};
     platform.refused = {"missing/x"};
     platform.failing = {"b.pcl"};  // opens, but takes nothing
     EXPECT_EQ(run_fontloom(platform), 0);
-    EXPECT_EQ(platform.nextKey, keys.size()) << "seed " << seed;
+    EXPECT_EQ(platform.next_key, keys.size()) << "seed " << seed;
     test::MenuModel model(platform.refused, platform.devices, platform.failing);
-    auto expected = model.Run(keys);
+    auto expected = model.run(keys);
     EXPECT_EQ(platform.contents, expected) << "seed " << seed;
-    EXPECT_EQ(test::Count(platform.transcript, "Acknowledged & sent"),
+    EXPECT_EQ(test::occurrences(platform.transcript, "Acknowledged & sent"),
               model.acknowledged())
         << "seed " << seed;
-    EXPECT_EQ(test::Count(platform.transcript, "Error sending to device/file"),
-              model.not_sent())
+    EXPECT_EQ(
+        test::occurrences(platform.transcript, "Error sending to device/file"),
+        model.not_sent())
         << "seed " << seed;
     EXPECT_GT(model.not_sent(), 0) << "seed " << seed;
     // Several switches did happen, and files did get bytes.

@@ -30,7 +30,7 @@ constexpr std::string_view kUsage =
     "\n"
     "See fontloom(1).\n";
 
-void WriteOut(std::string_view text) {
+void write_out(std::string_view text) {
   device_io::WriteFully(STDOUT_FILENO, text.data(), text.size(), nullptr);
 }
 
@@ -44,24 +44,24 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
     if (argument == "--help") {
-      WriteOut(kUsage);
+      write_out(kUsage);
       return 0;
     }
     if (argument == "--version") {
-      WriteOut("fontloom ");
-      WriteOut(kProjectVersion);
-      WriteOut("\n");
+      write_out("fontloom ");
+      write_out(kProjectVersion);
+      write_out("\n");
       return 0;
     }
   }
   // A destination command that dies must be a failed send, not our end.
   signal(SIGPIPE, SIG_IGN);
   // Before anything is drawn, so that keys typed ahead are never echoed.
-  fontloom::EnterRawMode();
+  fontloom::enter_raw_mode();
   fontloom::PosixPlatform platform;
   fontloom::run_fontloom(platform);
-  platform.FlushScreen();
-  fontloom::RestoreTerminal();
+  platform.flush_screen();
+  fontloom::restore_terminal();
   // Why anything failed, now that the screen is the terminal's again.
-  return platform.ReportFailures() ? 1 : 0;
+  return platform.report_failures() ? 1 : 0;
 }

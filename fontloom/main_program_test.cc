@@ -18,14 +18,14 @@ struct Session {
   MemoryPlatform platform;
 };
 
-Session RunSession(std::string keys) {
+Session run_session(std::string keys) {
   MemoryPlatform platform(std::move(keys));
   int status = run_fontloom(platform);
   return {status, platform.transcript, platform};
 }
 
 TEST(MainProgramTest, StartUpOpensPrnThenShowsTheBanner) {
-  Session s = RunSession("q");
+  Session s = run_session("q");
   EXPECT_EQ(s.status, 0);
   EXPECT_EQ(s.transcript, "<open PRN>" + kBannerScreen + kCls + "<close PRN>");
 }
@@ -47,7 +47,7 @@ TEST(MainProgramTest, TopLoopKeys) {
   };
   for (const Case& c : cases) {
     std::string keys = c.keys[0] == '\0' ? std::string("\0Q", 2) : c.keys;
-    Session s = RunSession(keys);
+    Session s = run_session(keys);
     EXPECT_EQ(s.status, 0);
     EXPECT_EQ(s.transcript,
               "<open PRN>" + kBannerScreen + c.after_banner + "<close PRN>")
@@ -56,7 +56,7 @@ TEST(MainProgramTest, TopLoopKeys) {
 }
 
 TEST(MainProgramTest, MenuLoopRedrawsAfterEachKeyThatDoesNotEndIt) {
-  Session s = RunSession(
+  Session s = run_session(
       "m"
       "tmxa"
       "q"
@@ -77,14 +77,14 @@ TEST(MainProgramTest, MenuLoopRedrawsAfterEachKeyThatDoesNotEndIt) {
 }
 
 TEST(MainProgramTest, TypedAheadKeysAreTakenInOrder) {
-  Session s = RunSession("MAQQQ");
+  Session s = run_session("MAQQQ");
   EXPECT_EQ(s.transcript, "<open PRN>" + kBannerScreen + kMenuLoopScreen +
                               kMenuAScreen + kMenuLoopScreen + kBannerScreen +
                               kCls + "<close PRN>");
 }
 
 TEST(MainProgramTest, WholeSessionThroughEveryMenu) {
-  Session s = RunSession(
+  Session s = run_session(
       "t"
       "m"
       "a"

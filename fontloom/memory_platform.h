@@ -16,7 +16,7 @@ namespace fontloom {
 class MemoryPlatform : public Platform {
  public:
   std::string keys;
-  std::size_t nextKey = 0;
+  std::size_t next_key = 0;
   std::string transcript;
   std::map<std::string, std::string> contents;  // by name as opened
   std::set<std::string> refused;                // names that cannot be opened
@@ -30,20 +30,20 @@ class MemoryPlatform : public Platform {
 
   explicit MemoryPlatform(std::string typed = "") : keys(std::move(typed)) {}
 
-  void WriteScreen(std::string_view bytes) override { transcript += bytes; }
-  int ReadByte() override {
+  void write_screen(std::string_view bytes) override { transcript += bytes; }
+  int read_byte() override {
     ++reads;
-    if (nextKey >= keys.size()) return kEndOfInput;
-    return static_cast<unsigned char>(keys[nextKey++]);
+    if (next_key >= keys.size()) return kEndOfInput;
+    return static_cast<unsigned char>(keys[next_key++]);
   }
-  int ReadFollowingByte() override {
-    if (gaps.erase(nextKey)) return kNoFollowingByte;
-    return ReadByte();
+  int read_following_byte() override {
+    if (gaps.erase(next_key)) return kNoFollowingByte;
+    return read_byte();
   }
-  bool TextIsUtf8() const override { return utf8; }
-  void Pause() override { transcript += "<pause>"; }
+  bool text_is_utf8() const override { return utf8; }
+  void pause() override { transcript += "<pause>"; }
 
-  int Open(std::string_view name) override {
+  int open_for_writing(std::string_view name) override {
     std::string key(name);
     if (refused.count(key)) {
       transcript += "<open " + key + " failed>";
@@ -57,9 +57,9 @@ class MemoryPlatform : public Platform {
     open_.push_back(key);
     return static_cast<int>(open_.size());
   }
-  bool Write(int handle, const std::uint8_t* bytes,
-             std::size_t count) override {
-    const std::string& key = NameOf(handle);
+  bool write_bytes(int handle, const std::uint8_t* bytes,
+                   std::size_t count) override {
+    const std::string& key = name_of(handle);
     if (failing.count(key)) {
       transcript += "<send " + key + " failed>";
       return false;
@@ -68,20 +68,20 @@ class MemoryPlatform : public Platform {
     contents[key].append(reinterpret_cast<const char*>(bytes), count);
     return true;
   }
-  void Close(int handle) override {
-    transcript += "<close " + NameOf(handle) + ">";
+  void close_handle(int handle) override {
+    transcript += "<close " + name_of(handle) + ">";
     open_[static_cast<std::size_t>(handle - 1)] = "(closed)";
   }
 
   // The transcript since the last call.
-  std::string TakeTranscript() {
+  std::string take_transcript() {
     std::string taken = transcript;
     transcript.clear();
     return taken;
   }
 
  private:
-  const std::string& NameOf(int handle) const {
+  const std::string& name_of(int handle) const {
     return open_.at(static_cast<std::size_t>(handle - 1));
   }
   std::vector<std::string> open_;

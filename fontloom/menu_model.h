@@ -12,7 +12,7 @@
 namespace fontloom::test {
 
 // How often part stands in text, the screen's transcript.
-inline int Count(const std::string& text, const std::string& part) {
+inline int occurrences(const std::string& text, const std::string& part) {
   int count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos;
        at = text.find(part, at + part.size()))
@@ -38,12 +38,12 @@ class MenuModel {
 
   // Runs the whole key stream, to Q or to its end, and returns what each
   // destination that was ever opened holds.
-  std::map<std::string, std::string> Run(const std::string& keys) {
+  std::map<std::string, std::string> run(const std::string& keys) {
     keys_ = keys;
     at_ = 0;
     acknowledged_ = not_sent_ = 0;
-    Open("PRN");
-    TopLoop();
+    open_destination("PRN");
+    top_loop();
     return contents_;
   }
 
@@ -51,7 +51,7 @@ class MenuModel {
   static constexpr int kEnd = -1;
   static constexpr int kSequence = 256;  // a key's whole control sequence
 
-  bool InRange(std::size_t at, int low, int high) const {
+  bool in_range(std::size_t at, int low, int high) const {
     if (at >= keys_.size()) return false;
     int byte = static_cast<unsigned char>(keys_[at]);
     return byte >= low && byte <= high;
@@ -61,7 +61,7 @@ class MenuModel {
   // a final byte) and ESC O and one byte are one key; an ESC followed by
   // anything else is the Escape key, and what follows is the next key. The
   // end of the keys inside a sequence, or right after an ESC, is the end.
-  int Input() {
+  int read_input() {
     if (at_ >= keys_.size()) return kEnd;
     int byte = static_cast<unsigned char>(keys_[at_++]);
     if (byte != 27) return byte;
@@ -72,24 +72,24 @@ class MenuModel {
     }
     if (keys_[at_] != '[') return 27;
     ++at_;
-    while (InRange(at_, 0x30, 0x3F)) ++at_;
-    while (InRange(at_, 0x20, 0x2F)) ++at_;
+    while (in_range(at_, 0x30, 0x3F)) ++at_;
+    while (in_range(at_, 0x20, 0x2F)) ++at_;
     if (at_ >= keys_.size()) return kEnd;
-    if (InRange(at_, 0x40, 0x7E)) ++at_;  // else that byte is the next key
+    if (in_range(at_, 0x40, 0x7E)) ++at_;  // else that byte is the next key
     return kSequence;
   }
 
-  int Key() {
-    int key = Input();
+  int read_key() {
+    int key = read_input();
     return key >= 'a' && key <= 'z' ? key - 32 : key;
   }
 
   // The line as the editor leaves it, a byte being a character; false at
   // the end of the keys.
-  bool Line(std::string& line) {
+  bool read_line(std::string& line) {
     line.clear();
     for (;;) {
-      int key = Input();
+      int key = read_input();
       if (key == kEnd) return false;
       if (key == '\r' || key == '\n') return true;
       if (key == 8 || key == 127) {
@@ -102,7 +102,7 @@ class MenuModel {
     }
   }
 
-  void Open(const std::string& name) {
+  void open_destination(const std::string& name) {
     if (refused_.count(name)) {
       current_.clear();
       open_ = false;
@@ -117,7 +117,7 @@ class MenuModel {
   }
 
   // One selection, acknowledged or reported as not sent.
-  void Send(const std::string& bytes) {
+  void send(const std::string& bytes) {
     if (!open_ || failing_.count(current_)) {
       ++not_sent_;
       return;
@@ -126,8 +126,8 @@ class MenuModel {
     ++acknowledged_;
   }
 
-  void TestText() {
-    Send(
+  void test_text() {
+    send(
         "This is a test of the Font/Format that you selected\r\n"
         "Take note of the <V> selection on the page parameter menu\r\n"
         "It can be used to store the result of your Font/Format "
@@ -138,26 +138,26 @@ class MenuModel {
         "files outside this utility\r\n\f");
   }
 
-  bool TopLoop() {
+  bool top_loop() {
     for (;;) {
-      int key = Key();
+      int key = read_key();
       if (key == kEnd || key == 'Q') return false;
-      if (key == 'T') TestText();
-      if (key == 'M' && !MenuLoop()) return false;
+      if (key == 'T') test_text();
+      if (key == 'M' && !menu_loop()) return false;
     }
   }
 
-  bool MenuLoop() {
+  bool menu_loop() {
     for (;;) {
-      int key = Key();
+      int key = read_key();
       if (key == kEnd) return false;
       if (key == 'Q') return true;
-      if ((key == 'A' || key == 'B') && !FontMenu(key == 'A')) return false;
-      if (key == 'P' && !PageMenu()) return false;
+      if ((key == 'A' || key == 'B') && !font_menu(key == 'A')) return false;
+      if (key == 'P' && !page_menu()) return false;
     }
   }
 
-  bool FontMenu(bool menu_a) {
+  bool font_menu(bool menu_a) {
     static const char* const kA[] = {
         "\x1b&l0O\x1b(8U\x1b(s0p10h12v0s1b3T",
         "\x1b&l0O\x1b(8U\x1b(s0p10h12v1s-1b3T",
@@ -173,15 +173,15 @@ class MenuModel {
         "\x1b&l0O\x1b(0U\x1b(s1p8.0v0s-1b5T",
     };
     for (;;) {
-      int key = Key();
+      int key = read_key();
       if (key == kEnd) return false;
       if (key == 'Q') return true;
-      if (key == 'T') TestText();
-      if (key >= 'A' && key <= 'E') Send((menu_a ? kA : kB)[key - 'A']);
+      if (key == 'T') test_text();
+      if (key >= 'A' && key <= 'E') send((menu_a ? kA : kB)[key - 'A']);
     }
   }
 
-  bool PageMenu() {
+  bool page_menu() {
     // Value items: the bytes around the value. Fixed items: what they send.
     static const std::map<int, std::pair<std::string, std::string>> kValues{
         {'A', {"\x1b&l", "P"}}, {'B', {"\x1b&l", "F"}}, {'C', {"\x1b&l", "E"}},
@@ -206,21 +206,21 @@ class MenuModel {
     };
     std::string line;
     for (;;) {
-      int key = Key();
+      int key = read_key();
       if (key == kEnd) return false;
       if (key == 'Q') return true;
       if (auto value = kValues.find(key); value != kValues.end()) {
-        if (!Line(line)) return false;
+        if (!read_line(line)) return false;
         if (!line.empty())
-          Send(value->second.first + line.substr(0, 200) +
+          send(value->second.first + line.substr(0, 200) +
                value->second.second);
       } else if (auto fixed = kFixed.find(key); fixed != kFixed.end()) {
-        Send(fixed->second);
+        send(fixed->second);
       } else if (key == 'V') {
-        if (!Line(line)) return false;
+        if (!read_line(line)) return false;
         if (line.empty()) continue;
-        Open(line);
-        if (!open_) Open("PRN");
+        open_destination(line);
+        if (!open_) open_destination("PRN");
       }
     }
   }

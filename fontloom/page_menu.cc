@@ -11,7 +11,7 @@ struct ComposedSequence {
   std::array<std::uint8_t, kMaxValueLength + 4 + 1> bytes{};
   std::uint16_t count = 0;
 
-  void Append(std::string_view text) {
+  void append(std::string_view text) {
     for (char c : text) {
       if (count + 1u < bytes.size())
         bytes[count++] = static_cast<std::uint8_t>(c);
@@ -29,12 +29,12 @@ void send_composed(Console& console, Destination& destination,
 }
 
 // substr without its range check: from and count are always in range here.
-std::string_view Part(std::string_view text, std::size_t from,
+std::string_view part(std::string_view text, std::size_t from,
                       std::size_t count) {
   return {text.data() + from, count};
 }
 
-const PageItem* FindItem(int key) {
+const PageItem* find_item(int key) {
   for (const PageItem& item : kPageItems) {
     if (item.key == key) return &item;
   }
@@ -46,13 +46,13 @@ const PageItem* FindItem(int key) {
 void PageMenu::send_value(std::string_view value_template) {
   if (!console_.read_line(line_)) return;
   std::string_view value = line_.view();
-  if (value.size() > kMaxValueLength) value = Part(value, 0, kMaxValueLength);
+  if (value.size() > kMaxValueLength) value = part(value, 0, kMaxValueLength);
 
   ComposedSequence composed;
   std::size_t placeholder = value_template.find("%s");
-  composed.Append(Part(value_template, 0, placeholder));
-  composed.Append(value);
-  composed.Append(Part(value_template, placeholder + 2,
+  composed.append(part(value_template, 0, placeholder));
+  composed.append(value);
+  composed.append(part(value_template, placeholder + 2,
                        value_template.size() - placeholder - 2));
   if (value.empty()) return;
   send_composed(console_, destination_, composed);
@@ -60,7 +60,7 @@ void PageMenu::send_value(std::string_view value_template) {
 
 void PageMenu::send_fixed(std::string_view sequence) {
   ComposedSequence composed;
-  composed.Append(sequence);
+  composed.append(sequence);
   console_.pause();
   send_composed(console_, destination_, composed);
 }
@@ -83,7 +83,7 @@ void PageMenu::page_parameter_menu() {
     int key = console_.read_key();
     if (key == kEndOfInput || key == 'Q') return;
     console_.clear_status_row();
-    const PageItem* item = FindItem(key);
+    const PageItem* item = find_item(key);
     if (item == nullptr) {
       console_.reject();
     } else {

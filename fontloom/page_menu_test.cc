@@ -15,8 +15,8 @@ using namespace test;
 struct Fixture : test::Fixture {
   using test::Fixture::Fixture;
   PageMenu menu{console, destination};
-  void Run() { menu.page_parameter_menu(); }
-  void Choose() { menu.choose_destination(); }
+  void run() { menu.page_parameter_menu(); }
+  void choose() { menu.choose_destination(); }
 };
 
 struct ValueItem {
@@ -64,7 +64,7 @@ TEST(PageMenuTest, ValueItemsSendTheTemplateWithTheValue) {
   for (const ValueItem& item : kValueItems) {
     for (char key : {item.key, static_cast<char>(item.key + 32)}) {
       Fixture f(std::string(1, key) + "66\rq");
-      f.Run();
+      f.run();
       std::string sent = std::string(item.prefix) + "66" + item.suffix;
       EXPECT_EQ(f.platform.contents["PRN"], sent) << key;
       EXPECT_EQ(f.platform.transcript, kMenuPScreen + kStatusRow + item.prompt +
@@ -78,7 +78,7 @@ TEST(PageMenuTest, ValueItemsSendTheTemplateWithTheValue) {
 TEST(PageMenuTest, FixedItemsShowTheirMessagePauseThenSend) {
   for (const FixedItem& item : kFixedItems) {
     Fixture f(std::string(1, item.key) + "q");
-    f.Run();
+    f.run();
     std::string sent = item.sent;
     EXPECT_EQ(f.platform.contents["PRN"], sent) << item.key;
     EXPECT_EQ(f.platform.transcript, kMenuPScreen + kStatusRow + item.message +
@@ -92,7 +92,7 @@ TEST(PageMenuTest, FixedItemsShowTheirMessagePauseThenSend) {
 TEST(PageMenuTest, EmptyValueSendsAndShowsNothing) {
   for (const ValueItem& item : kValueItems) {
     Fixture f(std::string(1, item.key) + "\rq");
-    f.Run();
+    f.run();
     EXPECT_EQ(f.platform.contents["PRN"], "");
     EXPECT_EQ(f.platform.transcript,
               kMenuPScreen + kStatusRow + item.prompt + kStatusRow);
@@ -113,7 +113,7 @@ TEST(PageMenuTest, ValuesGoInAsTypedAndOnlyTheirFirstTwoHundredCharacters) {
   };
   for (const Case& c : cases) {
     Fixture f("p" + c.typed + "\rq");
-    f.Run();
+    f.run();
     EXPECT_EQ(f.platform.contents["PRN"], "\x1b&l" + c.inserted + "X");
   }
 }
@@ -122,7 +122,7 @@ TEST(PageMenuTest, UnknownKeysAreRejectedWithTheMenuLeftAsDrawn) {
   std::string keys = "WXYZwxyz0123456789 \r\n\x1b\x7f\x80\xff";
   keys += '\0';
   Fixture f(keys + "q");
-  f.Run();
+  f.run();
   std::string expected = kMenuPScreen;
   for (std::size_t i = 0; i < keys.size(); ++i)
     expected += kStatusRow + kReject + kStatusRow;
@@ -132,7 +132,7 @@ TEST(PageMenuTest, UnknownKeysAreRejectedWithTheMenuLeftAsDrawn) {
 
 TEST(PageMenuTest, SixtySixThenClearMarginThenResetThenSelfTest) {
   Fixture f("A66\rFSTQ");
-  f.Run();
+  f.run();
   EXPECT_EQ(f.platform.contents["PRN"],
             "\x1b&l66P"
             "\x1b"
@@ -144,7 +144,7 @@ TEST(PageMenuTest, SixtySixThenClearMarginThenResetThenSelfTest) {
 
 TEST(PageMenuTest, ItemVSwitchesTheDestination) {
   Fixture f("vout.pcl\ra7\rv\rb8\rvPRN\rc9\rq");
-  f.Run();
+  f.run();
   EXPECT_EQ(f.platform.contents["out.pcl"], "\x1b&l7P\x1b&l8F");
   EXPECT_EQ(f.platform.contents["PRN"], "\x1b&l9E");
   // An empty name shows only its prompt between the two status-row clears.
@@ -157,7 +157,7 @@ TEST(PageMenuTest, ItemVSwitchesTheDestination) {
 TEST(PageMenuTest, FailedSendIsReported) {
   Fixture f("a1\rsq");
   f.platform.failing.insert("PRN");
-  f.Run();
+  f.run();
   EXPECT_EQ(f.platform.transcript,
             kMenuPScreen + kStatusRow + "Enter a value for Page Length >1" +
                 "<send PRN failed>" + kSendError + kStatusRow + kStatusRow +
@@ -167,7 +167,7 @@ TEST(PageMenuTest, FailedSendIsReported) {
 
 TEST(PageMenuTest, EndOfInputWhileAValueIsTypedSendsNothingMore) {
   Fixture f("a66");
-  f.Run();
+  f.run();
   EXPECT_TRUE(f.console.ended());
   EXPECT_EQ(f.platform.transcript,
             kMenuPScreen + kStatusRow + "Enter a value for Page Length >66");
@@ -177,8 +177,8 @@ TEST(PageMenuTest, EndOfInputWhileAValueIsTypedSendsNothingMore) {
 TEST(DestinationDialogueTest, EmptyNameChangesNothing) {
   Fixture f("\r");
   int before = f.destination.out_handle();
-  f.Choose();
-  EXPECT_EQ(f.platform.TakeTranscript(), "Enter a Device/File name >");
+  f.choose();
+  EXPECT_EQ(f.platform.take_transcript(), "Enter a Device/File name >");
   EXPECT_EQ(f.destination.out_handle(), before);
   EXPECT_TRUE(f.destination.send_bytes("y"));
   EXPECT_EQ(f.platform.contents["PRN"], "y");
@@ -187,8 +187,8 @@ TEST(DestinationDialogueTest, EmptyNameChangesNothing) {
 TEST(DestinationDialogueTest, NamedFileIsOpenedAndTruncatedAtTheSwitch) {
   Fixture f("out.prn\rout.prn\r");
   f.platform.contents["out.prn"] = "old";
-  f.Choose();
-  EXPECT_EQ(f.platform.TakeTranscript(),
+  f.choose();
+  EXPECT_EQ(f.platform.take_transcript(),
             "Enter a Device/File name >out.prn<close PRN><open out.prn>" +
                 kStatusRow + "Device/File Opened\r\n" + kPause + kStatusRow);
   EXPECT_EQ(f.platform.contents["out.prn"], "");
@@ -196,7 +196,7 @@ TEST(DestinationDialogueTest, NamedFileIsOpenedAndTruncatedAtTheSwitch) {
   ASSERT_TRUE(f.destination.send_bytes("B"));
   EXPECT_EQ(f.platform.contents["out.prn"], "AB");
   // Naming the current file again truncates it too.
-  f.Choose();
+  f.choose();
   EXPECT_EQ(f.platform.contents["out.prn"], "");
   EXPECT_EQ(f.platform.contents["PRN"], "");  // switching sends nothing
 }
@@ -205,11 +205,11 @@ TEST(DestinationDialogueTest,
      FailedSwitchLeavesTheFileClosedAndFallsBackToPrn) {
   Fixture f("keep.prn\r/no/such/dir/x\r");
   f.platform.refused.insert("/no/such/dir/x");
-  f.Choose();
+  f.choose();
   ASSERT_TRUE(f.destination.send_bytes("kept"));
-  f.platform.TakeTranscript();
-  f.Choose();
-  EXPECT_EQ(f.platform.TakeTranscript(),
+  f.platform.take_transcript();
+  f.choose();
+  EXPECT_EQ(f.platform.take_transcript(),
             "Enter a Device/File name >/no/such/dir/x<close keep.prn>"
             "<open /no/such/dir/x failed>" +
                 kStatusRow +
@@ -224,17 +224,17 @@ TEST(DestinationDialogueTest,
 TEST(DestinationDialogueTest, FallbackThatFailsLeavesNoUsableHandle) {
   Fixture f("bad\r");
   f.platform.refused = {"bad", "PRN"};
-  f.Choose();
+  f.choose();
   EXPECT_LT(f.destination.out_handle(), 0);
-  f.platform.TakeTranscript();
+  f.platform.take_transcript();
   EXPECT_FALSE(f.destination.send_bytes("x"));
-  EXPECT_EQ(f.platform.TakeTranscript(), "");
+  EXPECT_EQ(f.platform.take_transcript(), "");
 }
 
 TEST(DestinationDialogueTest, NamingPrnAgainReopensItAndSendsNothing) {
   Fixture f("PRN\r");
-  f.Choose();
-  EXPECT_EQ(f.platform.TakeTranscript(),
+  f.choose();
+  EXPECT_EQ(f.platform.take_transcript(),
             "Enter a Device/File name >PRN<close PRN><open PRN>" + kStatusRow +
                 "Device/File Opened\r\n" + kPause + kStatusRow);
   EXPECT_EQ(f.platform.contents["PRN"], "");
@@ -242,8 +242,8 @@ TEST(DestinationDialogueTest, NamingPrnAgainReopensItAndSendsNothing) {
 
 TEST(DestinationDialogueTest, EndOfInputWhileTheNameIsTypedChangesNothing) {
   Fixture f("half");
-  f.Choose();
-  EXPECT_EQ(f.platform.TakeTranscript(), "Enter a Device/File name >half");
+  f.choose();
+  EXPECT_EQ(f.platform.take_transcript(), "Enter a Device/File name >half");
   EXPECT_TRUE(f.console.ended());
 }
 

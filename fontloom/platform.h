@@ -15,27 +15,27 @@ constexpr int kNoFollowingByte = -2;
 
 class Platform {
  public:
-  // Screen output; it is on the screen before the next ReadByte or Pause.
-  virtual void WriteScreen(std::string_view bytes) = 0;
+  // Screen output; it is on the screen before the next read_byte or Pause.
+  virtual void write_screen(std::string_view bytes) = 0;
   // The next byte of input (0 to 255), or kEndOfInput.
-  virtual int ReadByte() = 0;
+  virtual int read_byte() = 0;
   // The byte after an ESC, when it follows at once: on a terminal only
   // within a short wait, else kNoFollowingByte; elsewhere the next byte,
-  // as ReadByte gives it.
-  virtual int ReadFollowingByte() = 0;
+  // as read_byte gives it.
+  virtual int read_following_byte() = 0;
   // Typed text is UTF-8 (the locale says so): line editing then works on
   // whole characters rather than bytes.
-  virtual bool TextIsUtf8() const = 0;
+  virtual bool text_is_utf8() const = 0;
   // One fixed wait; reads no input.
-  virtual void Pause() = 0;
+  virtual void pause() = 0;
 
   // Opens a device or file by name for writing: a handle greater than 0, or
   // the system's error number negated.
-  virtual int Open(std::string_view name) = 0;
+  virtual int open_for_writing(std::string_view name) = 0;
   // True when every byte was handed to the system.
-  virtual bool Write(int handle, const std::uint8_t* bytes,
-                     std::size_t count) = 0;
-  virtual void Close(int handle) = 0;
+  virtual bool write_bytes(int handle, const std::uint8_t* bytes,
+                           std::size_t count) = 0;
+  virtual void close_handle(int handle) = 0;
 
  protected:
   ~Platform() = default;

@@ -20,7 +20,7 @@ inline const std::string kStatusRow = "\x1b[14;1H\x1b[0K";
 inline const std::string kPause = "<pause>";
 
 // A block as the screen receives it: each LF as CR LF.
-inline std::string Shown(Text name) {
+inline std::string shown(Text name) {
   std::string out;
   for (std::string_view line : text_block(name)) {
     for (char c : line) {
@@ -39,15 +39,15 @@ inline const std::string kSendError =
     kStatusRow + "Error sending to device/file\r\n" + kPause + kStatusRow;
 
 inline const std::string kBannerScreen =
-    kCls + Shown(Text::kBanner) + kPromptRow + "Choose <M>enus <Q>uit.";
-inline const std::string kMenuLoopScreen = kCls + Shown(Text::kMenuLoopScreen);
+    kCls + shown(Text::kBanner) + kPromptRow + "Choose <M>enus <Q>uit.";
+inline const std::string kMenuLoopScreen = kCls + shown(Text::kMenuLoopScreen);
 inline const std::string kMenuAScreen =
-    kCls + Shown(Text::kMenuATable) + kPromptRow +
+    kCls + shown(Text::kMenuATable) + kPromptRow +
     "Select A B C D E  for font, <T>est <Q>uit.\r\n";
 inline const std::string kMenuBScreen =
-    kCls + Shown(Text::kMenuBTable) + kPromptRow +
+    kCls + shown(Text::kMenuBTable) + kPromptRow +
     "Select A B C D E  for font, <T>est <Q>uit.\r\n";
-inline const std::string kMenuPScreen = kCls + Shown(Text::kMenuPTable) +
+inline const std::string kMenuPScreen = kCls + shown(Text::kMenuPTable) +
                                         kPromptRow +
                                         "Select A through V, <Q>uit.";
 
@@ -73,7 +73,7 @@ struct Fixture {
 
   explicit Fixture(std::string keys = "") : platform(std::move(keys)) {
     destination.open_destination("PRN");
-    platform.TakeTranscript();
+    platform.take_transcript();
   }
 };
 

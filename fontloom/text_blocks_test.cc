@@ -9,20 +9,20 @@
 namespace fontloom {
 namespace {
 
-std::string Joined(TextBlock block) {
+std::string joined(TextBlock block) {
   std::string out;
   for (std::string_view line : block) out += line;
   return out;
 }
-std::string Joined(Text name) { return Joined(text_block(name)); }
+std::string joined(Text name) { return joined(text_block(name)); }
 
 TEST(TextBlocksTest, TestTextIsSevenCrLfLinesAndAFormFeed) {
   TextBlock block = text_block(Text::kTestText);
   ASSERT_EQ(block.size(), 7u);
   const std::size_t sizes[] = {53, 59, 67, 63, 62, 58, 29};
   for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(block[i].size(), sizes[i]);
-  EXPECT_EQ(Joined(Text::kTestText), test::kTestText);
-  EXPECT_EQ(Joined(Text::kTestText).size(), 391u);
+  EXPECT_EQ(joined(Text::kTestText), test::kTestText);
+  EXPECT_EQ(joined(Text::kTestText).size(), 391u);
 }
 
 TEST(TextBlocksTest, TablesAreLinesOfSixtyThreeCharacters) {
@@ -107,19 +107,19 @@ TEST(TextBlocksTest, OneLineBlocksHoldTheirTexts) {
   };
   for (const auto& [name, text] : texts) {
     EXPECT_EQ(text_block(name).size(), 1u) << text;
-    EXPECT_EQ(Joined(name), text);
+    EXPECT_EQ(joined(name), text);
   }
-  EXPECT_EQ(Joined(send_error_text), "Error sending to device/file\n");
+  EXPECT_EQ(joined(send_error_text), "Error sending to device/file\n");
 }
 
 TEST(TextBlocksTest, MenuLoopScreenAndBanner) {
   ASSERT_EQ(text_block(Text::kMenuLoopScreen).size(), 3u);
-  EXPECT_EQ(Joined(Text::kMenuLoopScreen),
+  EXPECT_EQ(joined(Text::kMenuLoopScreen),
             "\n\nChoose Menu <A> or <B> for Font selection tables or <Q>uit\n"
             "\nChoose Menu <P> for Setting Page parameters\n"
             "\n\n>");
   ASSERT_EQ(text_block(Text::kBanner).size(), 6u);
-  EXPECT_EQ(Joined(Text::kBanner),
+  EXPECT_EQ(joined(Text::kBanner),
             "fontloom        Ver.1.01          Ombrin\n\n"
             "This utility makes selecting a LaserJet format easy !\n\n"
             "The 92286A font cartridge contains fonts A B C on Menu A \n"

@@ -20,12 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (fontloom::run_fontloom(platform) != 0) std::abort();
   fontloom::test::MenuModel model(platform.refused, platform.devices,
                                   platform.failing);
-  if (platform.contents != model.Run(keys)) std::abort();
-  if (fontloom::test::Count(platform.transcript,
-                            "Acknowledged & sent to device/file\r\n") !=
+  if (platform.contents != model.run(keys)) std::abort();
+  if (fontloom::test::occurrences(platform.transcript,
+                                  "Acknowledged & sent to device/file\r\n") !=
           model.acknowledged() ||
-      fontloom::test::Count(platform.transcript,
-                            "Error sending to device/file\r\n") !=
+      fontloom::test::occurrences(platform.transcript,
+                                  "Error sending to device/file\r\n") !=
           model.not_sent())
     std::abort();
   return 0;

@@ -45,18 +45,18 @@ const std::string kSelectionAA = "\x1b&l0O\x1b(8U\x1b(s0p10h12v0s1b3T";
 const std::string kSelectionBE = "\x1b&l0O\x1b(0U\x1b(s1p8.0v0s-1b5T";
 const std::string kTestTextEnd = "files outside this utility\r\n\f";
 
-std::string ReadFile(const std::string& path) {
+std::string read_file(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::stringstream text;
   text << file.rdbuf();
   return text.str();
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
+void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-void SetEnvironment(const Environment& environment) {
+void set_environment(const Environment& environment) {
   for (const char* name : {"DEVICE_CON", "DEVICE_LPT1", "DEVICE_LPT2",
                            "DEVICE_COM1", "DEVICE_NUL", "LC_ALL", "LC_CTYPE"})
     unsetenv(name);
@@ -65,18 +65,18 @@ void SetEnvironment(const Environment& environment) {
     setenv(name.c_str(), value.c_str(), 1);
 }
 
-int StatusOf(int wait_status) {
+int status_of(int wait_status) {
   return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
                                 : 128 + WTERMSIG(wait_status);
 }
 
-bool SameSettings(const termios& a, const termios& b) {
+bool same_settings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
          a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
          std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
 }
 
-bool IsRaw(const termios& t) {
+bool is_raw(const termios& t) {
   return !(t.c_lflag & (ECHO | ICANON | IEXTEN)) && (t.c_lflag & ISIG) &&
          !(t.c_iflag & (ICRNL | IXON)) && !(t.c_oflag & OPOST) &&
          t.c_cc[VMIN] == 1;
@@ -88,9 +88,9 @@ class ScreenModel {
  public:
   static constexpr int kRows = 24, kColumns = 80;
 
-  ScreenModel() { Clear(); }
+  ScreenModel() { clear(); }
 
-  void Feed(const std::string& bytes) {
+  void feed(const std::string& bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       char c = bytes[i];
       if (c == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
@@ -99,13 +99,13 @@ class ScreenModel {
                !(bytes[end] >= 0x40 && bytes[end] <= 0x7e))
           ++end;
         if (end == bytes.size()) return;
-        Control(bytes.substr(i + 2, end - i - 2), bytes[end]);
+        control(bytes.substr(i + 2, end - i - 2), bytes[end]);
         i = end;
       } else if (c == '\r') {
         column_ = 0;
         pending_wrap_ = false;
       } else if (c == '\n') {
-        LineFeed();
+        line_feed();
       } else if (c == '\b') {
         if (column_ > 0) --column_;
         pending_wrap_ = false;
@@ -113,7 +113,7 @@ class ScreenModel {
       } else {
         if (pending_wrap_) {
           column_ = 0;
-          LineFeed();
+          line_feed();
           pending_wrap_ = false;
         }
         rows_[row_][column_] = c;
@@ -125,17 +125,17 @@ class ScreenModel {
     }
   }
   // Row 1 to 24, trailing blanks removed.
-  std::string Row(int row) const {
+  std::string row_text(int row) const {
     std::string text = rows_[row - 1];
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
   }
 
  private:
-  void Clear() {
+  void clear() {
     for (std::string& row : rows_) row.assign(kColumns, ' ');
   }
-  void LineFeed() {
+  void line_feed() {
     if (row_ < kRows - 1) {
       ++row_;
       return;
@@ -143,9 +143,9 @@ class ScreenModel {
     for (int r = 0; r < kRows - 1; ++r) rows_[r] = rows_[r + 1];
     rows_[kRows - 1].assign(kColumns, ' ');
   }
-  void Control(const std::string& parameters, char final) {
+  void control(const std::string& parameters, char final) {
     pending_wrap_ = false;
-    if (final == 'J' && parameters == "2") Clear();
+    if (final == 'J' && parameters == "2") clear();
     if (final == 'H') {
       int row = 1, column = 1;
       std::sscanf(parameters.c_str(), "%d;%d", &row, &column);
@@ -185,7 +185,7 @@ class PtySession {
         dup2(slave, 1);
         dup2(slave, 2);
         if (slave > 2) close(slave);
-        SetEnvironment(environment);
+        set_environment(environment);
         execl(FONTLOOM_BINARY, FONTLOOM_BINARY, nullptr);
         _exit(126);
       }
@@ -215,7 +215,7 @@ class PtySession {
         dup2(slave, 2);
         close(slave);
         close(report[1]);
-        SetEnvironment(environment);
+        set_environment(environment);
         execl(FONTLOOM_BINARY, FONTLOOM_BINARY, nullptr);
         _exit(126);
       }
@@ -227,7 +227,7 @@ class PtySession {
       int status = 0;
       while (waitpid(job, &status, 0) < 0) {
       }
-      _exit(StatusOf(status));
+      _exit(status_of(status));
     }
     close(slave);
     close(report[1]);
@@ -238,7 +238,7 @@ class PtySession {
   ~PtySession() {
     if (leader_ > 0 && !waited_) {
       kill(job_, SIGKILL);
-      Wait();
+      wait_for_end();
     }
     if (master_ >= 0) close(master_);
   }
@@ -246,19 +246,19 @@ class PtySession {
   bool started() const { return master_ >= 0 && job_ > 0; }
   pid_t job() const { return job_; }
   const termios& before() const { return before_; }
-  termios Settings() const {
+  termios settings() const {
     termios now{};
     tcgetattr(master_, &now);
     return now;
   }
   // The settings the terminal had before fontloom started.
-  void Restore() { tcsetattr(master_, TCSANOW, &before_); }
-  void Type(const std::string& keys) {
+  void restore() { tcsetattr(master_, TCSANOW, &before_); }
+  void type(const std::string& keys) {
     ASSERT_EQ(write(master_, keys.data(), keys.size()),
               static_cast<ssize_t>(keys.size()));
   }
   // Reads the screen until it holds text after the last mark.
-  bool WaitFor(const std::string& text, int seconds = 10) {
+  bool wait_for(const std::string& text, int seconds = 10) {
     auto deadline = Clock::now() + std::chrono::seconds(seconds);
     while (screen_.find(text, mark_) == std::string::npos) {
       if (Clock::now() > deadline) return false;
@@ -272,19 +272,19 @@ class PtySession {
     mark_ = screen_.find(text, mark_) + text.size();
     return true;
   }
-  void HangUp() {
+  void hang_up() {
     close(master_);
     master_ = -1;
   }
   // The job's exit status, or 128 + its signal; -1 if it did not end.
-  int Wait(int seconds = 10) {
+  int wait_for_end(int seconds = 10) {
     auto deadline = Clock::now() + std::chrono::seconds(seconds);
     for (;;) {
       int status = 0;
       pid_t done = waitpid(leader_, &status, WNOHANG);
       if (done == leader_) {
         waited_ = true;
-        return leader_is_job_ ? StatusOf(status) : WEXITSTATUS(status);
+        return leader_is_job_ ? status_of(status) : WEXITSTATUS(status);
       }
       if (Clock::now() > deadline) return -1;
       // Keep the terminal drained so the job never blocks on output.
@@ -301,8 +301,8 @@ class PtySession {
     }
   }
   // The job's state letter from /proc: S sleeping, T stopped, R running.
-  char State() const {
-    std::string stat = ReadFile("/proc/" + std::to_string(job_) + "/stat");
+  char state_letter() const {
+    std::string stat = read_file("/proc/" + std::to_string(job_) + "/stat");
     std::size_t close_paren = stat.rfind(')');
     return close_paren == std::string::npos ? '?' : stat[close_paren + 2];
   }
@@ -325,14 +325,16 @@ class FontloomBinaryTest : public ::testing::Test {
     char pattern[] = "/tmp/fontloom-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    printer_ = Path("printer.prn");
+    printer_ = temp_path("printer.prn");
   }
   void TearDown() override {
     std::string command = "rm -rf '" + dir_ + "'";
     ASSERT_EQ(system(command.c_str()), 0);
   }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-  Environment WithPrinter(Environment environment = {}) const {
+  std::string temp_path(const std::string& name) const {
+    return dir_ + "/" + name;
+  }
+  Environment with_printer(Environment environment = {}) const {
     environment.emplace("DEVICE_LPT1", printer_);
     return environment;
   }
@@ -347,28 +349,29 @@ class FontloomBinaryTest : public ::testing::Test {
     std::vector<int> closed;  // standard descriptors fontloom starts without
   };
   // fontloom with the keys on a pipe and the screen in a file.
-  Piped RunPiped(const std::string& keys, const Environment& environment,
-                 const std::vector<std::string>& args = {}, bool asUser = false,
-                 const PipeOptions& options = {}) {
+  Piped run_piped(const std::string& keys, const Environment& environment,
+                  const std::vector<std::string>& args = {},
+                  bool as_user = false, const PipeOptions& options = {}) {
     // Root may write anywhere, so a refusal is tried as a plain user, with
     // a copy of the binary that user can reach.
     std::string binary = FONTLOOM_BINARY;
-    bool dropRoot = asUser && geteuid() == 0;
-    if (dropRoot) {
-      binary = Path("fontloom");
+    bool drop_root = as_user && geteuid() == 0;
+    if (drop_root) {
+      binary = temp_path("fontloom");
       std::string copy = "cp '" FONTLOOM_BINARY "' '" + binary + "'";
       EXPECT_EQ(system(copy.c_str()), 0);
       chmod(dir_.c_str(), 0755);
     }
-    std::string keysPath = Path("keys"), screenPath = Path("screen"),
-                errPath = Path("stderr");
-    WriteFile(keysPath, keys);
+    std::string keys_path = temp_path("keys"),
+                screen_path = temp_path("screen"),
+                err_path = temp_path("stderr");
+    write_file(keys_path, keys);
     auto start = Clock::now();
     pid_t child = fork();
     if (child == 0) {
-      SetEnvironment(environment);
-      int in = open(keysPath.c_str(), O_RDONLY);
-      int out = open(screenPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      set_environment(environment);
+      int in = open(keys_path.c_str(), O_RDONLY);
+      int out = open(screen_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       int pipe_ends[2];
       if (pipe(pipe_ends) != 0) _exit(125);
       // The keys arrive through a real pipe, not a file.
@@ -383,7 +386,7 @@ class FontloomBinaryTest : public ::testing::Test {
         _exit(0);
       }
       close(pipe_ends[1]);
-      int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(pipe_ends[0], 0);
       dup2(out, 1);
       dup2(err, 2);
@@ -391,8 +394,8 @@ class FontloomBinaryTest : public ::testing::Test {
         if (fd > 2) close(fd);
       }
       for (int fd : options.closed) close(fd);
-      if (dropRoot && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
-                       setuid(65534) != 0))
+      if (drop_root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
+                        setuid(65534) != 0))
         _exit(125);
       std::vector<char*> argv{const_cast<char*>(binary.c_str())};
       for (const std::string& arg : args)
@@ -405,7 +408,8 @@ class FontloomBinaryTest : public ::testing::Test {
     waitpid(child, &status, 0);
     double seconds =
         std::chrono::duration<double>(Clock::now() - start).count();
-    return {StatusOf(status), ReadFile(screenPath), seconds, ReadFile(errPath)};
+    return {status_of(status), read_file(screen_path), seconds,
+            read_file(err_path)};
   }
 
   std::string dir_;
@@ -414,16 +418,16 @@ class FontloomBinaryTest : public ::testing::Test {
 
 TEST_F(FontloomBinaryTest, PipedKeysWorkAndTheEndOfInputEndsTheRun) {
   // m, a, b: menu A's selection B, then the input ends.
-  Piped run = RunPiped("mab", WithPrinter());
+  Piped run = run_piped("mab", with_printer());
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(ReadFile(printer_), "\x1b&l0O\x1b(8U\x1b(s0p10h12v1s-1b3T");
+  EXPECT_EQ(read_file(printer_), "\x1b&l0O\x1b(8U\x1b(s0p10h12v1s-1b3T");
   // Nothing is written after the last acknowledgement.
   EXPECT_EQ(run.screen.substr(run.screen.size() - kAck.size()), kAck);
   EXPECT_LT(run.seconds, 5.0);
 }
 
 TEST_F(FontloomBinaryTest, PauseIsAboutHalfASecondAndWritesNothing) {
-  Piped run = RunPiped("xxq", WithPrinter());
+  Piped run = run_piped("xxq", with_printer());
   EXPECT_EQ(run.status, 0);
   EXPECT_GE(run.seconds, 2 * 0.3);
   EXPECT_LE(run.seconds, 2 * 0.8 + 1.0);
@@ -431,21 +435,21 @@ TEST_F(FontloomBinaryTest, PauseIsAboutHalfASecondAndWritesNothing) {
 }
 
 TEST_F(FontloomBinaryTest, ArgumentsAreIgnored) {
-  Piped plain = RunPiped("tq", WithPrinter());
-  std::string printed = ReadFile(printer_);
-  Piped with_args = RunPiped("tq", WithPrinter(), {"x", "-v", "--helpme"});
+  Piped plain = run_piped("tq", with_printer());
+  std::string printed = read_file(printer_);
+  Piped with_args = run_piped("tq", with_printer(), {"x", "-v", "--helpme"});
   EXPECT_EQ(with_args.status, 0);
   EXPECT_EQ(with_args.screen, plain.screen);
-  EXPECT_EQ(ReadFile(printer_), printed + printed);
+  EXPECT_EQ(read_file(printer_), printed + printed);
   EXPECT_EQ(printed.size(), 391u);
 }
 
 TEST_F(FontloomBinaryTest, DeviceNamesAreBoundByTheirVariables) {
-  std::string second = Path("second.prn"), serial = Path("serial"),
-              file = Path("stored.pcl");
+  std::string second = temp_path("second.prn"), serial = temp_path("serial"),
+              file = temp_path("stored.pcl");
   Environment environment =
-      WithPrinter({{"DEVICE_LPT2", second}, {"DEVICE_COM1", serial}});
-  WriteFile(printer_, "before|");
+      with_printer({{"DEVICE_LPT2", second}, {"DEVICE_COM1", serial}});
+  write_file(printer_, "before|");
   // Menu A "A" to PRN; then V to lpt2: (any case, with colon), V to aux,
   // V to a file, V back to "prn", each followed by a selection.
   std::string keys =
@@ -471,12 +475,12 @@ TEST_F(FontloomBinaryTest, DeviceNamesAreBoundByTheirVariables) {
       "beq"
       "q"
       "q";
-  Piped run = RunPiped(keys, environment);
+  Piped run = run_piped(keys, environment);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(ReadFile(printer_), "before|" + kSelectionAA + kSelectionBE);
-  EXPECT_EQ(ReadFile(second), kSelectionAA);
-  EXPECT_EQ(ReadFile(serial), kSelectionAA);
-  EXPECT_EQ(ReadFile(file), kSelectionAA);
+  EXPECT_EQ(read_file(printer_), "before|" + kSelectionAA + kSelectionBE);
+  EXPECT_EQ(read_file(second), kSelectionAA);
+  EXPECT_EQ(read_file(serial), kSelectionAA);
+  EXPECT_EQ(read_file(file), kSelectionAA);
   struct stat info {};
   ASSERT_EQ(stat(file.c_str(), &info), 0);
   EXPECT_EQ(
@@ -488,10 +492,10 @@ TEST_F(FontloomBinaryTest, DeviceNamesAreBoundByTheirVariables) {
 }
 
 TEST_F(FontloomBinaryTest, FileDestinationIsTruncatedAndPipeDestinationFed) {
-  std::string file = Path("old.pcl"), received = Path("received");
-  WriteFile(file, "old contents");
+  std::string file = temp_path("old.pcl"), received = temp_path("received");
+  write_file(file, "old contents");
   Environment environment =
-      WithPrinter({{"DEVICE_LPT2", "|cat > '" + received + "'"}});
+      with_printer({{"DEVICE_LPT2", "|cat > '" + received + "'"}});
   std::string keys =
       "m"
       "pv" +
@@ -507,18 +511,18 @@ TEST_F(FontloomBinaryTest, FileDestinationIsTruncatedAndPipeDestinationFed) {
       "aaq"
       "q"
       "q";
-  Piped run = RunPiped(keys, environment);
+  Piped run = run_piped(keys, environment);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(ReadFile(file), kSelectionAA);
-  EXPECT_EQ(ReadFile(received), kSelectionBE);  // the switch waited for it
-  EXPECT_EQ(ReadFile(printer_), "");
+  EXPECT_EQ(read_file(file), kSelectionAA);
+  EXPECT_EQ(read_file(received), kSelectionBE);  // the switch waited for it
+  EXPECT_EQ(read_file(printer_), "");
 }
 
 TEST_F(FontloomBinaryTest, FailedSendsAreReportedNotAcknowledged) {
   const std::string error =
       kStatusRow + "Error sending to device/file\r\n" + kStatusRow;
   // A printer on /dev/full; a switch to a folder that does not exist.
-  Piped full = RunPiped(
+  Piped full = run_piped(
       "maaq"
       "pv/no/such/folder/x\rq"
       "q"
@@ -534,37 +538,38 @@ TEST_F(FontloomBinaryTest, FailedSendsAreReportedNotAcknowledged) {
                              "PRN\r\n"),
             std::string::npos);
   // A printer that cannot be opened at start-up shows at the first send.
-  Piped missing = RunPiped("tq", {{"DEVICE_LPT1", Path("no/such/printer")}});
+  Piped missing =
+      run_piped("tq", {{"DEVICE_LPT1", temp_path("no/such/printer")}});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, "fontloom: PRN: " + Path("no/such/printer") +
+  EXPECT_EQ(missing.err, "fontloom: PRN: " + temp_path("no/such/printer") +
                              ": No such file or directory\n");
   EXPECT_NE(missing.screen.find(kTopPrompt + error), std::string::npos);
   // A pipe command that exits at once: by the second send it is gone.
-  Piped gone = RunPiped(
+  Piped gone = run_piped(
       "m"
       "pvlpt2\rq"
       "aaaq"
       "q"
       "q",
-      WithPrinter({{"DEVICE_LPT2", "|exit 3"}}));
+      with_printer({{"DEVICE_LPT2", "|exit 3"}}));
   EXPECT_EQ(gone.status, 1);
   EXPECT_EQ(gone.err,
             "fontloom: LPT2: |exit 3: command exited with status 3\n");
   EXPECT_NE(gone.screen.find(error), std::string::npos);
-  EXPECT_EQ(ReadFile(printer_), "");
+  EXPECT_EQ(read_file(printer_), "");
 }
 
 TEST_F(FontloomBinaryTest, ReadOnlyDestinationsAreRefusedAndNothingIsLost) {
   const std::string error =
       kStatusRow + "Error sending to device/file\r\n" + kStatusRow;
-  std::string read_only = Path("read-only.pcl");
-  WriteFile(read_only, "kept");
-  WriteFile(printer_, "");
+  std::string read_only = temp_path("read-only.pcl");
+  write_file(read_only, "kept");
+  write_file(printer_, "");
   chmod(read_only.c_str(), 0444);
   chmod(printer_.c_str(), 0666);
   // Menu A "A" to the printer, a switch to the read-only file that falls
   // back to the printer, then "A" again.
-  Piped to_file = RunPiped(
+  Piped to_file = run_piped(
       "m"
       "aaq"
       "pv" +
@@ -573,34 +578,35 @@ TEST_F(FontloomBinaryTest, ReadOnlyDestinationsAreRefusedAndNothingIsLost) {
           "aaq"
           "q"
           "q",
-      WithPrinter(), {}, true);
+      with_printer(), {}, true);
   EXPECT_EQ(to_file.status, 1);
   EXPECT_EQ(to_file.err, "fontloom: " + read_only + ": Permission denied\n");
   EXPECT_NE(to_file.screen.find("Error Opening Device/File defaulting to "
                                 "device PRN\r\n"),
             std::string::npos);
-  EXPECT_EQ(ReadFile(printer_), kSelectionAA + kSelectionAA);
-  EXPECT_EQ(ReadFile(read_only), "kept");
+  EXPECT_EQ(read_file(printer_), kSelectionAA + kSelectionAA);
+  EXPECT_EQ(read_file(read_only), "kept");
   // The printer itself bound to the read-only file.
-  Piped as_printer = RunPiped("mbeqqq", {{"DEVICE_LPT1", read_only}}, {}, true);
+  Piped as_printer =
+      run_piped("mbeqqq", {{"DEVICE_LPT1", read_only}}, {}, true);
   EXPECT_EQ(as_printer.status, 1);
   EXPECT_EQ(as_printer.err,
             "fontloom: PRN: " + read_only + ": Permission denied\n");
   EXPECT_NE(as_printer.screen.find(kMenuAPrompt + error), std::string::npos);
   EXPECT_EQ(as_printer.screen.find("Acknowledged"), std::string::npos);
-  EXPECT_EQ(ReadFile(read_only), "kept");
+  EXPECT_EQ(read_file(read_only), "kept");
 }
 
 TEST_F(FontloomBinaryTest, RawModeForTheRunAndSettingsBackAfterQuit) {
-  PtySession session(WithPrinter());
+  PtySession session(with_printer());
   ASSERT_TRUE(session.started());
-  ASSERT_TRUE(session.WaitFor(kTopPrompt));
-  termios during = session.Settings();
-  EXPECT_TRUE(IsRaw(during));
-  EXPECT_TRUE(IsRaw(session.before()) == false);
-  session.Type("q");
-  EXPECT_EQ(session.Wait(), 0);
-  EXPECT_TRUE(SameSettings(session.Settings(), session.before()));
+  ASSERT_TRUE(session.wait_for(kTopPrompt));
+  termios during = session.settings();
+  EXPECT_TRUE(is_raw(during));
+  EXPECT_TRUE(is_raw(session.before()) == false);
+  session.type("q");
+  EXPECT_EQ(session.wait_for_end(), 0);
+  EXPECT_TRUE(same_settings(session.settings(), session.before()));
   EXPECT_EQ(session.screen().substr(session.screen().size() - kCls.size()),
             kCls);
 }
@@ -619,123 +625,123 @@ TEST_F(FontloomBinaryTest, SignalsRestoreTheTerminalAndEndTheRunByThemselves) {
       {"SIGINT", "", SIGINT, 128 + SIGINT},
   };
   for (const Case& c : cases) {
-    PtySession session(WithPrinter());
+    PtySession session(with_printer());
     ASSERT_TRUE(session.started());
-    ASSERT_TRUE(session.WaitFor(kTopPrompt)) << c.name;
-    session.Type("t");  // acknowledged before the signal: must be kept
-    ASSERT_TRUE(session.WaitFor(kAck)) << c.name;
+    ASSERT_TRUE(session.wait_for(kTopPrompt)) << c.name;
+    session.type("t");  // acknowledged before the signal: must be kept
+    ASSERT_TRUE(session.wait_for(kAck)) << c.name;
     if (c.signal != 0)
       kill(session.job(), c.signal);
     else
-      session.Type(c.typed);
-    EXPECT_EQ(session.Wait(), c.expected) << c.name;
-    EXPECT_TRUE(SameSettings(session.Settings(), session.before())) << c.name;
-    std::string printed = ReadFile(printer_);
+      session.type(c.typed);
+    EXPECT_EQ(session.wait_for_end(), c.expected) << c.name;
+    EXPECT_TRUE(same_settings(session.settings(), session.before())) << c.name;
+    std::string printed = read_file(printer_);
     EXPECT_EQ(printed.size(), 391u) << c.name;
-    WriteFile(printer_, "");
+    write_file(printer_, "");
   }
 }
 
 TEST_F(FontloomBinaryTest, StopRestoresAndContinueEntersRawModeAgain) {
-  PtySession session(WithPrinter());
+  PtySession session(with_printer());
   ASSERT_TRUE(session.started());
-  ASSERT_TRUE(session.WaitFor(kTopPrompt));
-  session.Type("\x1a");  // Ctrl-Z
+  ASSERT_TRUE(session.wait_for(kTopPrompt));
+  session.type("\x1a");  // Ctrl-Z
   auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (session.State() != 'T' && Clock::now() < deadline)
+  while (session.state_letter() != 'T' && Clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_EQ(session.State(), 'T');
-  EXPECT_TRUE(SameSettings(session.Settings(), session.before()));
+  ASSERT_EQ(session.state_letter(), 'T');
+  EXPECT_TRUE(same_settings(session.settings(), session.before()));
   kill(session.job(), SIGCONT);
   deadline = Clock::now() + std::chrono::seconds(10);
-  while (!IsRaw(session.Settings()) && Clock::now() < deadline)
+  while (!is_raw(session.settings()) && Clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_TRUE(IsRaw(session.Settings()));
-  session.Type("t");
-  ASSERT_TRUE(session.WaitFor(kAck));
-  session.Type("q");
-  EXPECT_EQ(session.Wait(), 0);
-  EXPECT_TRUE(SameSettings(session.Settings(), session.before()));
-  EXPECT_EQ(ReadFile(printer_).size(), 391u);
+  EXPECT_TRUE(is_raw(session.settings()));
+  session.type("t");
+  ASSERT_TRUE(session.wait_for(kAck));
+  session.type("q");
+  EXPECT_EQ(session.wait_for_end(), 0);
+  EXPECT_TRUE(same_settings(session.settings(), session.before()));
+  EXPECT_EQ(read_file(printer_).size(), 391u);
 }
 
 TEST_F(FontloomBinaryTest, HangUpWhileWaitingEndsTheRunWithoutSpinning) {
-  PtySession session(WithPrinter());
+  PtySession session(with_printer());
   ASSERT_TRUE(session.started());
-  ASSERT_TRUE(session.WaitFor(kTopPrompt));
-  session.Type("ma");
-  ASSERT_TRUE(session.WaitFor(kMenuAPrompt));
-  session.Type("a");
-  ASSERT_TRUE(session.WaitFor(kAck));
-  session.HangUp();
+  ASSERT_TRUE(session.wait_for(kTopPrompt));
+  session.type("ma");
+  ASSERT_TRUE(session.wait_for(kMenuAPrompt));
+  session.type("a");
+  ASSERT_TRUE(session.wait_for(kAck));
+  session.hang_up();
   // It ends at once (by the end of input, or by the SIGHUP that comes with
   // it), rather than reading on.
-  int status = session.Wait(3);
+  int status = session.wait_for_end(3);
   EXPECT_TRUE(status == 0 || status == 128 + SIGHUP) << status;
-  EXPECT_EQ(ReadFile(printer_), kSelectionAA);
+  EXPECT_EQ(read_file(printer_), kSelectionAA);
 }
 
 TEST_F(FontloomBinaryTest, SessionThroughEveryMenuOnATerminal) {
-  std::string file = Path("stored.pcl");
-  PtySession session(WithPrinter());
+  std::string file = temp_path("stored.pcl");
+  PtySession session(with_printer());
   ASSERT_TRUE(session.started());
-  ASSERT_TRUE(session.WaitFor(
+  ASSERT_TRUE(session.wait_for(
       kCls + "fontloom        Ver.1.01          Ombrin\r\n\r\n"));
-  ASSERT_TRUE(session.WaitFor(kTopPrompt));
-  session.Type("t");  // the test text from the banner
-  ASSERT_TRUE(session.WaitFor(kAck));
-  session.Type("m");
-  ASSERT_TRUE(session.WaitFor(kCls + "\r\n\r\nChoose Menu <A> or <B>"));
-  ASSERT_TRUE(session.WaitFor(kMenuLoopPrompt));
-  session.Type("a");
-  ASSERT_TRUE(session.WaitFor("**MENU A**"));
-  ASSERT_TRUE(session.WaitFor(kMenuAPrompt));
-  session.Type("a");
-  ASSERT_TRUE(session.WaitFor(kAck));
-  session.Type("z");
-  ASSERT_TRUE(session.WaitFor(kStatusRow + "Invalid selection, try again\r\n" +
-                              kStatusRow));
-  session.Type("q");
-  ASSERT_TRUE(session.WaitFor(kMenuLoopPrompt));
-  session.Type("b");
-  ASSERT_TRUE(session.WaitFor("**MENU B**"));
-  ASSERT_TRUE(session.WaitFor(kMenuAPrompt));
-  session.Type("e");
-  ASSERT_TRUE(session.WaitFor(kAck));
-  session.Type("q");
-  ASSERT_TRUE(session.WaitFor(kMenuLoopPrompt));
-  session.Type("p");
-  ASSERT_TRUE(session.WaitFor(kMenuPPrompt));
-  session.Type("a");
-  ASSERT_TRUE(session.WaitFor("Enter a value for Page Length >"));
-  session.Type("6");
-  ASSERT_TRUE(session.WaitFor("6"));
-  session.Type(
+  ASSERT_TRUE(session.wait_for(kTopPrompt));
+  session.type("t");  // the test text from the banner
+  ASSERT_TRUE(session.wait_for(kAck));
+  session.type("m");
+  ASSERT_TRUE(session.wait_for(kCls + "\r\n\r\nChoose Menu <A> or <B>"));
+  ASSERT_TRUE(session.wait_for(kMenuLoopPrompt));
+  session.type("a");
+  ASSERT_TRUE(session.wait_for("**MENU A**"));
+  ASSERT_TRUE(session.wait_for(kMenuAPrompt));
+  session.type("a");
+  ASSERT_TRUE(session.wait_for(kAck));
+  session.type("z");
+  ASSERT_TRUE(session.wait_for(kStatusRow + "Invalid selection, try again\r\n" +
+                               kStatusRow));
+  session.type("q");
+  ASSERT_TRUE(session.wait_for(kMenuLoopPrompt));
+  session.type("b");
+  ASSERT_TRUE(session.wait_for("**MENU B**"));
+  ASSERT_TRUE(session.wait_for(kMenuAPrompt));
+  session.type("e");
+  ASSERT_TRUE(session.wait_for(kAck));
+  session.type("q");
+  ASSERT_TRUE(session.wait_for(kMenuLoopPrompt));
+  session.type("p");
+  ASSERT_TRUE(session.wait_for(kMenuPPrompt));
+  session.type("a");
+  ASSERT_TRUE(session.wait_for("Enter a value for Page Length >"));
+  session.type("6");
+  ASSERT_TRUE(session.wait_for("6"));
+  session.type(
       "7\x7f"
       "6\r");  // typed 67, rubbed out the 7, then 6
-  ASSERT_TRUE(session.WaitFor("7\b \b6" + kStatusRow +
-                              "Acknowledged & sent to device/file\r\n"));
-  session.Type("v");
-  ASSERT_TRUE(session.WaitFor("Enter a Device/File name >"));
-  session.Type(file + "\r");
-  ASSERT_TRUE(session.WaitFor("Device/File Opened\r\n"));
-  session.Type("s");
-  ASSERT_TRUE(session.WaitFor("Performing Reset\r\n"));
-  ASSERT_TRUE(session.WaitFor(kAck));
-  session.Type("vPRN\r");
-  ASSERT_TRUE(session.WaitFor("Device/File Opened\r\n"));
-  session.Type("f");
-  ASSERT_TRUE(session.WaitFor(kAck));
-  session.Type("q");
-  ASSERT_TRUE(session.WaitFor(kMenuLoopPrompt));
-  session.Type("q");
-  ASSERT_TRUE(session.WaitFor(kTopPrompt));
-  session.Type("q");
-  EXPECT_EQ(session.Wait(), 0);
-  EXPECT_TRUE(SameSettings(session.Settings(), session.before()));
+  ASSERT_TRUE(session.wait_for("7\b \b6" + kStatusRow +
+                               "Acknowledged & sent to device/file\r\n"));
+  session.type("v");
+  ASSERT_TRUE(session.wait_for("Enter a Device/File name >"));
+  session.type(file + "\r");
+  ASSERT_TRUE(session.wait_for("Device/File Opened\r\n"));
+  session.type("s");
+  ASSERT_TRUE(session.wait_for("Performing Reset\r\n"));
+  ASSERT_TRUE(session.wait_for(kAck));
+  session.type("vPRN\r");
+  ASSERT_TRUE(session.wait_for("Device/File Opened\r\n"));
+  session.type("f");
+  ASSERT_TRUE(session.wait_for(kAck));
+  session.type("q");
+  ASSERT_TRUE(session.wait_for(kMenuLoopPrompt));
+  session.type("q");
+  ASSERT_TRUE(session.wait_for(kTopPrompt));
+  session.type("q");
+  EXPECT_EQ(session.wait_for_end(), 0);
+  EXPECT_TRUE(same_settings(session.settings(), session.before()));
   EXPECT_EQ(session.screen().substr(session.screen().size() - kCls.size()),
             kCls);
-  std::string printed = ReadFile(printer_);
+  std::string printed = read_file(printer_);
   ASSERT_EQ(printed.size(), 391u + 26 + 25 + 6 + 2);
   EXPECT_EQ(printed.substr(391 - kTestTextEnd.size(), kTestTextEnd.size()),
             kTestTextEnd);
@@ -743,7 +749,7 @@ TEST_F(FontloomBinaryTest, SessionThroughEveryMenuOnATerminal) {
                                      "\x1b&l66P"
                                      "\x1b"
                                      "9");
-  EXPECT_EQ(ReadFile(file),
+  EXPECT_EQ(read_file(file),
             "\x1b"
             "E");
 }
@@ -751,19 +757,19 @@ TEST_F(FontloomBinaryTest, SessionThroughEveryMenuOnATerminal) {
 TEST_F(FontloomBinaryTest, ClosedStandardDescriptorsNeverBecomeTheDestination) {
   const std::string kSelectionAB = "\x1b&l0O\x1b(8U\x1b(s0p10h12v1s-1b3T";
   // With a switch that fails, so that a line for the standard error is kept.
-  std::string keys = "mpv" + Path("no/such/x") + "\rqabqq";
+  std::string keys = "mpv" + temp_path("no/such/x") + "\rqabqq";
   for (std::vector<int> closed :
        {std::vector<int>{0}, {1}, {2}, {1, 2}, {0, 1, 2}}) {
-    WriteFile(printer_, "");
-    Piped run = RunPiped(keys, WithPrinter(), {}, false, {closed});
+    write_file(printer_, "");
+    Piped run = run_piped(keys, with_printer(), {}, false, {closed});
     std::string name;
     for (int fd : closed) name += std::to_string(fd);
     bool keys_open = std::find(closed.begin(), closed.end(), 0) == closed.end();
-    EXPECT_EQ(ReadFile(printer_), keys_open ? kSelectionAB : "") << name;
+    EXPECT_EQ(read_file(printer_), keys_open ? kSelectionAB : "") << name;
     EXPECT_EQ(run.status, keys_open ? 1 : 0) << name;
     bool err_open = std::find(closed.begin(), closed.end(), 2) == closed.end();
     EXPECT_EQ(run.err, keys_open && err_open
-                           ? "fontloom: " + Path("no/such/x") +
+                           ? "fontloom: " + temp_path("no/such/x") +
                                  ": No such file or directory\n"
                            : "")
         << name;
@@ -771,25 +777,25 @@ TEST_F(FontloomBinaryTest, ClosedStandardDescriptorsNeverBecomeTheDestination) {
 }
 
 TEST_F(FontloomBinaryTest, SessionLeaderWaitsForASlowCommandAtQuit) {
-  std::string received = Path("received");
+  std::string received = temp_path("received");
   // A reader that takes its time: at quit it has read nothing yet.
   Environment environment{
       {"DEVICE_LPT1", "|sleep 1; dd bs=16 of='" + received + "' 2>/dev/null"}};
   PtySession session(environment, PtySession::Start::kAsSessionLeader);
   ASSERT_TRUE(session.started());
-  ASSERT_TRUE(session.WaitFor(kTopPrompt));
+  ASSERT_TRUE(session.wait_for(kTopPrompt));
   auto start = Clock::now();
-  session.Type("t");
-  ASSERT_TRUE(session.WaitFor(kAck));
-  session.Type("q");
-  EXPECT_EQ(session.Wait(), 0);
+  session.type("t");
+  ASSERT_TRUE(session.wait_for(kAck));
+  session.type("q");
+  EXPECT_EQ(session.wait_for_end(), 0);
   EXPECT_GE(std::chrono::duration<double>(Clock::now() - start).count(), 0.9);
   // Complete the moment fontloom has ended: it waited for the command.
-  EXPECT_EQ(ReadFile(received).size(), 391u);
+  EXPECT_EQ(read_file(received).size(), 391u);
 }
 
 TEST_F(FontloomBinaryTest, CommandOutlivesAnEndingSignalAndPrintsItAll) {
-  std::string received = Path("received");
+  std::string received = temp_path("received");
   Environment environment{
       {"DEVICE_LPT1",
        "|sleep 1; cat > '" + received + "'; touch '" + received + ".done'"}};
@@ -806,17 +812,17 @@ TEST_F(FontloomBinaryTest, CommandOutlivesAnEndingSignalAndPrintsItAll) {
     unlink((received + ".done").c_str());
     PtySession session(environment);
     ASSERT_TRUE(session.started());
-    ASSERT_TRUE(session.WaitFor(kTopPrompt)) << c.name;
-    session.Type("t");
-    ASSERT_TRUE(session.WaitFor(kAck)) << c.name;
-    session.Type(c.typed);
-    EXPECT_EQ(session.Wait(), c.expected) << c.name;
-    EXPECT_TRUE(SameSettings(session.Settings(), session.before())) << c.name;
+    ASSERT_TRUE(session.wait_for(kTopPrompt)) << c.name;
+    session.type("t");
+    ASSERT_TRUE(session.wait_for(kAck)) << c.name;
+    session.type(c.typed);
+    EXPECT_EQ(session.wait_for_end(), c.expected) << c.name;
+    EXPECT_TRUE(same_settings(session.settings(), session.before())) << c.name;
     auto deadline = Clock::now() + std::chrono::seconds(10);
     while (access((received + ".done").c_str(), F_OK) != 0 &&
            Clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(ReadFile(received).size(), 391u) << c.name;
+    EXPECT_EQ(read_file(received).size(), 391u) << c.name;
   }
 }
 
@@ -832,7 +838,7 @@ TEST_F(FontloomBinaryTest, CommandThatFailsIsReportedAndWaitedFor) {
       {"|", "fontloom: PRN: |: empty command\n", 0},
   };
   for (const Case& c : cases) {
-    Piped run = RunPiped("maaqqq", {{"DEVICE_LPT1", c.command}});
+    Piped run = run_piped("maaqqq", {{"DEVICE_LPT1", c.command}});
     EXPECT_EQ(run.status, 1) << c.command;
     EXPECT_NE(run.err.find(c.err_start), std::string::npos) << run.err;
     EXPECT_TRUE(run.err.ends_with("\n")) << run.err;
@@ -840,7 +846,7 @@ TEST_F(FontloomBinaryTest, CommandThatFailsIsReportedAndWaitedFor) {
   }
   // A command that has ended takes no more: the send fails, not
   // acknowledged. The rejected x gives it the time to end.
-  Piped ended = RunPiped("xmaaq", {{"DEVICE_LPT1", "|exit 4"}});
+  Piped ended = run_piped("xmaaq", {{"DEVICE_LPT1", "|exit 4"}});
   EXPECT_EQ(ended.status, 1);
   EXPECT_NE(ended.screen.find("Error sending to device/file"),
             std::string::npos);
@@ -848,9 +854,9 @@ TEST_F(FontloomBinaryTest, CommandThatFailsIsReportedAndWaitedFor) {
 }
 
 TEST_F(FontloomBinaryTest, FifoWithoutAReaderFailsAtOnce) {
-  std::string fifo = Path("fifo");
+  std::string fifo = temp_path("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
-  Piped bound = RunPiped("tq", {{"DEVICE_LPT1", fifo}});
+  Piped bound = run_piped("tq", {{"DEVICE_LPT1", fifo}});
   EXPECT_EQ(bound.status, 1);
   EXPECT_LT(bound.seconds, 5.0);
   EXPECT_NE(bound.screen.find(kTopPrompt + kStatusRow +
@@ -858,78 +864,78 @@ TEST_F(FontloomBinaryTest, FifoWithoutAReaderFailsAtOnce) {
             std::string::npos);
   EXPECT_EQ(bound.err, "fontloom: PRN: " + fifo + ": no reader on the FIFO\n");
 
-  Piped typed = RunPiped("mpv" + fifo + "\rqaaqqq", WithPrinter());
+  Piped typed = run_piped("mpv" + fifo + "\rqaaqqq", with_printer());
   EXPECT_EQ(typed.status, 1);
   EXPECT_LT(typed.seconds, 8.0);
   EXPECT_NE(typed.screen.find("Error Opening Device/File defaulting to device "
                               "PRN\r\n"),
             std::string::npos);
   EXPECT_EQ(typed.err, "fontloom: " + fifo + ": no reader on the FIFO\n");
-  EXPECT_EQ(ReadFile(printer_), kSelectionAA);
+  EXPECT_EQ(read_file(printer_), kSelectionAA);
 }
 
 TEST_F(FontloomBinaryTest, NetworkPrinterAsBindingAndAsTypedName) {
   using device_io::test::Listener;
   Listener bound(Listener::Behaviour::kReadAll);
   ASSERT_TRUE(bound.ready());
-  Piped run =
-      RunPiped("maaq", {{"DEVICE_LPT1", "socket://127.0.0.1:" + bound.port()}});
+  Piped run = run_piped(
+      "maaq", {{"DEVICE_LPT1", "socket://127.0.0.1:" + bound.port()}});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(bound.Received(), kSelectionAA);
 
   Listener typed(Listener::Behaviour::kReadAll);
   ASSERT_TRUE(typed.ready());
-  Piped switched = RunPiped(
-      "mpvsocket://localhost:" + typed.port() + "\rqbeqqq", WithPrinter());
+  Piped switched = run_piped(
+      "mpvsocket://localhost:" + typed.port() + "\rqbeqqq", with_printer());
   EXPECT_EQ(switched.status, 0);
   EXPECT_EQ(switched.err, "");
   EXPECT_NE(switched.screen.find("Device/File Opened"), std::string::npos);
   EXPECT_EQ(typed.Received(), kSelectionBE);
-  EXPECT_EQ(ReadFile(printer_), "");
+  EXPECT_EQ(read_file(printer_), "");
 }
 
 TEST_F(FontloomBinaryTest, NoPrinterAtAllSaysWhatToFix) {
   if (access("/dev/lp0", F_OK) == 0)
     GTEST_SKIP() << "this machine has /dev/lp0";
-  Piped run = RunPiped("tq", {});
+  Piped run = run_piped("tq", {});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "fontloom: PRN: /dev/lp0: No such file or directory\n");
 }
 
 TEST_F(FontloomBinaryTest, KeySequencesOnATerminalSendNothing) {
   const std::string kArrows = "\x1b[A\x1b[B\x1b[C\x1b[D\x1bOS\x1b[4~";
-  PtySession session(WithPrinter());
+  PtySession session(with_printer());
   ASSERT_TRUE(session.started());
-  ASSERT_TRUE(session.WaitFor(kTopPrompt));
-  session.Type("\x1bOQ");  // F2 at the banner: rejected, not a quit
-  ASSERT_TRUE(session.WaitFor(kStatusRow + "Invalid selection"));
-  session.Type("m");
-  ASSERT_TRUE(session.WaitFor(kMenuLoopPrompt));
+  ASSERT_TRUE(session.wait_for(kTopPrompt));
+  session.type("\x1bOQ");  // F2 at the banner: rejected, not a quit
+  ASSERT_TRUE(session.wait_for(kStatusRow + "Invalid selection"));
+  session.type("m");
+  ASSERT_TRUE(session.wait_for(kMenuLoopPrompt));
   for (const char* menu : {"a", "b", "p"}) {
-    session.Type(menu);
-    ASSERT_TRUE(session.WaitFor(menu[0] == 'p' ? kMenuPPrompt : kMenuAPrompt));
+    session.type(menu);
+    ASSERT_TRUE(session.wait_for(menu[0] == 'p' ? kMenuPPrompt : kMenuAPrompt));
     for (std::size_t i = 0; i < kArrows.size();) {
       std::size_t next = kArrows.find('\x1b', i + 1);
       if (next == std::string::npos) next = kArrows.size();
-      session.Type(kArrows.substr(i, next - i));
-      ASSERT_TRUE(session.WaitFor("Invalid selection, try again\r\n"))
+      session.type(kArrows.substr(i, next - i));
+      ASSERT_TRUE(session.wait_for("Invalid selection, try again\r\n"))
           << menu << " " << kArrows.substr(i + 1, next - i - 1);
       i = next;
     }
-    session.Type("q");
-    ASSERT_TRUE(session.WaitFor(kMenuLoopPrompt));
+    session.type("q");
+    ASSERT_TRUE(session.wait_for(kMenuLoopPrompt));
   }
   // memo, Up, .pcl at V names memo.pcl.
-  std::string memo = Path("memo");
-  session.Type("pv" + memo + "\x1b[A.pcl\r");
-  ASSERT_TRUE(session.WaitFor("Device/File Opened"));
-  session.Type("s");
-  ASSERT_TRUE(session.WaitFor(kAck));
-  session.Type("qqq");
-  EXPECT_EQ(session.Wait(), 0);
-  EXPECT_EQ(ReadFile(printer_), "");
-  EXPECT_EQ(ReadFile(memo + ".pcl"),
+  std::string memo = temp_path("memo");
+  session.type("pv" + memo + "\x1b[A.pcl\r");
+  ASSERT_TRUE(session.wait_for("Device/File Opened"));
+  session.type("s");
+  ASSERT_TRUE(session.wait_for(kAck));
+  session.type("qqq");
+  EXPECT_EQ(session.wait_for_end(), 0);
+  EXPECT_EQ(read_file(printer_), "");
+  EXPECT_EQ(read_file(memo + ".pcl"),
             "\x1b"
             "E");
 }
@@ -958,107 +964,107 @@ TEST_F(FontloomBinaryTest, BackspaceRemovesOneCharacterOfTheLocale) {
        "F"},
   };
   for (const Case& c : cases) {
-    WriteFile(printer_, "");
-    PtySession session(WithPrinter({{"LANG", c.lang}}));
+    write_file(printer_, "");
+    PtySession session(with_printer({{"LANG", c.lang}}));
     ASSERT_TRUE(session.started());
-    ASSERT_TRUE(session.WaitFor(kTopPrompt));
-    session.Type("mp");
-    ASSERT_TRUE(session.WaitFor(kMenuPPrompt));
-    session.Type(c.typed);
-    ASSERT_TRUE(session.WaitFor(kAck)) << c.lang;
-    session.Type("qqq");
-    EXPECT_EQ(session.Wait(), 0);
-    EXPECT_EQ(ReadFile(printer_), c.sent) << c.lang << " " << c.typed;
+    ASSERT_TRUE(session.wait_for(kTopPrompt));
+    session.type("mp");
+    ASSERT_TRUE(session.wait_for(kMenuPPrompt));
+    session.type(c.typed);
+    ASSERT_TRUE(session.wait_for(kAck)) << c.lang;
+    session.type("qqq");
+    EXPECT_EQ(session.wait_for_end(), 0);
+    EXPECT_EQ(read_file(printer_), c.sent) << c.lang << " " << c.typed;
   }
 }
 
 TEST_F(FontloomBinaryTest, LongValueLeavesNoTraceBelowTheStatusRow) {
-  PtySession session(WithPrinter());
+  PtySession session(with_printer());
   ASSERT_TRUE(session.started());
-  ASSERT_TRUE(session.WaitFor(kTopPrompt));
-  session.Type("mp");
-  ASSERT_TRUE(session.WaitFor(kMenuPPrompt));
-  session.Type("a" + std::string(150, '6') + "\r");
-  ASSERT_TRUE(session.WaitFor(kAck));
-  session.Type("qqq");
-  EXPECT_EQ(session.Wait(), 0);
-  EXPECT_EQ(ReadFile(printer_), "\x1b&l" + std::string(150, '6') + "P");
+  ASSERT_TRUE(session.wait_for(kTopPrompt));
+  session.type("mp");
+  ASSERT_TRUE(session.wait_for(kMenuPPrompt));
+  session.type("a" + std::string(150, '6') + "\r");
+  ASSERT_TRUE(session.wait_for(kAck));
+  session.type("qqq");
+  EXPECT_EQ(session.wait_for_end(), 0);
+  EXPECT_EQ(read_file(printer_), "\x1b&l" + std::string(150, '6') + "P");
   // The screen as it stood before the quit: menu P, after the value.
   std::string screen = session.screen();
   std::size_t quit = screen.rfind(kMenuLoopPrompt);
   ASSERT_NE(quit, std::string::npos);
   std::size_t menu_p = screen.rfind("\x1b[2J", screen.rfind("**MENU P**"));
   ScreenModel model;
-  model.Feed(
+  model.feed(
       screen.substr(menu_p, screen.find("\x1b[2J", menu_p + 1) - menu_p));
-  EXPECT_EQ(model.Row(1).substr(0, 10), "**MENU P**");
-  EXPECT_EQ(model.Row(13), "Select A through V, <Q>uit.");
+  EXPECT_EQ(model.row_text(1).substr(0, 10), "**MENU P**");
+  EXPECT_EQ(model.row_text(13), "Select A through V, <Q>uit.");
   for (int row = 14; row <= 17; ++row)
-    EXPECT_EQ(model.Row(row), "") << "row " << row;
+    EXPECT_EQ(model.row_text(row), "") << "row " << row;
 }
 
 TEST_F(FontloomBinaryTest, ResumeAfterAStopDrawsTheScreenAgain) {
-  PtySession session(WithPrinter());
+  PtySession session(with_printer());
   ASSERT_TRUE(session.started());
-  ASSERT_TRUE(session.WaitFor(kTopPrompt));
-  session.Type("ma");
-  ASSERT_TRUE(session.WaitFor(kMenuAPrompt));
-  session.Type("c");
-  ASSERT_TRUE(session.WaitFor(kAck));
-  session.Type("\x1a");  // Ctrl-Z
+  ASSERT_TRUE(session.wait_for(kTopPrompt));
+  session.type("ma");
+  ASSERT_TRUE(session.wait_for(kMenuAPrompt));
+  session.type("c");
+  ASSERT_TRUE(session.wait_for(kAck));
+  session.type("\x1a");  // Ctrl-Z
   auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (session.State() != 'T' && Clock::now() < deadline)
+  while (session.state_letter() != 'T' && Clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_EQ(session.State(), 'T');
+  ASSERT_EQ(session.state_letter(), 'T');
   kill(session.job(), SIGCONT);
   // Without a key: the menu, its prompt, the cursor where it was.
-  ASSERT_TRUE(session.WaitFor(kCls + "**MENU A**"));
-  ASSERT_TRUE(session.WaitFor(kMenuAPrompt + kAck));
-  session.Type("q");
-  ASSERT_TRUE(session.WaitFor(kMenuLoopPrompt));
-  session.Type("qq");
-  EXPECT_EQ(session.Wait(), 0);
+  ASSERT_TRUE(session.wait_for(kCls + "**MENU A**"));
+  ASSERT_TRUE(session.wait_for(kMenuAPrompt + kAck));
+  session.type("q");
+  ASSERT_TRUE(session.wait_for(kMenuLoopPrompt));
+  session.type("qq");
+  EXPECT_EQ(session.wait_for_end(), 0);
   // Nothing more went to the printer.
-  EXPECT_EQ(ReadFile(printer_), "\x1b&l1O\x1b(8U\x1b(s0p16.66h8.5v0s-1b0T");
+  EXPECT_EQ(read_file(printer_), "\x1b&l1O\x1b(8U\x1b(s0p16.66h8.5v0s-1b0T");
 }
 
 TEST_F(FontloomBinaryTest, HelpAndVersionOpenNoDevice) {
-  std::string never = Path("never-created.prn");
-  Piped help = RunPiped("", {{"DEVICE_LPT1", never}}, {"--help"});
+  std::string never = temp_path("never-created.prn");
+  Piped help = run_piped("", {{"DEVICE_LPT1", never}}, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.screen.rfind("usage: fontloom", 0), 0u) << help.screen;
   EXPECT_NE(help.screen.find("DEVICE_"), std::string::npos);
   EXPECT_NE(help.screen.find("fontloom(1)"), std::string::npos);
-  Piped version = RunPiped("", {{"DEVICE_LPT1", never}}, {"x", "--version"});
+  Piped version = run_piped("", {{"DEVICE_LPT1", never}}, {"x", "--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.screen, "fontloom " + std::string(kProjectVersion) + "\n");
   EXPECT_NE(access(never.c_str(), F_OK), 0);
 }
 
 TEST_F(FontloomBinaryTest, OutsideStopAndContinueBringRawModeAndTheScreenBack) {
-  PtySession session(WithPrinter());
+  PtySession session(with_printer());
   ASSERT_TRUE(session.started());
-  ASSERT_TRUE(session.WaitFor(kTopPrompt));
-  session.Type("mp");
-  ASSERT_TRUE(session.WaitFor(kMenuPPrompt));
+  ASSERT_TRUE(session.wait_for(kTopPrompt));
+  session.type("mp");
+  ASSERT_TRUE(session.wait_for(kMenuPPrompt));
   // SIGSTOP cannot be caught: whoever stopped it (a shell, a debugger) may
   // have put the terminal's own settings back meanwhile.
   kill(session.job(), SIGSTOP);
   auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (session.State() != 'T' && Clock::now() < deadline)
+  while (session.state_letter() != 'T' && Clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_EQ(session.State(), 'T');
-  session.Restore();
-  ASSERT_FALSE(IsRaw(session.Settings()));
+  ASSERT_EQ(session.state_letter(), 'T');
+  session.restore();
+  ASSERT_FALSE(is_raw(session.settings()));
   kill(session.job(), SIGCONT);
-  ASSERT_TRUE(session.WaitFor(kCls + "**MENU P**"));
-  ASSERT_TRUE(session.WaitFor(kMenuPPrompt));
-  EXPECT_TRUE(IsRaw(session.Settings()));
-  session.Type("f");  // a key, not a line: raw mode it is
-  ASSERT_TRUE(session.WaitFor(kAck));
-  session.Type("qqq");
-  EXPECT_EQ(session.Wait(), 0);
-  EXPECT_EQ(ReadFile(printer_),
+  ASSERT_TRUE(session.wait_for(kCls + "**MENU P**"));
+  ASSERT_TRUE(session.wait_for(kMenuPPrompt));
+  EXPECT_TRUE(is_raw(session.settings()));
+  session.type("f");  // a key, not a line: raw mode it is
+  ASSERT_TRUE(session.wait_for(kAck));
+  session.type("qqq");
+  EXPECT_EQ(session.wait_for_end(), 0);
+  EXPECT_EQ(read_file(printer_),
             "\x1b"
             "9");
 }

@@ -35,7 +35,7 @@ constexpr std::string_view kClearScreenStart = "\x1b[2J";
 constexpr std::string_view kStatusRowStart = "\x1b[14;1H";
 
 template <std::size_t N>
-void CopyName(std::string_view name, std::array<char, N>& into) {
+void copy_name(std::string_view name, std::array<char, N>& into) {
   std::size_t size = name.size() < N ? name.size() : N - 1;
   for (std::size_t i = 0; i < size; ++i) into[i] = name[i];
   into[size] = '\0';
@@ -44,23 +44,23 @@ void CopyName(std::string_view name, std::array<char, N>& into) {
 }  // namespace
 
 PosixPlatform::PosixPlatform()
-    : keys_from_terminal_(isatty(kKeys) == 1), utf8_(EnvironmentIsUtf8()) {}
+    : keys_from_terminal_(isatty(kKeys) == 1), utf8_(environment_is_utf8()) {}
 
-void PosixPlatform::WriteScreen(std::string_view bytes) {
-  Remember(bytes);
+void PosixPlatform::write_screen(std::string_view bytes) {
+  remember(bytes);
   for (char c : bytes) {
-    if (screen_count_ == screen_.size()) FlushScreen();
+    if (screen_count_ == screen_.size()) flush_screen();
     screen_[screen_count_++] = c;
   }
 }
 
-void PosixPlatform::FlushScreen() {
+void PosixPlatform::flush_screen() {
   // Nothing can be done about a screen that is gone.
   device_io::WriteFully(kScreen, screen_.data(), screen_count_, nullptr);
   screen_count_ = 0;
 }
 
-void PosixPlatform::Remember(std::string_view bytes) {
+void PosixPlatform::remember(std::string_view bytes) {
   if (std::size_t clear = bytes.rfind(kClearScreenStart);
       clear != std::string_view::npos) {
     bytes.remove_prefix(clear);
@@ -88,17 +88,17 @@ void PosixPlatform::Remember(std::string_view bytes) {
   }
 }
 
-void PosixPlatform::RedrawIfResumed() {
-  if (!TakeResumed()) return;
+void PosixPlatform::redraw_if_resumed() {
+  if (!take_resumed()) return;
   // What waits to be written is in the replay as well.
   screen_count_ = 0;
   device_io::WriteFully(kScreen, replay_.data(), replay_count_, nullptr);
 }
 
-int PosixPlatform::ReadByte() {
-  FlushScreen();
+int PosixPlatform::read_byte() {
+  flush_screen();
   for (;;) {
-    RedrawIfResumed();
+    redraw_if_resumed();
     unsigned char byte = 0;
     ssize_t got = read(kKeys, &byte, 1);
     if (got == 1) return byte;
@@ -109,13 +109,13 @@ int PosixPlatform::ReadByte() {
   }
 }
 
-int PosixPlatform::ReadFollowingByte() {
-  if (!keys_from_terminal_) return ReadByte();
-  FlushScreen();
+int PosixPlatform::read_following_byte() {
+  if (!keys_from_terminal_) return read_byte();
+  flush_screen();
   timespec start{};
   clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
-    RedrawIfResumed();
+    redraw_if_resumed();
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     long waited = (now.tv_sec - start.tv_sec) * 1000 +
@@ -126,30 +126,30 @@ int PosixPlatform::ReadFollowingByte() {
         poll(&keys, 1, kEscapeDelayMilliseconds - static_cast<int>(waited));
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) return kNoFollowingByte;
-    return ReadByte();  // a byte, or the end of input
+    return read_byte();  // a byte, or the end of input
   }
 }
 
-void PosixPlatform::Pause() {
-  FlushScreen();
+void PosixPlatform::pause() {
+  flush_screen();
   timespec left{0, kPauseNanoseconds};
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) RedrawIfResumed();
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) redraw_if_resumed();
 }
 
-int PosixPlatform::Open(std::string_view name) {
-  OpenDestination* slot = Find(-1);
+int PosixPlatform::open_for_writing(std::string_view name) {
+  OpenDestination* slot = find_destination(-1);
   if (slot == nullptr) return -EMFILE;
   device_io::Reason why;
   bool opened;
   if (const device_io::DeviceDefault* device =
           device_io::FindDevice(kDevices, name)) {
     device_io::Binding binding = device_io::BindingOf(*device);
-    CopyName(device->name, slot->name);
+    copy_name(device->name, slot->name);
     slot->target = binding.target;
     opened = device_io::OpenBinding(binding, slot->device, &why);
   } else {
     // A file, by the name as typed, or a network printer.
-    CopyName(name, slot->name);
+    copy_name(name, slot->name);
     slot->target = nullptr;
     if (name.size() >= slot->name.size()) {
       why.SetErrno(ENAMETOOLONG);
@@ -163,39 +163,39 @@ int PosixPlatform::Open(std::string_view name) {
     }
   }
   if (!opened) {
-    KeepFailure(slot->name.data(), slot->target, why);
+    keep_failure(slot->name.data(), slot->target, why);
     return why.error() > 0 ? -why.error() : -EIO;
   }
-  CloseOnEndingSignal(slot->device.fd());
+  close_on_ending_signal(slot->device.fd());
   return slot->device.fd();
 }
 
-bool PosixPlatform::Write(int handle, const std::uint8_t* bytes,
-                          std::size_t count) {
-  OpenDestination* slot = Find(handle);
+bool PosixPlatform::write_bytes(int handle, const std::uint8_t* bytes,
+                                std::size_t count) {
+  OpenDestination* slot = find_destination(handle);
   if (slot == nullptr) return false;
   device_io::Reason why;
   // A command that has ended takes nothing more; better a failed send
   // than an acknowledgement of bytes that go nowhere.
   if (slot->device.Ended(&why) || !slot->device.Write(bytes, count, &why)) {
-    KeepFailure(slot->name.data(), slot->target, why);
+    keep_failure(slot->name.data(), slot->target, why);
     return false;
   }
   return true;
 }
 
-void PosixPlatform::Close(int handle) {
-  OpenDestination* slot = Find(handle);
+void PosixPlatform::close_handle(int handle) {
+  OpenDestination* slot = find_destination(handle);
   if (slot == nullptr) return;
   // Waiting for a command can take a while: the screen first.
-  FlushScreen();
-  CloseOnEndingSignal(-1);
+  flush_screen();
+  close_on_ending_signal(-1);
   device_io::Reason why;
   if (!slot->device.Close(&why))
-    KeepFailure(slot->name.data(), slot->target, why);
+    keep_failure(slot->name.data(), slot->target, why);
 }
 
-PosixPlatform::OpenDestination* PosixPlatform::Find(int handle) {
+PosixPlatform::OpenDestination* PosixPlatform::find_destination(int handle) {
   for (OpenDestination& slot : destinations_) {
     if (handle < 0 ? !slot.device.is_open() : slot.device.fd() == handle)
       return &slot;
@@ -203,8 +203,8 @@ PosixPlatform::OpenDestination* PosixPlatform::Find(int handle) {
   return nullptr;
 }
 
-void PosixPlatform::KeepFailure(std::string_view name, const char* target,
-                                const device_io::Reason& why) {
+void PosixPlatform::keep_failure(std::string_view name, const char* target,
+                                 const device_io::Reason& why) {
   device_io::DiagnosticLine line("fontloom");
   line.Field(name);
   if (target != nullptr) line.Field(target);
@@ -218,7 +218,7 @@ void PosixPlatform::KeepFailure(std::string_view name, const char* target,
   for (char c : text) kept.text[kept.size++] = c;
 }
 
-bool PosixPlatform::ReportFailures() const {
+bool PosixPlatform::report_failures() const {
   for (std::size_t i = 0; i < failure_count_; ++i)
     device_io::WriteStandardError(
         {failures_[i].text.data(), failures_[i].size});

@@ -22,19 +22,20 @@ class PosixPlatform final : public Platform {
 
   PosixPlatform();
 
-  void WriteScreen(std::string_view bytes) override;
-  int ReadByte() override;
-  int ReadFollowingByte() override;
-  bool TextIsUtf8() const override { return utf8_; }
-  void Pause() override;
-  int Open(std::string_view name) override;
-  bool Write(int handle, const std::uint8_t* bytes, std::size_t count) override;
-  void Close(int handle) override;
+  void write_screen(std::string_view bytes) override;
+  int read_byte() override;
+  int read_following_byte() override;
+  bool text_is_utf8() const override { return utf8_; }
+  void pause() override;
+  int open_for_writing(std::string_view name) override;
+  bool write_bytes(int handle, const std::uint8_t* bytes,
+                   std::size_t count) override;
+  void close_handle(int handle) override;
 
-  void FlushScreen();
+  void flush_screen();
   // Writes each failure kept, one line each, to the standard error; false
   // when nothing failed.
-  bool ReportFailures() const;
+  bool report_failures() const;
 
  private:
   // An open destination and how its failures are to be named.
@@ -48,12 +49,12 @@ class PosixPlatform final : public Platform {
     std::size_t size = 0;
   };
 
-  OpenDestination* Find(int handle);
+  OpenDestination* find_destination(int handle);
   // What is on the screen, kept to be drawn again after a stop.
-  void Remember(std::string_view bytes);
-  void RedrawIfResumed();
-  void KeepFailure(std::string_view name, const char* target,
-                   const device_io::Reason& why);
+  void remember(std::string_view bytes);
+  void redraw_if_resumed();
+  void keep_failure(std::string_view name, const char* target,
+                    const device_io::Reason& why);
 
   bool keys_from_terminal_;
   bool utf8_;

@@ -12,27 +12,27 @@ namespace {
 
 constexpr int kTerminal = 0;  // standard input
 
-// Written once by EnterRawMode, read by the handlers.
+// Written once by enter_raw_mode, read by the handlers.
 termios original_settings;
 termios raw_settings;
 volatile sig_atomic_t raw_mode_in_use = 0;
 volatile sig_atomic_t destination_fd = -1;
 volatile sig_atomic_t resumed = 0;
 
-void ApplyRawSettings() { tcsetattr(kTerminal, TCSANOW, &raw_settings); }
+void apply_raw_settings() { tcsetattr(kTerminal, TCSANOW, &raw_settings); }
 
-void ApplyOriginalSettings() {
+void apply_original_settings() {
   tcsetattr(kTerminal, TCSANOW, &original_settings);
 }
 
-void Install(int signal_number, void (*handler)(int)) {
+void install_handler(int signal_number, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   sigaction(signal_number, &action, nullptr);
 }
 
-void Unblock(int signal_number) {
+void unblock(int signal_number) {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, signal_number);
@@ -41,39 +41,39 @@ void Unblock(int signal_number) {
 
 // SIGINT, SIGTERM, SIGHUP, SIGQUIT: restore, then end by the same signal
 // with its default action, so that the caller sees it.
-void OnEndingSignal(int signal_number) {
+void on_ending_signal(int signal_number) {
   if (destination_fd >= 0) close(destination_fd);
-  if (raw_mode_in_use) ApplyOriginalSettings();
+  if (raw_mode_in_use) apply_original_settings();
   signal(signal_number, SIG_DFL);
-  Unblock(signal_number);
+  unblock(signal_number);
   raise(signal_number);
 }
 
 // SIGTSTP: restore and stop; once continued, raw mode again.
-void OnStopSignal(int signal_number) {
+void on_stop_signal(int signal_number) {
   int saved_errno = errno;
-  if (raw_mode_in_use) ApplyOriginalSettings();
+  if (raw_mode_in_use) apply_original_settings();
   signal(signal_number, SIG_DFL);
-  Unblock(signal_number);
+  unblock(signal_number);
   raise(signal_number);  // stops here until SIGCONT
-  Install(signal_number, OnStopSignal);
-  if (raw_mode_in_use) ApplyRawSettings();
+  install_handler(signal_number, on_stop_signal);
+  if (raw_mode_in_use) apply_raw_settings();
   resumed = 1;
   errno = saved_errno;
 }
 
 // SIGCONT after a stop we did not see (SIGSTOP): the shell may have put
 // its own settings back.
-void OnContinue(int) {
+void on_continue(int) {
   int saved_errno = errno;
-  if (raw_mode_in_use) ApplyRawSettings();
+  if (raw_mode_in_use) apply_raw_settings();
   resumed = 1;
   errno = saved_errno;
 }
 
 }  // namespace
 
-void EnterRawMode() {
+void enter_raw_mode() {
   if (!isatty(kTerminal) || tcgetattr(kTerminal, &original_settings) != 0)
     return;
   raw_settings = original_settings;
@@ -89,25 +89,25 @@ void EnterRawMode() {
   raw_settings.c_cc[VTIME] = 0;
 
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-    Install(signal_number, OnEndingSignal);
-  Install(SIGTSTP, OnStopSignal);
-  Install(SIGCONT, OnContinue);
+    install_handler(signal_number, on_ending_signal);
+  install_handler(SIGTSTP, on_stop_signal);
+  install_handler(SIGCONT, on_continue);
   raw_mode_in_use = 1;
   // TCSANOW, not TCSAFLUSH: keys typed ahead are kept.
-  ApplyRawSettings();
+  apply_raw_settings();
 }
 
-void CloseOnEndingSignal(int fd) { destination_fd = fd; }
+void close_on_ending_signal(int fd) { destination_fd = fd; }
 
-bool TakeResumed() {
+bool take_resumed() {
   if (!resumed) return false;
   resumed = 0;
   return true;
 }
 
-void RestoreTerminal() {
+void restore_terminal() {
   if (!raw_mode_in_use) return;
-  ApplyOriginalSettings();
+  apply_original_settings();
   raw_mode_in_use = 0;
 }
 

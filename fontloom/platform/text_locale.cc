@@ -8,7 +8,8 @@
 
 namespace fontloom {
 
-bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang) {
+bool locale_is_utf8(const char* lc_all, const char* lc_ctype,
+                    const char* lang) {
   const char* chosen = nullptr;
   for (const char* value : {lc_all, lc_ctype, lang}) {
     if (value != nullptr && value[0] != '\0') {
@@ -34,8 +35,8 @@ bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang) {
   return at == wanted.size();
 }
 
-bool EnvironmentIsUtf8() {
-  return LocaleIsUtf8(getenv("LC_ALL"), getenv("LC_CTYPE"), getenv("LANG"));
+bool environment_is_utf8() {
+  return locale_is_utf8(getenv("LC_ALL"), getenv("LC_CTYPE"), getenv("LANG"));
 }
 
 }  // namespace fontloom

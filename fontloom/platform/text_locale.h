@@ -8,10 +8,10 @@ namespace fontloom {
 // The first of LC_ALL, LC_CTYPE and LANG that is set and not empty names
 // the locale; it is UTF-8 when its codeset (after the ".", before any "@")
 // is UTF-8, in any case and with or without the "-". Null means unset.
-bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang);
+bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang);
 
 // The same for this process's environment.
-bool EnvironmentIsUtf8();
+bool environment_is_utf8();
 
 }  // namespace fontloom
 

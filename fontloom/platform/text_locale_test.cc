@@ -28,7 +28,7 @@ TEST(TextLocaleTest, FirstVariableSetDecides) {
       {nullptr, "fr_FR.UTF-8", "C", true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(LocaleIsUtf8(c.lc_all, c.lc_ctype, c.lang), c.utf8)
+    EXPECT_EQ(locale_is_utf8(c.lc_all, c.lc_ctype, c.lang), c.utf8)
         << (c.lc_all ? c.lc_all : "-") << " " << (c.lc_ctype ? c.lc_ctype : "-")
         << " " << (c.lang ? c.lang : "-");
   }
