@@ -56,14 +56,14 @@ std::string session_keys(unsigned seed, std::size_t at_least) {
         case 0:
         case 1:
           keys += pick("aAbB");
-          for (int n = random() % 12; n > 0; --n)
+          for (auto n = random() % 12; n > 0; --n)
             keys += pick("abcdeABCDEtTfz9 ");
           keys += pick("qQ");
           break;
         case 2:
         case 3:
           keys += pick("pP");
-          for (int n = random() % 10; n > 0; --n) {
+          for (auto n = random() % 10; n > 0; --n) {
             char key = pick("abcdeghkpruFIJLMNOSTfijlmnostWz1vV");
             keys += key;
             if (std::string("abcdeghkpruABCDEGHKPRU").find(key) !=

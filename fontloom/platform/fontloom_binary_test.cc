@@ -116,7 +116,7 @@ class ScreenModel {
           line_feed();
           pending_wrap_ = false;
         }
-        rows_[row_][column_] = c;
+        rows_[row_][static_cast<std::size_t>(column_)] = c;
         if (column_ == kColumns - 1)
           pending_wrap_ = true;
         else

@@ -79,12 +79,13 @@ void enter_raw_mode() {
   raw_settings = original_settings;
   // Input: Enter arrives as CR (no ICRNL, INLCR, IGNCR); no XON/XOFF, so
   // every byte is a key; all eight bits of each byte.
-  raw_settings.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP);
+  raw_settings.c_iflag &=
+      ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP);
   // Output: no post-processing; the program writes its own CR LF.
-  raw_settings.c_oflag &= ~OPOST;
+  raw_settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   // No echo, no line editing by the terminal, no Ctrl-V; ISIG stays, so
   // Ctrl-C is the break request that ends the program.
-  raw_settings.c_lflag &= ~(ECHO | ICANON | IEXTEN);
+  raw_settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
   raw_settings.c_cc[VMIN] = 1;  // a read returns with each byte
   raw_settings.c_cc[VTIME] = 0;
 
