@@ -47,6 +47,7 @@ class TemporaryFolder {
 
 // Runs body in a child process, as uid 65534 when we are root (root may
 // write anywhere), and returns what body returned: its text, through a pipe.
+// A body that hangs is ended after 10 seconds and reported as failed.
 inline std::string InChildProcess(const std::function<std::string()>& body,
                                   bool as_plain_user = false) {
   int ends[2];
@@ -54,6 +55,7 @@ inline std::string InChildProcess(const std::function<std::string()>& body,
   pid_t child = fork();
   if (child == 0) {
     close(ends[0]);
+    alarm(10);
     if (as_plain_user && geteuid() == 0 &&
         (setgid(65534) != 0 || setuid(65534) != 0))
       _exit(125);

@@ -845,12 +845,18 @@ TEST_F(FontloomBinaryTest, CommandThatFailsIsReportedAndWaitedFor) {
     EXPECT_GE(run.seconds, c.at_least_seconds) << c.command;
   }
   // A command that has ended takes no more: the send fails, not
-  // acknowledged. The rejected x gives it the time to end.
-  Piped ended = run_piped("xmaaq", {{"DEVICE_LPT1", "|exit 4"}});
-  EXPECT_EQ(ended.status, 1);
-  EXPECT_NE(ended.screen.find("Error sending to device/file"),
-            std::string::npos);
-  EXPECT_EQ(ended.screen.find("Acknowledged"), std::string::npos);
+  // acknowledged, even while something it left behind holds the pipe open
+  // (and reads nothing). The rejected x gives it the time to end.
+  for (const char* command : {"|exit 4", "|exec 3<&0; sleep 2 <&3 & exit 4"}) {
+    Piped ended = run_piped("xmaaq", {{"DEVICE_LPT1", command}});
+    EXPECT_EQ(ended.status, 1) << command;
+    EXPECT_NE(ended.screen.find("Error sending to device/file"),
+              std::string::npos)
+        << command;
+    EXPECT_EQ(ended.screen.find("Acknowledged"), std::string::npos) << command;
+    EXPECT_NE(ended.err.find("command exited with status 4"), std::string::npos)
+        << ended.err;
+  }
 }
 
 TEST_F(FontloomBinaryTest, FifoWithoutAReaderFailsAtOnce) {
