@@ -199,11 +199,9 @@ bool Device::OpenCommand(const char* command, Reason* why) {
   }
   if (child == 0) {
     setpgid(0, 0);
-    // What a shell would give it: SIGPIPE of its own, nothing blocked.
+    // What a shell would give it: SIGPIPE of its own. Nothing is blocked
+    // where a device is opened, so the mask it inherits is empty.
     signal(SIGPIPE, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
     // The read end may already be 0 when our own standard input is
     // closed; dup2 would then leave it close-on-exec.
     if (ends[0] == 0 ? fcntl(0, F_SETFD, 0) < 0 : dup2(ends[0], 0) < 0)

@@ -154,6 +154,10 @@ TEST(DeviceCommandTest, HowTheCommandEndedIsTheReason) {
       {"cat >/dev/null; exit 3", "command exited with status 3"},
       {"cat >/dev/null; kill -9 $$", "command killed by signal SIGKILL"},
       {"cat >/dev/null; kill -TERM $$", "command killed by signal SIGTERM"},
+      {"cat >/dev/null; kill -WINCH $$; exit 9", "command exited with status 9"},
+      // One it has no name for is given by its number.
+      {"cat >/dev/null; kill -PWR $$",
+       "command killed by signal " + std::to_string(SIGPWR)},
       {"true", "ok"},
   };
   for (const Case& c : cases) {

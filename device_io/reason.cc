@@ -1,11 +1,31 @@
 #include "device_io/reason.h"
 
+#include <signal.h>
 #include <string.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 
 namespace device_io {
+namespace {
+
+// The signals a command is commonly ended by; any other is given by its
+// number. A table of our own: each library function costs every run its
+// look-up at start-up.
+struct SignalName {
+  int number;
+  std::string_view name;
+};
+constexpr SignalName kSignalNames[] = {
+    {SIGHUP, "SIGHUP"},   {SIGINT, "SIGINT"},   {SIGQUIT, "SIGQUIT"},
+    {SIGILL, "SIGILL"},   {SIGTRAP, "SIGTRAP"}, {SIGABRT, "SIGABRT"},
+    {SIGBUS, "SIGBUS"},   {SIGFPE, "SIGFPE"},   {SIGKILL, "SIGKILL"},
+    {SIGUSR1, "SIGUSR1"}, {SIGSEGV, "SIGSEGV"}, {SIGUSR2, "SIGUSR2"},
+    {SIGPIPE, "SIGPIPE"}, {SIGALRM, "SIGALRM"}, {SIGTERM, "SIGTERM"},
+    {SIGXCPU, "SIGXCPU"}, {SIGXFSZ, "SIGXFSZ"}, {SIGSYS, "SIGSYS"},
+};
+
+}  // namespace
 
 void Reason::Append(std::string_view text) {
   for (char c : text) {
@@ -27,12 +47,9 @@ void Reason::SetErrno(int error, std::string_view text) {
 void Reason::SetWaitStatus(int status) {
   std::array<char, 24> number{};
   if (WIFSIGNALED(status)) {
-    const char* name = sigabbrev_np(WTERMSIG(status));
     Set("command killed by signal ");
-    if (name != nullptr) {
-      Append("SIG");
-      Append(name);
-      return;
+    for (const SignalName& signal : kSignalNames) {
+      if (signal.number == WTERMSIG(status)) return Append(signal.name);
     }
     std::snprintf(number.data(), number.size(), "%d", WTERMSIG(status));
   } else {

@@ -71,16 +71,14 @@ Characters characters_of(std::string_view line, bool utf8) {
 }  // namespace
 
 void Console::put_text(std::string_view text) {
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    ++column_;
-    if (text[i] != '\n') continue;
-    platform_.write_screen({text.data() + start, i - start});
+  for (std::size_t end; (end = text.find('\n')) != std::string_view::npos;) {
+    platform_.write_screen({text.data(), end});
     platform_.write_screen("\r\n");
-    start = i + 1;
+    text.remove_prefix(end + 1);
     column_ = 0;
   }
-  platform_.write_screen({text.data() + start, text.size() - start});
+  platform_.write_screen(text);
+  column_ += text.size();
 }
 
 void Console::show_lines(TextBlock text) {

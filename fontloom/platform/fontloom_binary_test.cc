@@ -1010,28 +1010,57 @@ TEST_F(FontloomBinaryTest, LongValueLeavesNoTraceBelowTheStatusRow) {
 }
 
 TEST_F(FontloomBinaryTest, ResumeAfterAStopDrawsTheScreenAgain) {
-  PtySession session(with_printer());
-  ASSERT_TRUE(session.started());
-  ASSERT_TRUE(session.wait_for(kTopPrompt));
-  session.type("ma");
-  ASSERT_TRUE(session.wait_for(kMenuAPrompt));
-  session.type("c");
-  ASSERT_TRUE(session.wait_for(kAck));
-  session.type("\x1a");  // Ctrl-Z
-  auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (session.state_letter() != 'T' && Clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_EQ(session.state_letter(), 'T');
-  kill(session.job(), SIGCONT);
-  // Without a key: the menu, its prompt, the cursor where it was.
-  ASSERT_TRUE(session.wait_for(kCls + "**MENU A**"));
-  ASSERT_TRUE(session.wait_for(kMenuAPrompt + kAck));
-  session.type("q");
-  ASSERT_TRUE(session.wait_for(kMenuLoopPrompt));
-  session.type("qq");
-  EXPECT_EQ(session.wait_for_end(), 0);
-  // Nothing more went to the printer.
-  EXPECT_EQ(read_file(printer_), "\x1b&l1O\x1b(8U\x1b(s0p16.66h8.5v0s-1b0T");
+  // In menu A after a selection; and in menu P after more reports than the
+  // screen is kept for, with a value half typed.
+  struct Case {
+    const char* name;
+    std::string keys, prompt, typed_after;
+    std::string printed;
+  } cases[] = {
+      {"menu A", "mac", kMenuAPrompt + kAck, "",
+       "\x1b&l1O\x1b(8U\x1b(s0p16.66h8.5v0s-1b0T"},
+      {"menu P, many reports", "mp", kMenuPPrompt, "", ""},
+  };
+  std::string reports;
+  for (int i = 0; i < 300; ++i) reports += "b\r";  // empty: nothing sent
+  cases[1].keys += reports + "a12";
+  cases[1].prompt = kStatusRow + "Enter a value for Page Length >12";
+  cases[1].typed_after = "3\r";
+  cases[1].printed = "\x1b&l123P";
+  for (const Case& c : cases) {
+    write_file(printer_, "");
+    PtySession session(with_printer());
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.wait_for(kTopPrompt));
+    session.type(c.keys);
+    ASSERT_TRUE(session.wait_for(c.prompt)) << c.name;
+    session.type("\x1a");  // Ctrl-Z
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (session.state_letter() != 'T' && Clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(session.state_letter(), 'T') << c.name;
+    kill(session.job(), SIGCONT);
+    // Without a key: the screen as it was, the cursor where it was.
+    std::size_t before = session.screen().size();
+    ASSERT_TRUE(session.wait_for(c.prompt)) << c.name;
+    std::string redrawn = session.screen().substr(before);
+    EXPECT_EQ(redrawn.rfind(kCls, 0), 0u) << c.name;
+    ScreenModel model;
+    model.feed(redrawn);
+    EXPECT_TRUE(model.row_text(1).starts_with(c.name[5] == 'A' ? "**MENU A**"
+                                                               : "**MENU P**"))
+        << c.name;
+    EXPECT_EQ(model.row_text(13),
+              c.name[5] == 'A' ? "Select A B C D E  for font, <T>est <Q>uit."
+                               : "Select A through V, <Q>uit.")
+        << c.name;
+    session.type(c.typed_after + "q");
+    ASSERT_TRUE(session.wait_for(kMenuLoopPrompt)) << c.name;
+    session.type("qq");
+    EXPECT_EQ(session.wait_for_end(), 0);
+    // Nothing more went to the printer.
+    EXPECT_EQ(read_file(printer_), c.printed) << c.name;
+  }
 }
 
 TEST_F(FontloomBinaryTest, HelpAndVersionOpenNoDevice) {

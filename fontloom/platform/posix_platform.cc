@@ -5,6 +5,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "device_io/binding.h"
 #include "device_io/diagnostic.h"
 #include "platform/terminal.h"
@@ -48,9 +50,12 @@ PosixPlatform::PosixPlatform()
 
 void PosixPlatform::write_screen(std::string_view bytes) {
   remember(bytes);
-  for (char c : bytes) {
+  while (!bytes.empty()) {
     if (screen_count_ == screen_.size()) flush_screen();
-    screen_[screen_count_++] = c;
+    std::size_t count = std::min(bytes.size(), screen_.size() - screen_count_);
+    std::copy_n(bytes.data(), count, screen_.data() + screen_count_);
+    screen_count_ += count;
+    bytes.remove_prefix(count);
   }
 }
 
@@ -64,28 +69,28 @@ void PosixPlatform::remember(std::string_view bytes) {
   if (std::size_t clear = bytes.rfind(kClearScreenStart);
       clear != std::string_view::npos) {
     bytes.remove_prefix(clear);
-    replay_count_ = first_report_ = last_report_ = 0;
+    replay_count_ = 0;
+    first_report_ = last_report_ = kNoReport;
   }
   bool report_starts = bytes.find(kStatusRowStart) != std::string_view::npos;
   if (replay_count_ + bytes.size() > replay_.size() &&
-      first_report_ < replay_count_) {
-    // Reports that are over left the screen as it was before them.
+      first_report_ != kNoReport) {
+    // Reports that are over left the screen as it was before them: the
+    // full screen stays, and the report under way, if any.
     std::size_t keep_from = report_starts ? replay_count_ : last_report_;
     std::size_t kept = replay_count_ - keep_from;
-    for (std::size_t i = 0; i < kept; ++i)
-      replay_[first_report_ + i] = replay_[keep_from + i];
+    std::copy_n(replay_.data() + keep_from, kept,
+                replay_.data() + first_report_);
     replay_count_ = first_report_ + kept;
     last_report_ = first_report_;
   }
   if (report_starts) {
-    if (first_report_ == 0 || first_report_ > replay_count_)
-      first_report_ = replay_count_;
+    if (first_report_ == kNoReport) first_report_ = replay_count_;
     last_report_ = replay_count_;
   }
-  for (char c : bytes) {
-    if (replay_count_ == replay_.size()) break;
-    replay_[replay_count_++] = c;
-  }
+  std::size_t count = std::min(bytes.size(), replay_.size() - replay_count_);
+  std::copy_n(bytes.data(), count, replay_.data() + replay_count_);
+  replay_count_ += count;
 }
 
 void PosixPlatform::redraw_if_resumed() {

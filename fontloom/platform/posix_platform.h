@@ -41,11 +41,11 @@ class PosixPlatform final : public Platform {
   // An open destination and how its failures are to be named.
   struct OpenDestination {
     device_io::Device device;
-    std::array<char, 256> name{};  // the device's name, or the file's
+    std::array<char, 256> name;    // the device's name, or the file's
     const char* target = nullptr;  // a device's binding; null for a file
   };
   struct FailureLine {
-    std::array<char, 1024> text{};
+    std::array<char, 1024> text;
     std::size_t size = 0;
   };
 
@@ -58,18 +58,21 @@ class PosixPlatform final : public Platform {
 
   bool keys_from_terminal_;
   bool utf8_;
-  std::array<char, 4096> screen_{};
+  // The buffers are filled before they are read, so they are left as they
+  // come: clearing them would cost every run more than all else it does.
+  std::array<char, 4096> screen_;
   std::size_t screen_count_ = 0;
   // Written since the last clear of the screen: the full screen, then the
   // status row's reports, each of which starts with the status row's
   // clearing and leaves it cleared. When it fills up, the reports that are
   // over go, and the screen as it stands stays.
-  std::array<char, 8192> replay_{};
+  std::array<char, 8192> replay_;
   std::size_t replay_count_ = 0;
-  std::size_t first_report_ = 0;  // replay_count_ when there is none
-  std::size_t last_report_ = 0;
-  std::array<OpenDestination, 4> destinations_{};
-  std::array<FailureLine, 16> failures_{};
+  static constexpr std::size_t kNoReport = static_cast<std::size_t>(-1);
+  std::size_t first_report_ = kNoReport;
+  std::size_t last_report_ = kNoReport;
+  std::array<OpenDestination, 4> destinations_;
+  std::array<FailureLine, 16> failures_;
   std::size_t failure_count_ = 0;
 };
 
