@@ -33,10 +33,11 @@ check() {  # name bound-ratio count baseline allocations
   fi
 }
 
+# The same environment for all: the dynamic loader's start-up work grows
+# with the number of variables.
+export DEVICE_CON="$work/console" DEVICE_LPT1="$work/printer"
 baseline=$(instructions /bin/true)
 printf '%-34s %9d instructions\n' "/bin/true" "$baseline"
-
-export DEVICE_CON="$work/console" DEVICE_LPT1="$work/printer"
 check "velmark elite 8lpi" 1.2 \
   "$(instructions "$build/bin/velmark" elite 8lpi)" "$baseline" \
   "$(allocations "$build/bin/velmark" elite 8lpi)"
