@@ -249,6 +249,8 @@ TEST(DeviceSocketTest, PrinterReceivesExactlyTheBytes) {
   };
   for (Case& c : cases) {
     if (!c.listener->ready()) {
+      // A machine may have no IPv6, not even on loopback; IPv4 it has.
+      if (c.listener == &six) continue;
       ADD_FAILURE() << "no listener for " << c.address;
       continue;
     }
