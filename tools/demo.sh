@@ -11,10 +11,6 @@ if [ -z "${DEVICE_LPT1:-}" ] && ! [ -w /dev/lp0 ]; then
   export DEVICE_LPT1="$PWD/printer.out"
   : >"$DEVICE_LPT1"
 fi
-# No terminal (a script, CI): the confirmations go to standard output.
-if [ -z "${DEVICE_CON:-}" ] && ! (: </dev/tty) 2>/dev/null; then
-  export DEVICE_CON="|cat"
-fi
 
 status=0
 "$root/build/bin/velmark" elite 8lpi || status=$?
