@@ -262,7 +262,12 @@ bool Device::Write(const void* bytes, std::size_t count, Reason* why) {
     SetErrno(why, EBADF);
     return false;
   }
-  return WriteLoop(fd_, bytes, count, kind_ == Kind::kSocket, why);
+  if (WriteLoop(fd_, bytes, count, kind_ == Kind::kSocket, why)) return true;
+  // A command that stopped reading has most likely ended: how it ended
+  // says more than "Broken pipe".
+  if (kind_ == Kind::kCommand && why != nullptr && why->error() == EPIPE)
+    Ended(why);
+  return false;
 }
 
 bool Device::Ended(Reason* why) {

@@ -52,7 +52,9 @@ class Device {
   // A descriptor of our own for the standard output.
   bool OpenStandardOutput(Reason* why);
 
-  // Hands every byte on, however many writes it takes.
+  // Hands every byte on, however many writes it takes. With SIGPIPE
+  // ignored, as the programs have it, a command that has stopped reading is
+  // a failed write.
   bool Write(const void* bytes, std::size_t count, Reason* why);
   // A command that has already ended, without waiting for it. The reason
   // is its exit status; Close reports the same.

@@ -24,6 +24,10 @@ using test::Listener;
 using test::ReadFile;
 using Clock = std::chrono::steady_clock;
 
+// As in both programs: a command that has gone is a failed write, not the
+// end of the process.
+const auto kSigpipeIgnored = signal(SIGPIPE, SIG_IGN);
+
 std::string ReasonOf(bool ok, const Reason& why) {
   return ok ? "ok" : std::string(why.view());
 }
@@ -154,7 +158,8 @@ TEST(DeviceCommandTest, HowTheCommandEndedIsTheReason) {
       {"cat >/dev/null; exit 3", "command exited with status 3"},
       {"cat >/dev/null; kill -9 $$", "command killed by signal SIGKILL"},
       {"cat >/dev/null; kill -TERM $$", "command killed by signal SIGTERM"},
-      {"cat >/dev/null; kill -WINCH $$; exit 9", "command exited with status 9"},
+      {"cat >/dev/null; kill -WINCH $$; exit 9",
+       "command exited with status 9"},
       // One it has no name for is given by its number.
       {"cat >/dev/null; kill -PWR $$",
        "command killed by signal " + std::to_string(SIGPWR)},
@@ -198,6 +203,15 @@ TEST(DeviceCommandTest, EndedTellsWithoutWaiting) {
   EXPECT_FALSE(gone.Close(&at_close));
   EXPECT_EQ(at_close.view(), "command exited with status 2");
   EXPECT_TRUE(running.Close(nullptr));
+
+  // A write to a command that has gone says how it ended.
+  Device early;
+  ASSERT_TRUE(early.OpenCommand("exit 6", &why));
+  for (int tries = 0; tries < 250 && !early.Ended(nullptr); ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(early.Write("x", 1, &why));
+  EXPECT_EQ(why.view(), "command exited with status 6");
+  early.Close(nullptr);
 }
 
 TEST(DeviceCommandTest, CommandRunsInAProcessGroupOfItsOwn) {
