@@ -33,9 +33,9 @@ void FormatFailureReport(const Failure& failure, FailureReport& report) {
   }
   report.Append(kLineEnd);
   report.Append("PC =");
-  AppendField(report, failure.place.step, 16);
+  AppendField(report, static_cast<std::uint16_t>(failure.place.step), 16);
   report.Append(":");
-  AppendField(report, failure.place.line, 16);
+  AppendField(report, static_cast<std::uint16_t>(failure.place.check), 16);
   report.Append(", FP =");
   AppendField(report, failure.place.word, 16);
   report.Append(", SP =");

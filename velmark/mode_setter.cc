@@ -39,25 +39,27 @@ int ModeSetter::Run() {
 }
 
 bool ModeSetter::RunSteps() {
-  step_ = kOpenConsole;
-  if (!console_.Open(kConsoleName)) return FailChannel(console_, __LINE__);
-  step_ = kOpenPrinter;
-  if (!printer_.Open(kPrinterName)) return FailChannel(printer_, __LINE__);
+  step_ = Step::kOpenConsole;
+  if (!console_.Open(kConsoleName))
+    return FailChannel(console_, Check::kConsoleOpen);
+  step_ = Step::kOpenPrinter;
+  if (!printer_.Open(kPrinterName))
+    return FailChannel(printer_, Check::kPrinterOpen);
 
-  step_ = kFillTable;
+  step_ = Step::kFillTable;
   table_.functionCount = 0;
   table_.wordCount = 0;
   listShown_ = false;
   if (!FillTable()) return false;
 
-  step_ = kResetPrinter;
+  step_ = Step::kResetPrinter;
   if (!SetTabStops(kTabInterval)) return false;
 
-  step_ = kTakeCommandText;
+  step_ = Step::kTakeCommandText;
   if (!JoinWords(words_, commandText_)) {
     system_.WriteStandardError(
         "velmark: the words are longer than 255 characters\n");
-    return Fail("Parameter retrieval failure", 0, 1);
+    return Fail("Parameter retrieval failure", 0, 1, Check::kCommandText);
   }
   // Blanks before the first word are skipped like those between words.
   std::string_view text = commandText_.view();
@@ -65,11 +67,11 @@ bool ModeSetter::RunSteps() {
   while (commandFront_ < text.size() && text[commandFront_] == kBlank)
     ++commandFront_;
 
-  step_ = kHandleWords;
+  step_ = Step::kHandleWords;
   while (commandFront_ < text.size()) {
     if (!HandleWord()) return false;
   }
-  step_ = kCloseChannels;
+  step_ = Step::kCloseChannels;
   return true;
 }
 
@@ -78,11 +80,13 @@ bool ModeSetter::FillTable() {
     std::int16_t index =
         AddFunction(table_, row.codes[command_set_], row.message);
     if (index == kNoEntry)
-      return Fail("Signed Value Out of Range", kSignedValueOutOfRange, 0);
+      return Fail("Signed Value Out of Range", kSignedValueOutOfRange, 0,
+                  Check::kFunctionRow);
     for (std::string_view word : row.words) {
       if (word.empty()) continue;
       if (!AddWord(table_, index, word))
-        return Fail("Signed Value Out of Range", kSignedValueOutOfRange, 0);
+        return Fail("Signed Value Out of Range", kSignedValueOutOfRange, 0,
+                    Check::kWordRow);
     }
   }
   return true;
@@ -90,7 +94,7 @@ bool ModeSetter::FillTable() {
 
 bool ModeSetter::PrinterByte(std::uint8_t byte) {
   printer_.WriteByte(byte);
-  return Checked(printer_);
+  return Checked(printer_, Check::kPrinterBlock);
 }
 
 bool ModeSetter::PrinterBytes(std::span<const std::uint8_t> bytes) {
@@ -102,7 +106,8 @@ bool ModeSetter::PrinterBytes(std::span<const std::uint8_t> bytes) {
 
 bool ModeSetter::SendFunction(std::int16_t index) {
   if (index < 0 || index >= static_cast<std::int16_t>(table_.functions.size()))
-    return Fail("Signed Value Out of Range", kSignedValueOutOfRange, 0);
+    return Fail("Signed Value Out of Range", kSignedValueOutOfRange, 0,
+                Check::kFunctionIndex);
   return PrinterBytes(
       table_.functions[static_cast<std::size_t>(index)].code.view());
 }
@@ -113,11 +118,13 @@ bool ModeSetter::SetTabStops(std::int16_t interval) {
   for (int i = 1; i <= 16; ++i) {
     int product = interval * i;
     if (product < INT16_MIN || product > INT16_MAX)
-      return Fail("Signed Math Overflow", kSignedMathOverflow, 0);
+      return Fail("Signed Math Overflow", kSignedMathOverflow, 0,
+                  Check::kTabStopOverflow);
     if (set.tab_stops == TabStopForm::kBinary) {
       // One byte each, and never NUL, which would end the list.
       if (product < 1 || product > 255)
-        return Fail("Signed Value Out of Range", kSignedValueOutOfRange, 0);
+        return Fail("Signed Value Out of Range", kSignedValueOutOfRange, 0,
+                    Check::kTabStopRange);
       if (!PrinterByte(static_cast<std::uint8_t>(product))) return false;
       continue;
     }
@@ -200,34 +207,34 @@ bool ModeSetter::ShowValidWords() {
 
 bool ModeSetter::ConsoleText(std::string_view text) {
   console_.WriteText(text);
-  return Checked(console_);
+  return Checked(console_, Check::kConsoleBlock);
 }
 
 bool ModeSetter::ConsoleLineEnd() {
   console_.EndLine();
-  return Checked(console_);
+  return Checked(console_, Check::kConsoleBlock);
 }
 
-bool ModeSetter::Checked(Channel& channel, unsigned line) {
-  return !channel.failed() || FailChannel(channel, line);
+bool ModeSetter::Checked(Channel& channel, Check check) {
+  return !channel.failed() || FailChannel(channel, check);
 }
 
-bool ModeSetter::FailChannel(Channel& channel, unsigned line) {
+bool ModeSetter::FailChannel(Channel& channel, Check check) {
   system_.ExplainFailure(channel.name(), channel.failure_reason());
   CountedText<255> message;
   message.Append(Channel::failure_category());
   message.Append(" error in file ");
   message.Append(channel.name());
-  return Fail(message.view(), channel.failure_code(), 0, line);
+  return Fail(message.view(), channel.failure_code(), 0, check);
 }
 
 bool ModeSetter::Fail(std::string_view message, std::uint16_t errorCode,
-                      std::uint16_t status, unsigned line) {
+                      std::uint16_t status, Check check) {
   failure_.message.Assign(message);
   failure_.errorCode = errorCode;
   failure_.status = status;
   failure_.place.step = step_;
-  failure_.place.line = static_cast<std::uint16_t>(line);
+  failure_.place.check = check;
   failure_.place.word = wordNumber_;
   failure_.place.printerBytes =
       static_cast<std::uint16_t>(printer_.bytes_written());
@@ -242,13 +249,18 @@ void ModeSetter::ReportFailure() {
 }
 
 void ModeSetter::CloseChannels() {
-  step_ = kCloseChannels;
+  step_ = Step::kCloseChannels;
+  struct Closing {
+    Channel& channel;
+    Check check;
+  };
   // The one opened last first. Once a report is out, nothing more is.
-  for (Channel* channel : {&printer_, &console_}) {
-    if (!channel->is_open()) continue;
-    channel->Close();
-    if (!reported_ && channel->failed()) {
-      FailChannel(*channel, __LINE__);
+  for (Closing closing : {Closing{printer_, Check::kPrinterClose},
+                          Closing{console_, Check::kConsoleClose}}) {
+    if (!closing.channel.is_open()) continue;
+    closing.channel.Close();
+    if (!reported_ && closing.channel.failed()) {
+      FailChannel(closing.channel, closing.check);
       ReportFailure();
     }
   }

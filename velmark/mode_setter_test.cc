@@ -275,127 +275,179 @@ TEST(ModeSetterTest, LongConsoleOutputGoesOutInBlocks) {
     EXPECT_EQ(writes[i], 512u);
 }
 
-TEST(ModeSetterTest, CommandTextThatDoesNotFitIsReportedAfterTheReset) {
-  MemoryDeviceSystem system;
-  system.arguments = {std::string(200, 'x'), std::string(55, 'y')};
-  Outcome out = RunWith(system);
-  EXPECT_EQ(out.status, 1);
-  EXPECT_EQ(out.printer, kReset);
-  EXPECT_EQ(out.console, "");
-  const std::string& report = out.system.standardOutput;
-  EXPECT_EQ(report.rfind("? Error: Parameter retrieval failure\r\n"
-                         "  Error Code    0, Status     1\r\n"
-                         "PC =    5:",
-                         0),
-            0u)
-      << report;
-  EXPECT_NE(report.find(", FP =    0, SP =   46\r\n"), std::string::npos)
-      << report;
-  EXPECT_TRUE(out.system.explained.empty());
-  EXPECT_EQ(out.system.standardError,
-            "velmark: the words are longer than 255 characters\n");
-  // The report is out before the printer gets its bytes.
-  std::vector<std::string> expected{
-      "open con:",      "open lpt1:",  "standard error", "standard output",
-      "write lpt1: 70", "close lpt1:", "close con:"};
-  EXPECT_EQ(out.system.events, expected);
+std::string Repeated(const std::string& text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) repeated += text;
+  return repeated;
 }
 
-TEST(ModeSetterTest, ChannelsThatCannotBeCreatedAreReported) {
-  {
+// Every report a run can give, whole: each device that can fail, at each
+// point where it can. A report comes once, before the printer gets its
+// bytes, and the channels are still closed after it.
+TEST(ModeSetterTest, EachFailureGivesItsWholeReportOnce) {
+  const std::string con_full =
+      "? Error: Device full error in file con:\r\n  Error Code 1008\r\n";
+  const std::string lpt1_full =
+      "? Error: Device full error in file lpt1:\r\n  Error Code 1008\r\n";
+  const std::string pica = "10 characters per inch set.\r\n";
+  const std::string zz_then_pica = Repeated("zz ", 40) + "pica";
+  // ESC/P's normal print is 7 bytes: the 71st fills the printer's block.
+  const std::string normals = "n" + Repeated(" n", 70);
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string refuse_open, refuse_write, refuse_close;
+    std::string report;
+    std::string standard_error;
+    std::vector<std::string> explained;
+    std::string printer, console;
+    std::vector<std::string> events;
+  } cases[] = {
+      {"console not opened",
+       {"pica"},
+       "con:",
+       "",
+       "",
+       "? Error: Device full error in file con:\r\n"
+       "  Error Code 1003\r\n"
+       "PC =    1:    1, FP =    0, SP =    0\r\n",
+       "",
+       {"con: refused to open"},
+       "",
+       "",
+       {"open con:", "standard output"}},
+      {"printer not opened",
+       {"pica"},
+       "lpt1:",
+       "",
+       "",
+       "? Error: Device full error in file lpt1:\r\n"
+       "  Error Code 1003\r\n"
+       "PC =    2:    2, FP =    0, SP =    0\r\n",
+       "",
+       {"lpt1: refused to open"},
+       "",
+       "",
+       {"open con:", "open lpt1:", "standard output", "close con:"}},
+      {"words too long",
+       {std::string(200, 'x'), std::string(55, 'y')},
+       "",
+       "",
+       "",
+       "? Error: Parameter retrieval failure\r\n"
+       "  Error Code    0, Status     1\r\n"
+       "PC =    5:    7, FP =    0, SP =   46\r\n",
+       "velmark: the words are longer than 255 characters\n",
+       {},
+       kReset,
+       "",
+       {"open con:", "open lpt1:", "standard error", "standard output",
+        "write lpt1: 70", "close lpt1:", "close con:"}},
+      {"words too long, ESC/P",
+       {"-e", "escp", std::string(256, 'x')},
+       "",
+       "",
+       "",
+       "? Error: Parameter retrieval failure\r\n"
+       "  Error Code    0, Status     1\r\n"
+       "PC =    5:    7, FP =    0, SP =   14\r\n",
+       "velmark: the words are longer than 255 characters\n",
+       {},
+       kEscpStart,
+       "",
+       {"open con:", "open lpt1:", "standard error", "standard output",
+        "write lpt1: 20", "close lpt1:", "close con:"}},
+      {"console block",
+       {zz_then_pica},
+       "",
+       "con:",
+       "",
+       con_full + "PC =    6:    A, FP =    A, SP =   46\r\n",
+       "",
+       {"con: refused to write"},
+       kReset,  // pica is never reached
+       "",
+       {"open con:", "open lpt1:", "write con: 512", "standard output",
+        "write lpt1: 70", "close lpt1:", "close con:"}},
+      {"printer block",
+       {"-e", "escp", normals},
+       "",
+       "lpt1:",
+       "",
+       lpt1_full + "PC =    6:    9, FP =   47, SP =  200\r\n",
+       "",
+       {"lpt1: refused to write"},
+       "",
+       Repeated("Normal print selected.\r\n", 70),
+       {"open con:", "open lpt1:", "write con: 512", "write con: 512",
+        "write con: 512", "write lpt1: 512", "standard output",
+        "close lpt1:", "write con: 144", "close con:"}},
+      {"printer's last block",
+       {"pica"},
+       "",
+       "lpt1:",
+       "",
+       lpt1_full + "PC =    7:    B, FP =    1, SP =   47\r\n",
+       "",
+       {"lpt1: refused to write"},
+       "",
+       pica,  // the console still gets its confirmation after the report
+       {"open con:", "open lpt1:", "write lpt1: 71",
+        "close lpt1:", "standard output", "write con: 29", "close con:"}},
+      {"printer not closed, console not written",
+       {"pica"},
+       "",
+       "con:",
+       "lpt1:",
+       "? Error: Device full error in file lpt1:\r\n"
+       "  Error Code 1008\r\n"
+       "PC =    7:    B, FP =    1, SP =   47\r\n",
+       "",
+       {"lpt1: refused to close"},  // closed first, and the only one told
+       kReset + "\x1e",
+       "",
+       {"open con:", "open lpt1:", "write lpt1: 71",
+        "close lpt1:", "standard output", "write con: 29", "close con:"}},
+      {"console's last block",
+       {"pica"},
+       "",
+       "con:",
+       "",
+       con_full + "PC =    7:    C, FP =    1, SP =   47\r\n",
+       "",
+       {"con: refused to write"},
+       kReset + "\x1e",
+       "",
+       {"open con:", "open lpt1:", "write lpt1: 71",
+        "close lpt1:", "write con: 29", "close con:", "standard output"}},
+      {"console not closed",
+       {},
+       "",
+       "",
+       "con:",
+       con_full + "PC =    7:    C, FP =    0, SP =   46\r\n",
+       "",
+       {"con: refused to close"},
+       kReset,
+       "",
+       {"open con:", "open lpt1:", "write lpt1: 70",
+        "close lpt1:", "close con:", "standard output"}},
+  };
+  for (const Case& c : cases) {
     MemoryDeviceSystem system;
-    system.refuseOpen = "con:";
-    system.arguments = {"pica"};
+    system.arguments = c.arguments;
+    system.refuseOpen = c.refuse_open;
+    system.refuseWrite = c.refuse_write;
+    system.refuseClose = c.refuse_close;
     Outcome out = RunWith(system);
-    EXPECT_EQ(out.status, 1);
-    EXPECT_EQ(out.system.standardOutput.substr(0, 60),
-              "? Error: Device full error in file con:\r\n"
-              "  Error Code 1003\r\n");
-    EXPECT_EQ(out.system.standardOutput.substr(60, 9), "PC =    1");
-    EXPECT_EQ(out.system.events,
-              (std::vector<std::string>{"open con:", "standard output"}));
-    EXPECT_EQ(out.system.explained,
-              (std::vector<std::string>{"con: refused to open"}));
+    EXPECT_EQ(out.status, 1) << c.name;
+    EXPECT_EQ(out.system.standardOutput, c.report) << c.name;
+    EXPECT_EQ(out.system.standardError, c.standard_error) << c.name;
+    EXPECT_EQ(out.system.explained, c.explained) << c.name;
+    EXPECT_EQ(out.printer, c.printer) << c.name;
+    EXPECT_EQ(out.console, c.console) << c.name;
+    EXPECT_EQ(out.system.events, c.events) << c.name;
   }
-  {
-    MemoryDeviceSystem system;
-    system.refuseOpen = "lpt1:";
-    system.arguments = {"pica"};
-    Outcome out = RunWith(system);
-    EXPECT_EQ(out.status, 1);
-    EXPECT_EQ(out.system.standardOutput.substr(0, 61),
-              "? Error: Device full error in file lpt1:\r\n"
-              "  Error Code 1003\r\n");
-    EXPECT_EQ(out.system.events,
-              (std::vector<std::string>{
-                  "open con:", "open lpt1:", "standard output", "close con:"}));
-    EXPECT_EQ(out.console, "");
-    EXPECT_EQ(out.system.explained,
-              (std::vector<std::string>{"lpt1: refused to open"}));
-  }
-}
-
-TEST(ModeSetterTest, BlockThatCannotBeHandedOnStopsTheRun) {
-  MemoryDeviceSystem system;
-  system.refuseWrite = "con:";
-  std::string text;
-  for (int i = 0; i < 40; ++i) text += "zz ";
-  system.arguments = {text + "pica"};
-  Outcome out = RunWith(system);
-  EXPECT_EQ(out.status, 1);
-  EXPECT_EQ(out.system.standardOutput.substr(0, 60),
-            "? Error: Device full error in file con:\r\n"
-            "  Error Code 1008\r\n");
-  EXPECT_EQ(out.printer, kReset);  // pica was never reached
-  EXPECT_EQ(out.system.explained,
-            (std::vector<std::string>{"con: refused to write"}));
-}
-
-TEST(ModeSetterTest, LastBlockThatCannotBeHandedOnIsReportedOnce) {
-  {
-    MemoryDeviceSystem system;
-    system.refuseWrite = "lpt1:";
-    system.arguments = {"pica"};
-    Outcome out = RunWith(system);
-    EXPECT_EQ(out.status, 1);
-    EXPECT_EQ(out.system.standardOutput.substr(0, 61),
-              "? Error: Device full error in file lpt1:\r\n"
-              "  Error Code 1008\r\n");
-    EXPECT_EQ(out.system.standardOutput.substr(61, 9), "PC =    7");
-    // The console still gets its confirmation after the report.
-    EXPECT_EQ(out.console, "10 characters per inch set.\r\n");
-    EXPECT_EQ(out.system.explained,
-              (std::vector<std::string>{"lpt1: refused to write"}));
-  }
-  {
-    // Both fail at close: only the printer, closed first, is reported.
-    MemoryDeviceSystem system;
-    system.refuseClose = "lpt1:";
-    system.refuseWrite = "con:";
-    system.arguments = {"pica"};
-    Outcome out = RunWith(system);
-    EXPECT_EQ(out.status, 1);
-    EXPECT_EQ(out.system.standardOutput.find("lpt1:"), 35u);
-    EXPECT_EQ(out.system.standardOutput.find("? Error", 1), std::string::npos);
-    EXPECT_EQ(out.system.explained,
-              (std::vector<std::string>{"lpt1: refused to close"}));
-  }
-  {
-    MemoryDeviceSystem system;
-    system.refuseClose = "con:";
-    Outcome out = RunWith(system);
-    EXPECT_EQ(out.status, 1);
-    EXPECT_EQ(out.system.standardOutput.substr(0, 41),
-              "? Error: Device full error in file con:\r\n");
-  }
-}
-
-TEST(ModeSetterTest, FailurePlaceIsTheSameOnEveryRun) {
-  MemoryDeviceSystem system;
-  system.refuseWrite = "lpt1:";
-  system.arguments = {"pica elite"};
-  EXPECT_EQ(RunWith(system).system.standardOutput,
-            RunWith(system).system.standardOutput);
 }
 
 }  // namespace

@@ -177,9 +177,10 @@ TEST_F(VelmarkBinaryTest, ArgumentsAreJoinedByBlanksIntoTheCommandText) {
 
   Result tooLong = Run({words, ""}, console, printer);  // 256 characters
   EXPECT_EQ(tooLong.status, 1);
-  EXPECT_EQ(tooLong.out.substr(0, 71),
+  EXPECT_EQ(tooLong.out,
             "? Error: Parameter retrieval failure\r\n"
-            "  Error Code    0, Status     1\r\n");
+            "  Error Code    0, Status     1\r\n"
+            "PC =    5:    7, FP =    0, SP =   46\r\n");
   EXPECT_EQ(ReadFile(printer), kReset + "\x1e\x1c" + kReset);
 }
 
@@ -199,10 +200,10 @@ TEST_F(VelmarkBinaryTest, ChannelsThatCannotBeOpenedAreReported) {
   std::string missing = Path("no/such/folder/printer");
   Result printer = Run({"pica"}, Path("c"), missing);
   EXPECT_EQ(printer.status, 1);
-  EXPECT_EQ(printer.out.substr(0, 61),
+  EXPECT_EQ(printer.out,
             "? Error: Device full error in file lpt1:\r\n"
-            "  Error Code 1003\r\n");
-  EXPECT_EQ(printer.out.substr(61, 4), "PC =");
+            "  Error Code 1003\r\n"
+            "PC =    2:    2, FP =    0, SP =    0\r\n");
   EXPECT_EQ(printer.err,
             "velmark: lpt1: " + missing + ": No such file or directory\n");
   EXPECT_EQ(ReadFile(Path("c")), "");
@@ -210,9 +211,10 @@ TEST_F(VelmarkBinaryTest, ChannelsThatCannotBeOpenedAreReported) {
 
   Result console = Run({"pica"}, missing, Path("p"));
   EXPECT_EQ(console.status, 1);
-  EXPECT_EQ(console.out.substr(0, 60),
+  EXPECT_EQ(console.out,
             "? Error: Device full error in file con:\r\n"
-            "  Error Code 1003\r\n");
+            "  Error Code 1003\r\n"
+            "PC =    1:    1, FP =    0, SP =    0\r\n");
   EXPECT_EQ(console.err,
             "velmark: con: " + missing + ": No such file or directory\n");
   EXPECT_FALSE(Exists(Path("p")));  // the printer was never opened
@@ -228,9 +230,10 @@ TEST_F(VelmarkBinaryTest, PrinterThatRefusesTheUserIsReported) {
   chmod(console.c_str(), 0666);
   Result result = Run({"pica"}, console, printer, true);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out.substr(0, 61),
+  EXPECT_EQ(result.out,
             "? Error: Device full error in file lpt1:\r\n"
-            "  Error Code 1003\r\n");
+            "  Error Code 1003\r\n"
+            "PC =    2:    2, FP =    0, SP =    0\r\n");
   EXPECT_EQ(result.err, "velmark: lpt1: " + printer + ": Permission denied\n");
   EXPECT_EQ(ReadFile(printer), "kept");
   EXPECT_EQ(ReadFile(console), "");
@@ -247,11 +250,59 @@ TEST_F(VelmarkBinaryTest, UnboundPrinterIsTheFirstParallelPort) {
 TEST_F(VelmarkBinaryTest, PrinterThatCannotTakeTheLastBlockIsReported) {
   Result result = Run({"pica"}, Path("c"), "/dev/full");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out.substr(0, 61),
+  EXPECT_EQ(result.out,
             "? Error: Device full error in file lpt1:\r\n"
-            "  Error Code 1008\r\n");
+            "  Error Code 1008\r\n"
+            "PC =    7:    B, FP =    1, SP =   47\r\n");
   EXPECT_EQ(result.err, "velmark: lpt1: /dev/full: No space left on device\n");
   EXPECT_EQ(ReadFile(Path("c")), "10 characters per inch set.\r\n");
+}
+
+TEST_F(VelmarkBinaryTest, DeviceThatFillsUpIsReportedWhereItFilled) {
+  std::string zz_then_pica, normals, normal_confirmed;
+  for (int i = 0; i < 40; ++i) zz_then_pica += "zz ";
+  zz_then_pica += "pica";
+  // ESC/P's normal print is 7 bytes: the 71st word fills the printer's
+  // block, after 70 confirmed.
+  for (int i = 0; i < 71; ++i) normals += i == 0 ? "n" : " n";
+  for (int i = 0; i < 70; ++i) normal_confirmed += "Normal print selected.\r\n";
+  struct Case {
+    std::vector<std::string> args;
+    bool console_full;  // else the printer
+    std::string report;
+    std::string other;  // what the other device received
+  } cases[] = {
+      {{zz_then_pica},
+       true,
+       "? Error: Device full error in file con:\r\n"
+       "  Error Code 1008\r\n"
+       "PC =    6:    A, FP =    A, SP =   46\r\n",
+       kReset},  // pica is never reached
+      {{"pica"},
+       true,
+       "? Error: Device full error in file con:\r\n"
+       "  Error Code 1008\r\n"
+       "PC =    7:    C, FP =    1, SP =   47\r\n",
+       kReset + "\x1e"},
+      {{"-e", "escp", normals},
+       false,
+       "? Error: Device full error in file lpt1:\r\n"
+       "  Error Code 1008\r\n"
+       "PC =    6:    9, FP =   47, SP =  200\r\n",
+       normal_confirmed},
+  };
+  for (const Case& c : cases) {
+    std::string other = Path("other");
+    unlink(other.c_str());
+    Result result = c.console_full ? Run(c.args, "/dev/full", other)
+                                   : Run(c.args, other, "/dev/full");
+    EXPECT_EQ(result.status, 1) << c.report;
+    EXPECT_EQ(result.out, c.report);
+    EXPECT_EQ(result.err, std::string("velmark: ") +
+                              (c.console_full ? "con" : "lpt1") +
+                              ": /dev/full: No space left on device\n");
+    EXPECT_EQ(ReadFile(other), c.other) << c.report;
+  }
 }
 
 TEST_F(VelmarkBinaryTest, PipeBindingFeedsTheCommand) {
@@ -274,9 +325,10 @@ TEST_F(VelmarkBinaryTest, PipeCommandThatFailsIsReported) {
   for (const Case& c : cases) {
     Result result = Run({"pica"}, Path("c"), c.command);
     EXPECT_EQ(result.status, 1) << c.command;
-    EXPECT_EQ(result.out.substr(0, 61),
+    EXPECT_EQ(result.out,
               "? Error: Device full error in file lpt1:\r\n"
-              "  Error Code 1008\r\n")
+              "  Error Code 1008\r\n"
+              "PC =    7:    B, FP =    1, SP =   47\r\n")
         << c.command;
     EXPECT_EQ(result.err.rfind("velmark: lpt1: " + c.command + ": ", 0), 0u)
         << result.err;
@@ -325,7 +377,10 @@ TEST_F(VelmarkBinaryTest, ClosedStandardDescriptorsNeverBecomeADevice) {
   // Too long a text: a report on stdout and a line on stderr while both
   // devices are open, with each standard descriptor closed in turn.
   std::string words(256, 'x');
-  const std::string reportStart = "? Error: Parameter retrieval failure\r\n";
+  const std::string report =
+      "? Error: Parameter retrieval failure\r\n"
+      "  Error Code    0, Status     1\r\n"
+      "PC =    5:    7, FP =    0, SP =   46\r\n";
   const std::string reason =
       "velmark: the words are longer than 255 characters\n";
   for (std::vector<int> closed :
@@ -341,7 +396,7 @@ TEST_F(VelmarkBinaryTest, ClosedStandardDescriptorsNeverBecomeADevice) {
     EXPECT_EQ(ReadFile(console), "") << name;
     bool outOpen = std::find(closed.begin(), closed.end(), 1) == closed.end();
     bool errOpen = std::find(closed.begin(), closed.end(), 2) == closed.end();
-    EXPECT_EQ(result.out.rfind(reportStart, 0) == 0, outOpen) << name;
+    EXPECT_EQ(result.out, outOpen ? report : "") << name;
     EXPECT_EQ(result.err, errOpen ? reason : "") << name;
   }
 }
@@ -385,9 +440,10 @@ TEST_F(VelmarkBinaryTest, BindingsThatCannotBeOpenedSayWhyOnOneLine) {
             .count();
     EXPECT_LT(seconds, 5.0) << c.binding;
     EXPECT_EQ(result.status, 1) << c.binding;
-    EXPECT_EQ(result.out.substr(0, 61),
+    EXPECT_EQ(result.out,
               "? Error: Device full error in file lpt1:\r\n"
-              "  Error Code 1003\r\n")
+              "  Error Code 1003\r\n"
+              "PC =    2:    2, FP =    0, SP =    0\r\n")
         << c.binding;
     if (c.errEnd.empty()) {
       EXPECT_EQ(result.err, c.err);
