@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "number_text.h"
 #include "project_version.h"
 
 namespace velmark {
@@ -48,7 +49,6 @@ void AppendUsage(CountedText<Capacity>& text) {
 // that it cannot forge a line, and a long one cut short.
 void AppendQuoted(Complaint& text, std::string_view typed) {
   constexpr std::size_t kShownLimit = 64;
-  constexpr std::string_view kHex = "0123456789abcdef";
   text.Append("'");
   std::size_t shown = 0;
   for (char c : typed) {
@@ -59,9 +59,9 @@ void AppendQuoted(Complaint& text, std::string_view typed) {
       break;
     }
     if (byte < 0x20 || byte == 0x7f) {
-      const char escape[] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
-      text.Append({escape, sizeof escape});
-      shown += sizeof escape;
+      text.Append("\\x");
+      text.Append(FormatNumber(byte, Radix::kLowerHex, 2, Fill::kZeros).view());
+      shown += 4;  // \xNN
     } else {
       text.Append({&c, 1});
       ++shown;

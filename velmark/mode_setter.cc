@@ -1,6 +1,6 @@
 #include "mode_setter.h"
 
-#include <array>
+#include "number_text.h"
 
 namespace velmark {
 namespace {
@@ -120,30 +120,20 @@ bool ModeSetter::SetTabStops(std::int16_t interval) {
     if (product < INT16_MIN || product > INT16_MAX)
       return Fail("Signed Math Overflow", kSignedMathOverflow, 0,
                   Check::kTabStopOverflow);
-    if (set.tab_stops == TabStopForm::kBinary) {
-      // One byte each, and never NUL, which would end the list.
-      if (product < 1 || product > 255)
-        return Fail("Signed Value Out of Range", kSignedValueOutOfRange, 0,
-                    Check::kTabStopRange);
+    // One byte each, and never NUL, which would end the list; or three
+    // digits each, so that 8 goes out as "008".
+    bool binary = set.tab_stops == TabStopForm::kBinary;
+    if (binary ? product < 1 || product > 255 : product < 0 || product > 999)
+      return Fail("Signed Value Out of Range", kSignedValueOutOfRange, 0,
+                  Check::kTabStopRange);
+    if (binary) {
       if (!PrinterByte(static_cast<std::uint8_t>(product))) return false;
       continue;
     }
-    // Right-aligned in three, each blank sent as "0": 8 goes out as "008".
-    std::array<char, 6> digits{};
-    std::size_t count = 0;
-    unsigned magnitude =
-        static_cast<unsigned>(product < 0 ? -product : product);
-    do {
-      digits[count++] = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    if (product < 0) digits[count++] = '-';
-    for (std::size_t pad = count; pad < 3; ++pad) {
-      if (!PrinterByte('0')) return false;
-    }
-    while (count > 0) {
-      if (!PrinterByte(static_cast<std::uint8_t>(digits[--count])))
-        return false;
+    NumberText digits = FormatNumber(static_cast<std::uint32_t>(product),
+                                     Radix::kDecimal, 3, Fill::kZeros);
+    for (char digit : digits.view()) {
+      if (!PrinterByte(static_cast<std::uint8_t>(digit))) return false;
     }
     if (i < 16 && !PrinterByte(',')) return false;
   }
