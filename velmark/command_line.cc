@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "ascii_case.h"
 #include "number_text.h"
 #include "project_version.h"
 
@@ -100,12 +101,11 @@ std::string_view After(std::string_view text, std::size_t from) {
   return {text.data() + from, text.size() - from};
 }
 
+// name is in lower case, as the table gives it.
 bool SameIgnoringCase(std::string_view typed, std::string_view name) {
   if (typed.size() != name.size()) return false;
   for (std::size_t i = 0; i < typed.size(); ++i) {
-    char c = typed[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != name[i]) return false;
+    if (LowerCase(typed[i]) != name[i]) return false;
   }
   return true;
 }

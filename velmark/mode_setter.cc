@@ -1,5 +1,6 @@
 #include "mode_setter.h"
 
+#include "ascii_case.h"
 #include "number_text.h"
 
 namespace velmark {
@@ -150,8 +151,7 @@ bool ModeSetter::HandleWord() {
 
   currentWord_.Clear();
   for (std::size_t i = 0; i < n && i < kWordCapacity; ++i) {
-    char c = rest[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    char c = LowerCase(rest[i]);
     currentWord_.Append({&c, 1});
   }
   commandFront_ += n;

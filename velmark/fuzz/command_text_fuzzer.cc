@@ -110,10 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // by the variable instead; bit 4: the name in capitals.
   std::uint8_t choice = data[0];
   bool escp = (choice & 1) != 0;
-  std::string name = escp ? "escp" : "native";
-  if ((choice & 16) != 0) {
-    for (char& c : name) c = static_cast<char>(c - 32);
-  }
+  bool capitals = (choice & 16) != 0;
+  std::string name =
+      escp ? (capitals ? "ESCP" : "escp") : (capitals ? "NATIVE" : "native");
   velmark::MemoryDeviceSystem system;
   if ((choice & 8) != 0) {
     system.variables["VELMARK_EMULATION"] = name;
