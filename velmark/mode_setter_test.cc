@@ -5,30 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "expected_output.h"
 #include "memory_device_system.h"
 
 namespace velmark {
 namespace {
-
-const std::string kTabSetUp =
-    "\x1b\t\r\x1b\t"
-    "008,016,024,032,040,048,056,064,072,080,088,096,104,112,120,128\r";
-const std::string kReset = "\x18" + kTabSetUp;
-
-const std::string kValidWordList =
-    "The following are the valid functions:\r\n"
-    "\r\n"
-    "clear\t\t\t8lpi\t\t\t6lpi\r\n"
-    "enhanced\t\temphasized\t\tdouble\r\n"
-    "normal\t\t\tdataprocessing\t\tletter\r\n"
-    "correspondence\t\tcompressed\t\t17cpi\r\n"
-    "elite\t\t\t12cpi\t\t\tpica\r\n"
-    "10cpi\t\t\t\r\n"
-    "\r\n";
-
-std::string Invalid(const std::string& word) {
-  return "\r\n'" + word + "' is not a valid function.\r\n\r\n";
-}
 
 struct Outcome {
   int status;
@@ -54,7 +35,7 @@ TEST(ModeSetterTest, ResetIsCanAndSixtyNineTabBytes) {
   for (const char* text : {"", " ", "     "}) {
     Outcome out = RunWords(text);
     EXPECT_EQ(out.status, 0);
-    EXPECT_EQ(out.printer, kReset) << '"' << text << '"';
+    EXPECT_EQ(out.printer, kNativeStart) << '"' << text << '"';
     EXPECT_EQ(out.console, "");
     EXPECT_EQ(out.system.standardOutput, "");
   }
@@ -95,22 +76,10 @@ TEST(ModeSetterTest, KnownWordsSendTheirCodesAndConfirm) {
   for (const Case& c : cases) {
     Outcome out = RunWords(c.text);
     EXPECT_EQ(out.status, 0) << c.text;
-    EXPECT_EQ(out.printer, kReset + c.printed) << c.text;
+    EXPECT_EQ(out.printer, kNativeStart + c.printed) << c.text;
     EXPECT_EQ(out.console, c.console) << c.text;
   }
 }
-
-std::string Bytes(std::initializer_list<int> values) {
-  std::string bytes;
-  for (int value : values) bytes += static_cast<char>(value);
-  return bytes;
-}
-
-// ESC/P as its command summaries give it, in decimal: CAN; ESC D, the
-// stops 8 to 128 each as one byte, NUL.
-const std::string kEscpStart =
-    Bytes({24, 27, 68, 8,  16, 24,  32,  40,  48,  56,
-           64, 72, 80, 88, 96, 104, 112, 120, 128, 0});
 
 TEST(ModeSetterTest, EscpWordsSendTheirEscpBytesAfterTheEscpStart) {
   struct Case {
@@ -170,10 +139,10 @@ TEST(ModeSetterTest, VariableChoosesTheSetAndAnOptionWinsOverIt) {
     std::string variable;  // empty: unset
     std::string printer;
   } cases[] = {
-      {{"pica"}, "", kReset + "\x1e"},
+      {{"pica"}, "", kNativeStart + "\x1e"},
       {{"pica"}, "escp", kEscpStart + Bytes({18, 27, 80})},
-      {{"pica"}, "Native", kReset + "\x1e"},
-      {{"-e", "native", "pica"}, "escp", kReset + "\x1e"},
+      {{"pica"}, "Native", kNativeStart + "\x1e"},
+      {{"-e", "native", "pica"}, "escp", kNativeStart + "\x1e"},
       {{"--emulation=escp", "pica"},
        "native",
        kEscpStart + Bytes({18, 27, 80})},
@@ -241,22 +210,23 @@ TEST(ModeSetterTest, InvalidWordsAreReportedAndTheListShownOnce) {
     std::string console;
   } cases[] = {
       {"bogus pica", "\x1e",
-       Invalid("bogus") + kValidWordList + "10 characters per inch set.\r\n"},
-      {"x y", "", Invalid("x") + kValidWordList + Invalid("y")},
-      {"BOGUS", "", Invalid("bogus") + kValidWordList},
-      {"picas", "", Invalid("picas") + kValidWordList},
+       InvalidWord("bogus") + kValidWordList +
+           "10 characters per inch set.\r\n"},
+      {"x y", "", InvalidWord("x") + kValidWordList + InvalidWord("y")},
+      {"BOGUS", "", InvalidWord("bogus") + kValidWordList},
+      {"picas", "", InvalidWord("picas") + kValidWordList},
       // Cut to 15 before the lookup; the rest is no word of its own.
       {"abcdefghijklmnopqrstuvwxyz pica", "\x1e",
-       Invalid("abcdefghijklmno") + kValidWordList +
+       InvalidWord("abcdefghijklmno") + kValidWordList +
            "10 characters per inch set.\r\n"},
-      {"correspondences", "", Invalid("correspondences") + kValidWordList},
-      {"pica\telite", "", Invalid("pica\telite") + kValidWordList},
-      {"\xc9LITE", "", Invalid("\xc9lite") + kValidWordList},
+      {"correspondences", "", InvalidWord("correspondences") + kValidWordList},
+      {"pica\telite", "", InvalidWord("pica\telite") + kValidWordList},
+      {"\xc9LITE", "", InvalidWord("\xc9lite") + kValidWordList},
   };
   for (const Case& c : cases) {
     Outcome out = RunWords(c.text);
     EXPECT_EQ(out.status, 0) << c.text;
-    EXPECT_EQ(out.printer, kReset + c.printed) << c.text;
+    EXPECT_EQ(out.printer, kNativeStart + c.printed) << c.text;
     EXPECT_EQ(out.console, c.console) << c.text;
   }
 }
@@ -265,8 +235,8 @@ TEST(ModeSetterTest, LongConsoleOutputGoesOutInBlocks) {
   std::string text;
   for (int i = 0; i < 40; ++i) text += "zz ";
   Outcome out = RunWords(text);
-  std::string expected = Invalid("zz") + kValidWordList;
-  for (int i = 1; i < 40; ++i) expected += Invalid("zz");
+  std::string expected = InvalidWord("zz") + kValidWordList;
+  for (int i = 1; i < 40; ++i) expected += InvalidWord("zz");
   EXPECT_EQ(out.console, expected);
   const auto& writes = out.system.devices["con:"].writes;
   ASSERT_GE(writes.size(), 2u);
@@ -338,7 +308,7 @@ TEST(ModeSetterTest, EachFailureGivesItsWholeReportOnce) {
        "PC =    5:    7, FP =    0, SP =   46\r\n",
        "velmark: the words are longer than 255 characters\n",
        {},
-       kReset,
+       kNativeStart,
        "",
        {"open con:", "open lpt1:", "standard error", "standard output",
         "write lpt1: 70", "close lpt1:", "close con:"}},
@@ -364,7 +334,7 @@ TEST(ModeSetterTest, EachFailureGivesItsWholeReportOnce) {
        con_full + "PC =    6:    A, FP =    A, SP =   46\r\n",
        "",
        {"con: refused to write"},
-       kReset,  // pica is never reached
+       kNativeStart,  // pica is never reached
        "",
        {"open con:", "open lpt1:", "write con: 512", "standard output",
         "write lpt1: 70", "close lpt1:", "close con:"}},
@@ -403,7 +373,7 @@ TEST(ModeSetterTest, EachFailureGivesItsWholeReportOnce) {
        "PC =    7:    B, FP =    1, SP =   47\r\n",
        "",
        {"lpt1: refused to close"},  // closed first, and the only one told
-       kReset + "\x1e",
+       kNativeStart + "\x1e",
        "",
        {"open con:", "open lpt1:", "write lpt1: 71",
         "close lpt1:", "standard output", "write con: 29", "close con:"}},
@@ -415,7 +385,7 @@ TEST(ModeSetterTest, EachFailureGivesItsWholeReportOnce) {
        con_full + "PC =    7:    C, FP =    1, SP =   47\r\n",
        "",
        {"con: refused to write"},
-       kReset + "\x1e",
+       kNativeStart + "\x1e",
        "",
        {"open con:", "open lpt1:", "write lpt1: 71",
         "close lpt1:", "write con: 29", "close con:", "standard output"}},
@@ -427,7 +397,7 @@ TEST(ModeSetterTest, EachFailureGivesItsWholeReportOnce) {
        con_full + "PC =    7:    C, FP =    0, SP =   46\r\n",
        "",
        {"con: refused to close"},
-       kReset,
+       kNativeStart,
        "",
        {"open con:", "open lpt1:", "write lpt1: 70",
         "close lpt1:", "close con:", "standard output"}},

@@ -11,16 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "expected_output.h"
 #include "memory_device_system.h"
 #include "mode_setter.h"
 
 namespace {
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string bytes;
-  for (int value : values) bytes += static_cast<char>(value);
-  return bytes;
-}
+using velmark::Bytes;
+using velmark::kEscpStart;
+using velmark::kNativeStart;
 
 struct WordCodes {
   const char* word;
@@ -46,13 +45,6 @@ const WordCodes kWords[] = {
     {"8lpi", Bytes({27, 56}), Bytes({27, 48})},
     {"clear", Bytes({24}), Bytes({27, 64})},
 };
-
-const std::string kNativeStart =
-    "\x18\x1b\t\r\x1b\t"
-    "008,016,024,032,040,048,056,064,072,080,088,096,104,112,120,128\r";
-const std::string kEscpStart =
-    Bytes({24, 27, 68, 8,  16, 24,  32,  40,  48,  56,
-           64, 72, 80, 88, 96, 104, 112, 120, 128, 0});
 
 std::string Expected(const std::string& text, bool escp, int& status) {
   std::string printer = escp ? kEscpStart : kNativeStart;

@@ -21,24 +21,14 @@
 #include <vector>
 
 #include "device_io/test_support.h"
+#include "expected_output.h"
 #include "project_version.h"
 
 namespace {
 
-const std::string kReset =
-    "\x18\x1b\t\r\x1b\t"
-    "008,016,024,032,040,048,056,064,072,080,088,096,104,112,120,128\r";
-
-std::string Bytes(std::initializer_list<int> values) {
-  std::string bytes;
-  for (int value : values) bytes += static_cast<char>(value);
-  return bytes;
-}
-
-// ESC/P's start of a run, in decimal: CAN; ESC D, the stops 8 to 128, NUL.
-const std::string kEscpStart =
-    Bytes({24, 27, 68, 8,  16, 24,  32,  40,  48,  56,
-           64, 72, 80, 88, 96, 104, 112, 120, 128, 0});
+using velmark::Bytes;
+using velmark::kEscpStart;
+using velmark::kNativeStart;
 
 const std::string kUsage =
     "usage: velmark [-e native|escp] [WORD...]\n"
@@ -148,7 +138,7 @@ TEST_F(VelmarkBinaryTest, FilesReceiveTheBytesAndEachRunAppends) {
   EXPECT_EQ(first.status, 0);
   EXPECT_EQ(first.out, "");
   EXPECT_EQ(first.err, "");
-  EXPECT_EQ(ReadFile(printer), kReset +
+  EXPECT_EQ(ReadFile(printer), kNativeStart +
                                    "\x1c\x1b"
                                    "8");
   EXPECT_EQ(ReadFile(console),
@@ -156,10 +146,10 @@ TEST_F(VelmarkBinaryTest, FilesReceiveTheBytesAndEachRunAppends) {
 
   Result second = Run({"PICA", "nonsense"}, console, printer);
   EXPECT_EQ(second.status, 0);  // an invalid word is no failure
-  EXPECT_EQ(ReadFile(printer), kReset +
+  EXPECT_EQ(ReadFile(printer), kNativeStart +
                                    "\x1c\x1b"
                                    "8" +
-                                   kReset + "\x1e");
+                                   kNativeStart + "\x1e");
   std::string shown = ReadFile(console);
   EXPECT_NE(shown.find("10 characters per inch set.\r\n\r\n'nonsense' is not "
                        "a valid function.\r\n\r\nThe following are"),
@@ -173,7 +163,7 @@ TEST_F(VelmarkBinaryTest, ArgumentsAreJoinedByBlanksIntoTheCommandText) {
   words += std::string(255 - words.size(), ' ');
   Result fits = Run({words}, console, printer);
   EXPECT_EQ(fits.status, 0);
-  EXPECT_EQ(ReadFile(printer), kReset + "\x1e\x1c");
+  EXPECT_EQ(ReadFile(printer), kNativeStart + "\x1e\x1c");
 
   Result tooLong = Run({words, ""}, console, printer);  // 256 characters
   EXPECT_EQ(tooLong.status, 1);
@@ -181,7 +171,7 @@ TEST_F(VelmarkBinaryTest, ArgumentsAreJoinedByBlanksIntoTheCommandText) {
             "? Error: Parameter retrieval failure\r\n"
             "  Error Code    0, Status     1\r\n"
             "PC =    5:    7, FP =    0, SP =   46\r\n");
-  EXPECT_EQ(ReadFile(printer), kReset + "\x1e\x1c" + kReset);
+  EXPECT_EQ(ReadFile(printer), kNativeStart + "\x1e\x1c" + kNativeStart);
 }
 
 TEST_F(VelmarkBinaryTest, FileBindingIsCreatedWithTheUsualMode) {
@@ -193,7 +183,7 @@ TEST_F(VelmarkBinaryTest, FileBindingIsCreatedWithTheUsualMode) {
   struct stat info {};
   ASSERT_EQ(stat(printer.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
-  EXPECT_EQ(ReadFile(printer), kReset);
+  EXPECT_EQ(ReadFile(printer), kNativeStart);
 }
 
 TEST_F(VelmarkBinaryTest, ChannelsThatCannotBeOpenedAreReported) {
@@ -277,13 +267,13 @@ TEST_F(VelmarkBinaryTest, DeviceThatFillsUpIsReportedWhereItFilled) {
        "? Error: Device full error in file con:\r\n"
        "  Error Code 1008\r\n"
        "PC =    6:    A, FP =    A, SP =   46\r\n",
-       kReset},  // pica is never reached
+       kNativeStart},  // pica is never reached
       {{"pica"},
        true,
        "? Error: Device full error in file con:\r\n"
        "  Error Code 1008\r\n"
        "PC =    7:    C, FP =    1, SP =   47\r\n",
-       kReset + "\x1e"},
+       kNativeStart + "\x1e"},
       {{"-e", "escp", normals},
        false,
        "? Error: Device full error in file lpt1:\r\n"
@@ -310,7 +300,7 @@ TEST_F(VelmarkBinaryTest, PipeBindingFeedsTheCommand) {
   Result result = Run({"elite"}, Path("c"), "|cat > '" + received + "'");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(ReadFile(received), kReset + "\x1c");
+  EXPECT_EQ(ReadFile(received), kNativeStart + "\x1c");
 }
 
 TEST_F(VelmarkBinaryTest, PipeCommandThatFailsIsReported) {
@@ -370,7 +360,7 @@ TEST_F(VelmarkBinaryTest, ConsoleIsTheTerminalEvenWhenStdoutIsRedirected) {
       << screen;
   EXPECT_NE(screen.find("12 characters per inch set."), std::string::npos);
   EXPECT_EQ(ReadFile(outPath), "");
-  EXPECT_EQ(ReadFile(printer), kReset + "\x1e\x1c");
+  EXPECT_EQ(ReadFile(printer), kNativeStart + "\x1e\x1c");
 }
 
 TEST_F(VelmarkBinaryTest, ClosedStandardDescriptorsNeverBecomeADevice) {
@@ -392,7 +382,7 @@ TEST_F(VelmarkBinaryTest, ClosedStandardDescriptorsNeverBecomeADevice) {
     std::string name;
     for (int fd : closed) name += std::to_string(fd);
     EXPECT_EQ(result.status, 1) << name;
-    EXPECT_EQ(ReadFile(printer), kReset) << name;
+    EXPECT_EQ(ReadFile(printer), kNativeStart) << name;
     EXPECT_EQ(ReadFile(console), "") << name;
     bool outOpen = std::find(closed.begin(), closed.end(), 1) == closed.end();
     bool errOpen = std::find(closed.begin(), closed.end(), 2) == closed.end();
@@ -408,7 +398,7 @@ TEST_F(VelmarkBinaryTest, WithoutATerminalTheConsoleIsStandardOutput) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out,
             "12 characters per inch set.\r\n8 lines per inch set.\r\n");
-  EXPECT_EQ(ReadFile(printer), kReset +
+  EXPECT_EQ(ReadFile(printer), kNativeStart +
                                    "\x1c\x1b"
                                    "8");
 }
@@ -466,7 +456,7 @@ TEST_F(VelmarkBinaryTest, NetworkPrinterReceivesTheBytes) {
     Result result = Run({"elite", "8lpi"}, Path("c"), binding);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(printer.Received(), kReset +
+    EXPECT_EQ(printer.Received(), kNativeStart +
                                       "\x1c\x1b"
                                       "8");
   }
@@ -480,7 +470,7 @@ TEST_F(VelmarkBinaryTest, NetworkPrinterReceivesTheBytes) {
 TEST_F(VelmarkBinaryTest, OptionsBeforeTheFirstWordChooseTheCommandSet) {
   // DC2 ESC M, ESC 0; FS, ESC 8.
   const std::string escpElite8lpi = kEscpStart + Bytes({18, 27, 77, 27, 48});
-  const std::string elite8lpi = kReset + Bytes({28, 27, 56});
+  const std::string elite8lpi = kNativeStart + Bytes({28, 27, 56});
   const std::string confirmed =
       "12 characters per inch set.\r\n8 lines per inch set.\r\n";
   struct Case {
@@ -531,7 +521,8 @@ TEST_F(VelmarkBinaryTest, AfterTheFirstWordOptionsAreWords) {
     EXPECT_EQ(result.status, 0) << c.invalid;
     EXPECT_EQ(result.out, "") << c.invalid;
     bool pica = c.args[0] == "pica";
-    EXPECT_EQ(ReadFile(printer), kReset + (pica ? "\x1e" : "")) << c.invalid;
+    EXPECT_EQ(ReadFile(printer), kNativeStart + (pica ? "\x1e" : ""))
+        << c.invalid;
     std::string shown = ReadFile(console);
     std::string expected =
         std::string(pica ? "10 characters per inch set.\r\n" : "") + "\r\n'" +
