@@ -255,10 +255,15 @@ bool JoinWords(std::span<const char* const> words, CommandText& text) {
 
 namespace {
 
-// Appends column, then blanks up to width.
-void AppendColumn(HelpText& text, std::string_view column, std::size_t width) {
+// A line of the help: indented, column and blanks up to width, then what
+// it is for.
+void AppendHelpLine(HelpText& text, std::string_view column, std::size_t width,
+                    std::string_view purpose) {
+  text.Append("  ");
   text.Append(column);
   for (std::size_t i = column.size(); i < width; ++i) text.Append(" ");
+  text.Append(purpose);
+  text.Append("\n");
 }
 
 }  // namespace
@@ -274,7 +279,7 @@ void FormatHelp(HelpText& text) {
       "Options, before the first word:\n");
   for (const Option& option : kOptions) {
     CountedText<40> column;
-    column.Append("  -");
+    column.Append("-");
     column.Append({&option.letter, 1});
     column.Append(", --");
     column.Append(option.name);
@@ -282,35 +287,26 @@ void FormatHelp(HelpText& text) {
       column.Append("=");
       column.Append(option.argument);
     }
-    AppendColumn(text, column.view(), 23);
-    text.Append(option.purpose);
-    text.Append("\n");
+    AppendHelpLine(text, column.view(), 21, option.purpose);
   }
   text.Append(
       "\n"
       "Command sets, named in any case; without -e, VELMARK_EMULATION "
       "names it:\n");
-  for (const CommandSet& set : kCommandSets) {
-    text.Append("  ");
-    AppendColumn(text, set.name, 8);
-    text.Append(set.purpose);
-    text.Append("\n");
-  }
+  for (const CommandSet& set : kCommandSets)
+    AppendHelpLine(text, set.name, 8, set.purpose);
   text.Append(
       "\n"
       "Words, in any case and shortened to any leading part; of several that\n"
       "begin alike, the one lower in this list wins:\n");
   for (const FunctionContents& row : kFunctionContents) {
     CountedText<40> column;
-    column.Append("  ");
     for (std::string_view word : row.words) {
       if (word.empty()) continue;
-      if (column.size() > 2) column.Append(", ");
+      if (!column.empty()) column.Append(", ");
       column.Append(word);
     }
-    AppendColumn(text, column.view(), 26);
-    text.Append(row.message);
-    text.Append("\n");
+    AppendHelpLine(text, column.view(), 24, row.message);
   }
   text.Append(
       "\n"
