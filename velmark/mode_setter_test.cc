@@ -31,22 +31,17 @@ Outcome RunWords(const std::string& text) {
   return RunWith(system);
 }
 
-TEST(ModeSetterTest, ResetIsCanAndSixtyNineTabBytes) {
-  for (const char* text : {"", " ", "     "}) {
-    Outcome out = RunWords(text);
-    EXPECT_EQ(out.status, 0);
-    EXPECT_EQ(out.printer, kNativeStart) << '"' << text << '"';
-    EXPECT_EQ(out.console, "");
-    EXPECT_EQ(out.system.standardOutput, "");
-  }
-}
-
-TEST(ModeSetterTest, KnownWordsSendTheirCodesAndConfirm) {
+// After the reset, each known word's code and its confirmation; each
+// unknown word reported, and the list of words shown once.
+TEST(ModeSetterTest, WordsAreSentAndConfirmedOrReportedAfterTheReset) {
   struct Case {
     const char* text;
-    std::string printed;
+    std::string printed;  // after the reset
     std::string console;
   } cases[] = {
+      {"", "", ""},
+      {" ", "", ""},
+      {"     ", "", ""},
       {"elite 8lpi",
        "\x1c\x1b"
        "8",
@@ -72,12 +67,27 @@ TEST(ModeSetterTest, KnownWordsSendTheirCodesAndConfirm) {
        "Half-dot emphasized print selected.\r\n"
        "Half-dot enhanced print selected.\r\n"
        "6 lines per inch set.\r\n17 characters per inch set.\r\n"},
+      {"bogus pica", "\x1e",
+       InvalidWord("bogus") + kValidWordList +
+           "10 characters per inch set.\r\n"},
+      {"x y", "", InvalidWord("x") + kValidWordList + InvalidWord("y")},
+      {"BOGUS", "", InvalidWord("bogus") + kValidWordList},
+      {"picas", "", InvalidWord("picas") + kValidWordList},
+      // Cut to 15 before the lookup; the rest is no word of its own.
+      {"abcdefghijklmnopqrstuvwxyz pica", "\x1e",
+       InvalidWord("abcdefghijklmno") + kValidWordList +
+           "10 characters per inch set.\r\n"},
+      {"correspondences", "", InvalidWord("correspondences") + kValidWordList},
+      {"pica\telite", "", InvalidWord("pica\telite") + kValidWordList},
+      {"\xc9LITE", "", InvalidWord("\xc9lite") + kValidWordList},
   };
   for (const Case& c : cases) {
     Outcome out = RunWords(c.text);
-    EXPECT_EQ(out.status, 0) << c.text;
-    EXPECT_EQ(out.printer, kNativeStart + c.printed) << c.text;
-    EXPECT_EQ(out.console, c.console) << c.text;
+    std::string shown = '"' + std::string(c.text) + '"';
+    EXPECT_EQ(out.status, 0) << shown;
+    EXPECT_EQ(out.printer, kNativeStart + c.printed) << shown;
+    EXPECT_EQ(out.console, c.console) << shown;
+    EXPECT_EQ(out.system.standardOutput, "") << shown;
   }
 }
 
@@ -201,34 +211,6 @@ TEST(ModeSetterTest, PrinterGetsItsBytesInOneBlockAtTheEnd) {
       out.system.events,
       (std::vector<std::string>{"open con:", "open lpt1:", "write lpt1: 73",
                                 "close lpt1:", "write con: 52", "close con:"}));
-}
-
-TEST(ModeSetterTest, InvalidWordsAreReportedAndTheListShownOnce) {
-  struct Case {
-    const char* text;
-    std::string printed;
-    std::string console;
-  } cases[] = {
-      {"bogus pica", "\x1e",
-       InvalidWord("bogus") + kValidWordList +
-           "10 characters per inch set.\r\n"},
-      {"x y", "", InvalidWord("x") + kValidWordList + InvalidWord("y")},
-      {"BOGUS", "", InvalidWord("bogus") + kValidWordList},
-      {"picas", "", InvalidWord("picas") + kValidWordList},
-      // Cut to 15 before the lookup; the rest is no word of its own.
-      {"abcdefghijklmnopqrstuvwxyz pica", "\x1e",
-       InvalidWord("abcdefghijklmno") + kValidWordList +
-           "10 characters per inch set.\r\n"},
-      {"correspondences", "", InvalidWord("correspondences") + kValidWordList},
-      {"pica\telite", "", InvalidWord("pica\telite") + kValidWordList},
-      {"\xc9LITE", "", InvalidWord("\xc9lite") + kValidWordList},
-  };
-  for (const Case& c : cases) {
-    Outcome out = RunWords(c.text);
-    EXPECT_EQ(out.status, 0) << c.text;
-    EXPECT_EQ(out.printer, kNativeStart + c.printed) << c.text;
-    EXPECT_EQ(out.console, c.console) << c.text;
-  }
 }
 
 TEST(ModeSetterTest, LongConsoleOutputGoesOutInBlocks) {
