@@ -236,153 +236,120 @@ std::string Repeated(const std::string& text, int times) {
 // point where it can. A report comes once, before the printer gets its
 // bytes, and the channels are still closed after it.
 TEST(ModeSetterTest, EachFailureGivesItsWholeReportOnce) {
-  const std::string con_full =
-      "? Error: Device full error in file con:\r\n  Error Code 1008\r\n";
-  const std::string lpt1_full =
-      "? Error: Device full error in file lpt1:\r\n  Error Code 1008\r\n";
-  const std::string pica = "10 characters per inch set.\r\n";
   const std::string zz_then_pica = Repeated("zz ", 40) + "pica";
   // ESC/P's normal print is 7 bytes: the 71st fills the printer's block.
   const std::string normals = "n" + Repeated(" n", 70);
+  // What a case leaves out is empty.
   struct Case {
-    const char* name;
-    std::vector<std::string> arguments;
-    std::string refuse_open, refuse_write, refuse_close;
-    std::string report;
-    std::string standard_error;
-    std::vector<std::string> explained;
-    std::string printer, console;
-    std::vector<std::string> events;
+    const char* name = "";
+    std::vector<std::string> arguments = {};
+    std::string refuse_open = {}, refuse_write = {}, refuse_close = {};
+    std::string report = {};
+    std::string standard_error = {};
+    std::vector<std::string> explained = {};
+    std::string printer = {}, console = {};
+    std::vector<std::string> events = {};
   } cases[] = {
-      {"console not opened",
-       {"pica"},
-       "con:",
-       "",
-       "",
-       "? Error: Device full error in file con:\r\n"
-       "  Error Code 1003\r\n"
-       "PC =    1:    1, FP =    0, SP =    0\r\n",
-       "",
-       {"con: refused to open"},
-       "",
-       "",
-       {"open con:", "standard output"}},
-      {"printer not opened",
-       {"pica"},
-       "lpt1:",
-       "",
-       "",
-       "? Error: Device full error in file lpt1:\r\n"
-       "  Error Code 1003\r\n"
-       "PC =    2:    2, FP =    0, SP =    0\r\n",
-       "",
-       {"lpt1: refused to open"},
-       "",
-       "",
-       {"open con:", "open lpt1:", "standard output", "close con:"}},
-      {"words too long",
-       {std::string(200, 'x'), std::string(55, 'y')},
-       "",
-       "",
-       "",
-       "? Error: Parameter retrieval failure\r\n"
-       "  Error Code    0, Status     1\r\n"
-       "PC =    5:    7, FP =    0, SP =   46\r\n",
-       "velmark: the words are longer than 255 characters\n",
-       {},
-       kNativeStart,
-       "",
-       {"open con:", "open lpt1:", "standard error", "standard output",
-        "write lpt1: 70", "close lpt1:", "close con:"}},
-      {"words too long, ESC/P",
-       {"-e", "escp", std::string(256, 'x')},
-       "",
-       "",
-       "",
-       "? Error: Parameter retrieval failure\r\n"
-       "  Error Code    0, Status     1\r\n"
-       "PC =    5:    7, FP =    0, SP =   14\r\n",
-       "velmark: the words are longer than 255 characters\n",
-       {},
-       kEscpStart,
-       "",
-       {"open con:", "open lpt1:", "standard error", "standard output",
-        "write lpt1: 20", "close lpt1:", "close con:"}},
-      {"console block",
-       {zz_then_pica},
-       "",
-       "con:",
-       "",
-       con_full + "PC =    6:    A, FP =    A, SP =   46\r\n",
-       "",
-       {"con: refused to write"},
-       kNativeStart,  // pica is never reached
-       "",
-       {"open con:", "open lpt1:", "write con: 512", "standard output",
-        "write lpt1: 70", "close lpt1:", "close con:"}},
-      {"printer block",
-       {"-e", "escp", normals},
-       "",
-       "lpt1:",
-       "",
-       lpt1_full + "PC =    6:    9, FP =   47, SP =  200\r\n",
-       "",
-       {"lpt1: refused to write"},
-       "",
-       Repeated("Normal print selected.\r\n", 70),
-       {"open con:", "open lpt1:", "write con: 512", "write con: 512",
-        "write con: 512", "write lpt1: 512", "standard output",
-        "close lpt1:", "write con: 144", "close con:"}},
-      {"printer's last block",
-       {"pica"},
-       "",
-       "lpt1:",
-       "",
-       lpt1_full + "PC =    7:    B, FP =    1, SP =   47\r\n",
-       "",
-       {"lpt1: refused to write"},
-       "",
-       pica,  // the console still gets its confirmation after the report
-       {"open con:", "open lpt1:", "write lpt1: 71",
-        "close lpt1:", "standard output", "write con: 29", "close con:"}},
-      {"printer not closed, console not written",
-       {"pica"},
-       "",
-       "con:",
-       "lpt1:",
-       "? Error: Device full error in file lpt1:\r\n"
-       "  Error Code 1008\r\n"
-       "PC =    7:    B, FP =    1, SP =   47\r\n",
-       "",
-       {"lpt1: refused to close"},  // closed first, and the only one told
-       kNativeStart + "\x1e",
-       "",
-       {"open con:", "open lpt1:", "write lpt1: 71",
-        "close lpt1:", "standard output", "write con: 29", "close con:"}},
-      {"console's last block",
-       {"pica"},
-       "",
-       "con:",
-       "",
-       con_full + "PC =    7:    C, FP =    1, SP =   47\r\n",
-       "",
-       {"con: refused to write"},
-       kNativeStart + "\x1e",
-       "",
-       {"open con:", "open lpt1:", "write lpt1: 71",
-        "close lpt1:", "write con: 29", "close con:", "standard output"}},
-      {"console not closed",
-       {},
-       "",
-       "",
-       "con:",
-       con_full + "PC =    7:    C, FP =    0, SP =   46\r\n",
-       "",
-       {"con: refused to close"},
-       kNativeStart,
-       "",
-       {"open con:", "open lpt1:", "write lpt1: 70",
-        "close lpt1:", "close con:", "standard output"}},
+      {.name = "console not opened",
+       .arguments = {"pica"},
+       .refuse_open = "con:",
+       .report = "? Error: Device full error in file con:\r\n"
+                 "  Error Code 1003\r\n"
+                 "PC =    1:    1, FP =    0, SP =    0\r\n",
+       .explained = {"con: refused to open"},
+       .events = {"open con:", "standard output"}},
+      {.name = "printer not opened",
+       .arguments = {"pica"},
+       .refuse_open = "lpt1:",
+       .report = "? Error: Device full error in file lpt1:\r\n"
+                 "  Error Code 1003\r\n"
+                 "PC =    2:    2, FP =    0, SP =    0\r\n",
+       .explained = {"lpt1: refused to open"},
+       .events = {"open con:", "open lpt1:", "standard output", "close con:"}},
+      {.name = "words too long",
+       .arguments = {std::string(200, 'x'), std::string(55, 'y')},
+       .report = "? Error: Parameter retrieval failure\r\n"
+                 "  Error Code    0, Status     1\r\n"
+                 "PC =    5:    7, FP =    0, SP =   46\r\n",
+       .standard_error = "velmark: the words are longer than 255 characters\n",
+       .printer = kNativeStart,
+       .events = {"open con:", "open lpt1:", "standard error",
+                  "standard output", "write lpt1: 70",
+                  "close lpt1:", "close con:"}},
+      {.name = "words too long, ESC/P",
+       .arguments = {"-e", "escp", std::string(256, 'x')},
+       .report = "? Error: Parameter retrieval failure\r\n"
+                 "  Error Code    0, Status     1\r\n"
+                 "PC =    5:    7, FP =    0, SP =   14\r\n",
+       .standard_error = "velmark: the words are longer than 255 characters\n",
+       .printer = kEscpStart,
+       .events = {"open con:", "open lpt1:", "standard error",
+                  "standard output", "write lpt1: 20",
+                  "close lpt1:", "close con:"}},
+      {.name = "console block",
+       .arguments = {zz_then_pica},
+       .refuse_write = "con:",
+       .report = "? Error: Device full error in file con:\r\n"
+                 "  Error Code 1008\r\n"
+                 "PC =    6:    A, FP =    A, SP =   46\r\n",
+       .explained = {"con: refused to write"},
+       .printer = kNativeStart,  // pica is never reached
+       .events = {"open con:", "open lpt1:", "write con: 512",
+                  "standard output", "write lpt1: 70",
+                  "close lpt1:", "close con:"}},
+      {.name = "printer block",
+       .arguments = {"-e", "escp", normals},
+       .refuse_write = "lpt1:",
+       .report = "? Error: Device full error in file lpt1:\r\n"
+                 "  Error Code 1008\r\n"
+                 "PC =    6:    9, FP =   47, SP =  200\r\n",
+       .explained = {"lpt1: refused to write"},
+       .console = Repeated("Normal print selected.\r\n", 70),
+       .events = {"open con:", "open lpt1:", "write con: 512", "write con: 512",
+                  "write con: 512", "write lpt1: 512", "standard output",
+                  "close lpt1:", "write con: 144", "close con:"}},
+      {.name = "printer's last block",
+       .arguments = {"pica"},
+       .refuse_write = "lpt1:",
+       .report = "? Error: Device full error in file lpt1:\r\n"
+                 "  Error Code 1008\r\n"
+                 "PC =    7:    B, FP =    1, SP =   47\r\n",
+       .explained = {"lpt1: refused to write"},
+       // The console still gets its confirmation after the report.
+       .console = "10 characters per inch set.\r\n",
+       .events = {"open con:", "open lpt1:", "write lpt1: 71", "close lpt1:",
+                  "standard output", "write con: 29", "close con:"}},
+      {.name = "printer not closed, console not written",
+       .arguments = {"pica"},
+       .refuse_write = "con:",
+       .refuse_close = "lpt1:",
+       .report = "? Error: Device full error in file lpt1:\r\n"
+                 "  Error Code 1008\r\n"
+                 "PC =    7:    B, FP =    1, SP =   47\r\n",
+       // Closed first, and the only one told.
+       .explained = {"lpt1: refused to close"},
+       .printer = kNativeStart + "\x1e",
+       .events = {"open con:", "open lpt1:", "write lpt1: 71", "close lpt1:",
+                  "standard output", "write con: 29", "close con:"}},
+      {.name = "console's last block",
+       .arguments = {"pica"},
+       .refuse_write = "con:",
+       .report = "? Error: Device full error in file con:\r\n"
+                 "  Error Code 1008\r\n"
+                 "PC =    7:    C, FP =    1, SP =   47\r\n",
+       .explained = {"con: refused to write"},
+       .printer = kNativeStart + "\x1e",
+       .events = {"open con:", "open lpt1:", "write lpt1: 71", "close lpt1:",
+                  "write con: 29", "close con:", "standard output"}},
+      {.name = "console not closed",
+       .refuse_close = "con:",
+       .report = "? Error: Device full error in file con:\r\n"
+                 "  Error Code 1008\r\n"
+                 "PC =    7:    C, FP =    0, SP =   46\r\n",
+       .explained = {"con: refused to close"},
+       .printer = kNativeStart,
+       .events = {"open con:", "open lpt1:", "write lpt1: 70",
+                  "close lpt1:", "close con:", "standard output"}},
   };
   for (const Case& c : cases) {
     MemoryDeviceSystem system;
