@@ -128,6 +128,18 @@ class VelmarkBinaryTest : public ::testing::Test {
     return result;
   }
 
+  // Runs velmark with VELMARK_EMULATION set to emulation, and checks that
+  // it opens neither of the files its devices are bound to.
+  Result RunOpeningNoDevice(const std::vector<std::string>& args,
+                            const std::string& emulation) {
+    std::string printer = Path("p"), console = Path("c");
+    emulation_ = emulation;
+    Result result = Run(args, console, printer);
+    EXPECT_FALSE(Exists(printer)) << args[0];
+    EXPECT_FALSE(Exists(console)) << args[0];
+    return result;
+  }
+
   std::string dir_;
   std::string emulation_;  // VELMARK_EMULATION for Run; unset when empty
 };
@@ -546,9 +558,7 @@ TEST_F(VelmarkBinaryTest, HelpAndVersionOpenNoDevice) {
       {{"--version"}, "", version},
   };
   for (const Case& c : cases) {
-    std::string printer = Path("p"), console = Path("c");
-    emulation_ = c.emulation;
-    Result result = Run(c.args, console, printer);
+    Result result = RunOpeningNoDevice(c.args, c.emulation);
     EXPECT_EQ(result.status, 0) << c.args[0];
     EXPECT_EQ(result.err, "") << c.args[0];
     if (c.out == version) {
@@ -558,8 +568,6 @@ TEST_F(VelmarkBinaryTest, HelpAndVersionOpenNoDevice) {
       EXPECT_NE(result.out.find("\n  escp "), std::string::npos);
       EXPECT_NE(result.out.find("\n  clear "), std::string::npos);
     }
-    EXPECT_FALSE(Exists(printer)) << c.args[0];
-    EXPECT_FALSE(Exists(console)) << c.args[0];
   }
 }
 
@@ -581,14 +589,10 @@ TEST_F(VelmarkBinaryTest, RefusedCommandLinesOpenNoDevice) {
        "velmark: VELMARK_EMULATION: unknown command set 'bogus'" + sets},
   };
   for (const Case& c : cases) {
-    std::string printer = Path("p"), console = Path("c");
-    emulation_ = c.emulation;
-    Result result = Run(c.args, console, printer);
+    Result result = RunOpeningNoDevice(c.args, c.emulation);
     EXPECT_EQ(result.status, 2) << c.args[0];
     EXPECT_EQ(result.out, "") << c.args[0];
     EXPECT_EQ(result.err, c.err) << c.args[0];
-    EXPECT_FALSE(Exists(printer)) << c.args[0];
-    EXPECT_FALSE(Exists(console)) << c.args[0];
   }
 }
 
