@@ -18,7 +18,7 @@ TEST(ChannelTest, HandsOnWholeBlocksAndTheRestAtClose) {
   const auto& device = system.devices["lpt1:"];
   EXPECT_EQ(device.writes, (std::vector<std::size_t>{512, 512, 76}));
   ASSERT_EQ(device.bytes.size(), 1100u);
-  for (int i = 0; i < 1100; ++i)
+  for (std::size_t i = 0; i < 1100; ++i)
     ASSERT_EQ(static_cast<uint8_t>(device.bytes[i]), static_cast<uint8_t>(i));
   EXPECT_TRUE(device.closed);
   EXPECT_FALSE(channel.failed());
