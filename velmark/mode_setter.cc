@@ -64,12 +64,12 @@ bool ModeSetter::RunSteps() {
   }
   // Blanks before the first word are skipped like those between words.
   std::string_view text = commandText_.view();
-  commandFront_ = 0;
-  while (commandFront_ < text.size() && text[commandFront_] == kBlank)
-    ++commandFront_;
+  command_front_ = 0;
+  while (command_front_ < text.size() && text[command_front_] == kBlank)
+    ++command_front_;
 
   step_ = Step::kHandleWords;
-  while (commandFront_ < text.size()) {
+  while (command_front_ < text.size()) {
     if (!HandleWord()) return false;
   }
   step_ = Step::kCloseChannels;
@@ -142,10 +142,10 @@ bool ModeSetter::SetTabStops(std::int16_t interval) {
 }
 
 bool ModeSetter::HandleWord() {
-  ++wordNumber_;
+  ++word_number_;
   std::string_view text = commandText_.view();
-  std::string_view rest(text.data() + commandFront_,
-                        text.size() - commandFront_);
+  std::string_view rest(text.data() + command_front_,
+                        text.size() - command_front_);
   std::size_t n = rest.find(kBlank);
   if (n == std::string_view::npos) n = rest.size();
 
@@ -154,9 +154,9 @@ bool ModeSetter::HandleWord() {
     char c = LowerCase(rest[i]);
     currentWord_.Append({&c, 1});
   }
-  commandFront_ += n;
-  while (commandFront_ < text.size() && text[commandFront_] == kBlank)
-    ++commandFront_;
+  command_front_ += n;
+  while (command_front_ < text.size() && text[command_front_] == kBlank)
+    ++command_front_;
 
   std::int16_t entry = FindWord(table_, currentWord_.view());
   if (entry == kNoEntry) return ReportInvalidWord();
@@ -218,15 +218,15 @@ bool ModeSetter::FailChannel(Channel& channel, Check check) {
   return Fail(message.view(), channel.failure_code(), 0, check);
 }
 
-bool ModeSetter::Fail(std::string_view message, std::uint16_t errorCode,
+bool ModeSetter::Fail(std::string_view message, std::uint16_t error_code,
                       std::uint16_t status, Check check) {
   failure_.message.Assign(message);
-  failure_.errorCode = errorCode;
+  failure_.error_code = error_code;
   failure_.status = status;
   failure_.place.step = step_;
   failure_.place.check = check;
-  failure_.place.word = wordNumber_;
-  failure_.place.printerBytes =
+  failure_.place.word = word_number_;
+  failure_.place.printer_bytes =
       static_cast<std::uint16_t>(printer_.bytes_written());
   return false;
 }

@@ -48,7 +48,7 @@ class ModeSetter {
   bool ConsoleLineEnd();
   // check names the place that looked, for the "PC =" line.
   bool Checked(Channel& channel, Check check);
-  bool Fail(std::string_view message, std::uint16_t errorCode,
+  bool Fail(std::string_view message, std::uint16_t error_code,
             std::uint16_t status, Check check);
   bool FailChannel(Channel& channel, Check check);
   void ReportFailure();
@@ -61,11 +61,11 @@ class ModeSetter {
   std::span<const char* const> words_;
   FunctionTable table_;
   CommandText commandText_;
-  std::size_t commandFront_ = 0;  // what is left starts here
+  std::size_t command_front_ = 0;  // what is left starts here
   Word currentWord_;
   bool listShown_ = false;
   Step step_ = Step::kOpenConsole;
-  std::uint16_t wordNumber_ = 0;
+  std::uint16_t word_number_ = 0;
   Failure failure_;
   bool reported_ = false;
 };

@@ -87,7 +87,7 @@ TEST(ModeSetterTest, WordsAreSentAndConfirmedOrReportedAfterTheReset) {
     EXPECT_EQ(out.status, 0) << shown;
     EXPECT_EQ(out.printer, kNativeStart + c.printed) << shown;
     EXPECT_EQ(out.console, c.console) << shown;
-    EXPECT_EQ(out.system.standardOutput, "") << shown;
+    EXPECT_EQ(out.system.standard_output, "") << shown;
   }
 }
 
@@ -191,12 +191,12 @@ TEST(ModeSetterTest, HelpVersionAndRefusalsOpenNoDevice) {
     if (!c.variable.empty()) system.variables["VELMARK_EMULATION"] = c.variable;
     Outcome out = RunWith(system);
     EXPECT_EQ(out.status, c.status) << c.arguments[0];
-    EXPECT_EQ(out.system.standardOutput.rfind(c.output_start, 0), 0u)
-        << out.system.standardOutput;
-    EXPECT_EQ(out.system.standardOutput.empty(), c.output_start.empty());
-    EXPECT_EQ(out.system.standardError.rfind(c.error_start, 0), 0u)
-        << out.system.standardError;
-    EXPECT_EQ(out.system.standardError.empty(), c.error_start.empty());
+    EXPECT_EQ(out.system.standard_output.rfind(c.output_start, 0), 0u)
+        << out.system.standard_output;
+    EXPECT_EQ(out.system.standard_output.empty(), c.output_start.empty());
+    EXPECT_EQ(out.system.standard_error.rfind(c.error_start, 0), 0u)
+        << out.system.standard_error;
+    EXPECT_EQ(out.system.standard_error.empty(), c.error_start.empty());
     // The one thing done: the text written.
     EXPECT_EQ(out.system.events,
               std::vector<std::string>{c.status == 0 ? "standard output"
@@ -354,13 +354,13 @@ TEST(ModeSetterTest, EachFailureGivesItsWholeReportOnce) {
   for (const Case& c : cases) {
     MemoryDeviceSystem system;
     system.arguments = c.arguments;
-    system.refuseOpen = c.refuse_open;
-    system.refuseWrite = c.refuse_write;
-    system.refuseClose = c.refuse_close;
+    system.refuse_open = c.refuse_open;
+    system.refuse_write = c.refuse_write;
+    system.refuse_close = c.refuse_close;
     Outcome out = RunWith(system);
     EXPECT_EQ(out.status, 1) << c.name;
-    EXPECT_EQ(out.system.standardOutput, c.report) << c.name;
-    EXPECT_EQ(out.system.standardError, c.standard_error) << c.name;
+    EXPECT_EQ(out.system.standard_output, c.report) << c.name;
+    EXPECT_EQ(out.system.standard_error, c.standard_error) << c.name;
     EXPECT_EQ(out.system.explained, c.explained) << c.name;
     EXPECT_EQ(out.printer, c.printer) << c.name;
     EXPECT_EQ(out.console, c.console) << c.name;

@@ -180,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   Outcome expected = Expected(text, escp);
   if (status != expected.status || printer != expected.printer ||
       system.devices["con:"].bytes != expected.console ||
-      system.standardOutput != expected.standard_output)
+      system.standard_output != expected.standard_output)
     std::abort();
   return 0;
 }

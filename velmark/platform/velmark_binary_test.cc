@@ -63,31 +63,31 @@ class VelmarkBinaryTest : public ::testing::Test {
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
   struct Options {
-    bool asUser = false;
-    std::vector<int> closed;  // standard descriptors velmark starts without
-    bool noTerminal = false;  // a session of its own, with no terminal
+    bool as_user = false;
+    std::vector<int> closed;   // standard descriptors velmark starts without
+    bool no_terminal = false;  // a session of its own, with no terminal
   };
 
   // Runs velmark with args and the given DEVICE_* bindings (an empty value
   // leaves the variable unset); stdin is /dev/null.
   Result Run(const std::vector<std::string>& args, const std::string& con,
-             const std::string& lpt1, bool asUser = false) {
-    return Run(args, con, lpt1, Options{asUser, {}, false});
+             const std::string& lpt1, bool as_user = false) {
+    return Run(args, con, lpt1, Options{as_user, {}, false});
   }
   Result Run(const std::vector<std::string>& args, const std::string& con,
              const std::string& lpt1, const Options& options) {
-    bool asUser = options.asUser;
+    bool as_user = options.as_user;
     // Root may write anywhere, so a refusal is tried as a plain user, with
     // a copy of the binary that user can reach.
     std::string binary = VELMARK_BINARY;
-    bool dropRoot = asUser && geteuid() == 0;
-    if (dropRoot) {
+    bool drop_root = as_user && geteuid() == 0;
+    if (drop_root) {
       binary = Path("velmark");
       std::string copy = "cp '" VELMARK_BINARY "' '" + binary + "'";
       EXPECT_EQ(system(copy.c_str()), 0);
       chmod(dir_.c_str(), 0755);
     }
-    std::string outPath = Path("stdout"), errPath = Path("stderr");
+    std::string out_path = Path("stdout"), err_path = Path("stderr");
     pid_t child = fork();
     if (child == 0) {
       unsetenv("DEVICE_CON");
@@ -98,8 +98,8 @@ class VelmarkBinaryTest : public ::testing::Test {
       if (!con.empty()) setenv("DEVICE_CON", con.c_str(), 1);
       if (!lpt1.empty()) setenv("DEVICE_LPT1", lpt1.c_str(), 1);
       int in = open("/dev/null", O_RDONLY);
-      int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(in, 0);
       dup2(out, 1);
       dup2(err, 2);
@@ -107,9 +107,9 @@ class VelmarkBinaryTest : public ::testing::Test {
         if (fd > 2) close(fd);
       }
       for (int fd : options.closed) close(fd);
-      if (options.noTerminal) setsid();
-      if (dropRoot && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
-                       setuid(65534) != 0))
+      if (options.no_terminal) setsid();
+      if (drop_root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
+                        setuid(65534) != 0))
         _exit(125);
       std::vector<char*> argv{const_cast<char*>(binary.c_str())};
       for (const std::string& arg : args)
@@ -123,8 +123,8 @@ class VelmarkBinaryTest : public ::testing::Test {
     Result result;
     result.status =
         WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = ReadFile(outPath);
-    result.err = ReadFile(errPath);
+    result.out = ReadFile(out_path);
+    result.err = ReadFile(err_path);
     return result;
   }
 
@@ -177,9 +177,9 @@ TEST_F(VelmarkBinaryTest, ArgumentsAreJoinedByBlanksIntoTheCommandText) {
   EXPECT_EQ(fits.status, 0);
   EXPECT_EQ(ReadFile(printer), kNativeStart + "\x1e\x1c");
 
-  Result tooLong = Run({words, ""}, console, printer);  // 256 characters
-  EXPECT_EQ(tooLong.status, 1);
-  EXPECT_EQ(tooLong.out,
+  Result too_long = Run({words, ""}, console, printer);  // 256 characters
+  EXPECT_EQ(too_long.status, 1);
+  EXPECT_EQ(too_long.out,
             "? Error: Parameter retrieval failure\r\n"
             "  Error Code    0, Status     1\r\n"
             "PC =    5:    7, FP =    0, SP =   46\r\n");
@@ -342,14 +342,14 @@ TEST_F(VelmarkBinaryTest, PipeCommandThatFailsIsReported) {
 }
 
 TEST_F(VelmarkBinaryTest, ConsoleIsTheTerminalEvenWhenStdoutIsRedirected) {
-  std::string outPath = Path("stdout"), printer = Path("p");
+  std::string out_path = Path("stdout"), printer = Path("p");
   int master = -1;
   pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
   ASSERT_GE(child, 0);
   if (child == 0) {
     unsetenv("DEVICE_CON");
     setenv("DEVICE_LPT1", printer.c_str(), 1);
-    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, 1);
     execl(VELMARK_BINARY, VELMARK_BINARY, "pica", "12cpi", nullptr);
     _exit(126);
@@ -371,7 +371,7 @@ TEST_F(VelmarkBinaryTest, ConsoleIsTheTerminalEvenWhenStdoutIsRedirected) {
   EXPECT_NE(screen.find("10 characters per inch set."), std::string::npos)
       << screen;
   EXPECT_NE(screen.find("12 characters per inch set."), std::string::npos);
-  EXPECT_EQ(ReadFile(outPath), "");
+  EXPECT_EQ(ReadFile(out_path), "");
   EXPECT_EQ(ReadFile(printer), kNativeStart + "\x1e\x1c");
 }
 
@@ -396,10 +396,10 @@ TEST_F(VelmarkBinaryTest, ClosedStandardDescriptorsNeverBecomeADevice) {
     EXPECT_EQ(result.status, 1) << name;
     EXPECT_EQ(ReadFile(printer), kNativeStart) << name;
     EXPECT_EQ(ReadFile(console), "") << name;
-    bool outOpen = std::find(closed.begin(), closed.end(), 1) == closed.end();
-    bool errOpen = std::find(closed.begin(), closed.end(), 2) == closed.end();
-    EXPECT_EQ(result.out, outOpen ? report : "") << name;
-    EXPECT_EQ(result.err, errOpen ? reason : "") << name;
+    bool out_open = std::find(closed.begin(), closed.end(), 1) == closed.end();
+    bool err_open = std::find(closed.begin(), closed.end(), 2) == closed.end();
+    EXPECT_EQ(result.out, out_open ? report : "") << name;
+    EXPECT_EQ(result.err, err_open ? reason : "") << name;
   }
 }
 
@@ -418,12 +418,12 @@ TEST_F(VelmarkBinaryTest, WithoutATerminalTheConsoleIsStandardOutput) {
 TEST_F(VelmarkBinaryTest, BindingsThatCannotBeOpenedSayWhyOnOneLine) {
   std::string fifo = Path("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
-  std::string longPath =
+  std::string long_path =
       Path(std::string(2500, 'a') + "/" + std::string(2500, 'b'));
   struct Case {
     std::string binding;
     std::string err;  // the whole stderr, or its start and end
-    std::string errEnd;
+    std::string err_end;
   } cases[] = {
       {fifo, "velmark: lpt1: " + fifo + ": no reader on the FIFO\n", ""},
       {"|", "velmark: lpt1: |: empty command\n", ""},
@@ -432,7 +432,7 @@ TEST_F(VelmarkBinaryTest, BindingsThatCannotBeOpenedSayWhyOnOneLine) {
        "velmark: lpt1: " + Path("x\\nvelmark: lpt1: forged/p") +
            ": No such file or directory\n",
        ""},
-      {longPath, "velmark: lpt1: " + dir_, "b: File name too long\n"},
+      {long_path, "velmark: lpt1: " + dir_, "b: File name too long\n"},
   };
   for (const Case& c : cases) {
     auto start = std::chrono::steady_clock::now();
@@ -447,11 +447,11 @@ TEST_F(VelmarkBinaryTest, BindingsThatCannotBeOpenedSayWhyOnOneLine) {
               "  Error Code 1003\r\n"
               "PC =    2:    2, FP =    0, SP =    0\r\n")
         << c.binding;
-    if (c.errEnd.empty()) {
+    if (c.err_end.empty()) {
       EXPECT_EQ(result.err, c.err);
     } else {
       EXPECT_EQ(result.err.rfind(c.err, 0), 0u) << result.err;
-      EXPECT_TRUE(result.err.ends_with(c.errEnd)) << result.err;
+      EXPECT_TRUE(result.err.ends_with(c.err_end)) << result.err;
       EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
       EXPECT_LT(result.err.size(), 300u);
     }
@@ -481,8 +481,8 @@ TEST_F(VelmarkBinaryTest, NetworkPrinterReceivesTheBytes) {
 
 TEST_F(VelmarkBinaryTest, OptionsBeforeTheFirstWordChooseTheCommandSet) {
   // DC2 ESC M, ESC 0; FS, ESC 8.
-  const std::string escpElite8lpi = kEscpStart + Bytes({18, 27, 77, 27, 48});
-  const std::string elite8lpi = kNativeStart + Bytes({28, 27, 56});
+  const std::string escp_elite_8lpi = kEscpStart + Bytes({18, 27, 77, 27, 48});
+  const std::string elite_8lpi = kNativeStart + Bytes({28, 27, 56});
   const std::string confirmed =
       "12 characters per inch set.\r\n8 lines per inch set.\r\n";
   struct Case {
@@ -490,16 +490,16 @@ TEST_F(VelmarkBinaryTest, OptionsBeforeTheFirstWordChooseTheCommandSet) {
     std::string emulation;
     std::string printer;
   } cases[] = {
-      {{"elite", "8lpi"}, "", elite8lpi},
-      {{"-e", "escp", "elite", "8lpi"}, "", escpElite8lpi},
-      {{"-eEscP", "elite", "8lpi"}, "", escpElite8lpi},
-      {{"--emulation=escp", "elite", "8lpi"}, "", escpElite8lpi},
-      {{"--emulation", "ESCP", "elite", "8lpi"}, "", escpElite8lpi},
-      {{"-e", "native", "elite", "8lpi"}, "", elite8lpi},
-      {{"--", "elite", "8lpi"}, "", elite8lpi},
-      {{"elite", "8lpi"}, "escp", escpElite8lpi},
-      {{"-e", "native", "elite", "8lpi"}, "escp", elite8lpi},
-      {{"-e", "escp", "--", "elite", "8lpi"}, "native", escpElite8lpi},
+      {{"elite", "8lpi"}, "", elite_8lpi},
+      {{"-e", "escp", "elite", "8lpi"}, "", escp_elite_8lpi},
+      {{"-eEscP", "elite", "8lpi"}, "", escp_elite_8lpi},
+      {{"--emulation=escp", "elite", "8lpi"}, "", escp_elite_8lpi},
+      {{"--emulation", "ESCP", "elite", "8lpi"}, "", escp_elite_8lpi},
+      {{"-e", "native", "elite", "8lpi"}, "", elite_8lpi},
+      {{"--", "elite", "8lpi"}, "", elite_8lpi},
+      {{"elite", "8lpi"}, "escp", escp_elite_8lpi},
+      {{"-e", "native", "elite", "8lpi"}, "escp", elite_8lpi},
+      {{"-e", "escp", "--", "elite", "8lpi"}, "native", escp_elite_8lpi},
   };
   int run = 0;
   for (const Case& c : cases) {
