@@ -4,18 +4,18 @@ namespace velmark {
 
 bool Channel::Open(std::string_view name) {
   name_ = name;
-  blockCount_ = 0;
-  failureCode_ = 0;
-  failureReason_.Clear();
-  handle_ = system_.Open(name, failureReason_);
-  if (!is_open()) failureCode_ = kChannelCreateFailed;
+  block_count_ = 0;
+  failure_code_ = 0;
+  failure_reason_.Clear();
+  handle_ = system_.Open(name, failure_reason_);
+  if (!is_open()) failure_code_ = kChannelCreateFailed;
   return is_open();
 }
 
 void Channel::WriteByte(std::uint8_t byte) {
-  block_[blockCount_++] = byte;
-  ++bytesWritten_;
-  if (blockCount_ == kBlockSize) HandOn();
+  block_[block_count_++] = byte;
+  ++bytes_written_;
+  if (block_count_ == kBlockSize) HandOn();
 }
 
 void Channel::WriteText(std::string_view text) {
@@ -28,10 +28,10 @@ void Channel::EndLine() {
 }
 
 void Channel::HandOn() {
-  if (blockCount_ > 0 &&
-      !system_.Write(handle_, block_.data(), blockCount_, failureReason_))
-    failureCode_ = kBlockNotHandedOn;
-  blockCount_ = 0;
+  if (block_count_ > 0 &&
+      !system_.Write(handle_, block_.data(), block_count_, failure_reason_))
+    failure_code_ = kBlockNotHandedOn;
+  block_count_ = 0;
 }
 
 void Channel::Close() {
@@ -40,8 +40,8 @@ void Channel::Close() {
   // A refused last block keeps its own reason.
   FailureReason closing;
   if (!system_.Close(handle_, closing) && !failed()) {
-    failureCode_ = kBlockNotHandedOn;
-    failureReason_ = closing;
+    failure_code_ = kBlockNotHandedOn;
+    failure_reason_ = closing;
   }
   handle_ = DeviceSystem::kNoHandle;
 }

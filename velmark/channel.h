@@ -29,14 +29,14 @@ class Channel {
   void Close();
 
   bool is_open() const { return handle_ != DeviceSystem::kNoHandle; }
-  bool failed() const { return failureCode_ != 0; }
-  std::uint16_t failure_code() const { return failureCode_; }
+  bool failed() const { return failure_code_ != 0; }
+  std::uint16_t failure_code() const { return failure_code_; }
   // What the device said when it failed.
-  std::string_view failure_reason() const { return failureReason_.view(); }
+  std::string_view failure_reason() const { return failure_reason_.view(); }
   // The only failure category a channel meets.
   static constexpr std::string_view failure_category() { return "Device full"; }
   std::string_view name() const { return name_; }
-  std::uint32_t bytes_written() const { return bytesWritten_; }
+  std::uint32_t bytes_written() const { return bytes_written_; }
 
  private:
   void HandOn();
@@ -45,10 +45,10 @@ class Channel {
   DeviceSystem::Handle handle_ = DeviceSystem::kNoHandle;
   std::string_view name_;
   std::array<std::uint8_t, kBlockSize> block_{};
-  std::size_t blockCount_ = 0;
-  std::uint16_t failureCode_ = 0;
-  FailureReason failureReason_;
-  std::uint32_t bytesWritten_ = 0;
+  std::size_t block_count_ = 0;
+  std::uint16_t failure_code_ = 0;
+  FailureReason failure_reason_;
+  std::uint32_t bytes_written_ = 0;
 };
 
 }  // namespace velmark

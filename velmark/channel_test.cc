@@ -18,7 +18,7 @@ TEST(ChannelTest, HandsOnWholeBlocksAndTheRestAtClose) {
   const auto& device = system.devices["lpt1:"];
   EXPECT_EQ(device.writes, (std::vector<std::size_t>{512, 512, 76}));
   ASSERT_EQ(device.bytes.size(), 1100u);
-  for (int i = 0; i < 1100; ++i)
+  for (std::size_t i = 0; i < 1100; ++i)
     ASSERT_EQ(static_cast<uint8_t>(device.bytes[i]), static_cast<uint8_t>(i));
   EXPECT_TRUE(device.closed);
   EXPECT_FALSE(channel.failed());
@@ -37,7 +37,7 @@ TEST(ChannelTest, TextLinesEndWithCrLf) {
 TEST(ChannelTest, FailuresAreRecordedWithTheirCodes) {
   {
     MemoryDeviceSystem system;
-    system.refuseOpen = "lpt1:";
+    system.refuse_open = "lpt1:";
     Channel channel(system);
     EXPECT_FALSE(channel.Open("lpt1:"));
     EXPECT_EQ(channel.failure_code(), kChannelCreateFailed);
@@ -46,7 +46,7 @@ TEST(ChannelTest, FailuresAreRecordedWithTheirCodes) {
   }
   {
     MemoryDeviceSystem system;
-    system.refuseWrite = "con:";
+    system.refuse_write = "con:";
     Channel channel(system);
     ASSERT_TRUE(channel.Open("con:"));
     for (int i = 0; i < 511; ++i) channel.WriteByte('x');
@@ -56,7 +56,7 @@ TEST(ChannelTest, FailuresAreRecordedWithTheirCodes) {
   }
   {
     MemoryDeviceSystem system;
-    system.refuseClose = "lpt1:";
+    system.refuse_close = "lpt1:";
     Channel channel(system);
     ASSERT_TRUE(channel.Open("lpt1:"));
     channel.WriteByte('x');

@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "ascii_case.h"
+#include "number_text.h"
 #include "project_version.h"
 
 namespace velmark {
@@ -48,7 +50,6 @@ void AppendUsage(CountedText<Capacity>& text) {
 // that it cannot forge a line, and a long one cut short.
 void AppendQuoted(Complaint& text, std::string_view typed) {
   constexpr std::size_t kShownLimit = 64;
-  constexpr std::string_view kHex = "0123456789abcdef";
   text.Append("'");
   std::size_t shown = 0;
   for (char c : typed) {
@@ -59,9 +60,9 @@ void AppendQuoted(Complaint& text, std::string_view typed) {
       break;
     }
     if (byte < 0x20 || byte == 0x7f) {
-      const char escape[] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
-      text.Append({escape, sizeof escape});
-      shown += sizeof escape;
+      text.Append("\\x");
+      text.Append(FormatNumber(byte, Radix::kLowerHex, 2, Fill::kZeros).view());
+      shown += 4;  // \xNN
     } else {
       text.Append({&c, 1});
       ++shown;
@@ -100,12 +101,11 @@ std::string_view After(std::string_view text, std::size_t from) {
   return {text.data() + from, text.size() - from};
 }
 
+// name is in lower case, as the table gives it.
 bool SameIgnoringCase(std::string_view typed, std::string_view name) {
   if (typed.size() != name.size()) return false;
   for (std::size_t i = 0; i < typed.size(); ++i) {
-    char c = typed[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != name[i]) return false;
+    if (LowerCase(typed[i]) != name[i]) return false;
   }
   return true;
 }
@@ -255,10 +255,15 @@ bool JoinWords(std::span<const char* const> words, CommandText& text) {
 
 namespace {
 
-// Appends column, then blanks up to width.
-void AppendColumn(HelpText& text, std::string_view column, std::size_t width) {
+// A line of the help: indented, column and blanks up to width, then what
+// it is for.
+void AppendHelpLine(HelpText& text, std::string_view column, std::size_t width,
+                    std::string_view purpose) {
+  text.Append("  ");
   text.Append(column);
   for (std::size_t i = column.size(); i < width; ++i) text.Append(" ");
+  text.Append(purpose);
+  text.Append("\n");
 }
 
 }  // namespace
@@ -274,7 +279,7 @@ void FormatHelp(HelpText& text) {
       "Options, before the first word:\n");
   for (const Option& option : kOptions) {
     CountedText<40> column;
-    column.Append("  -");
+    column.Append("-");
     column.Append({&option.letter, 1});
     column.Append(", --");
     column.Append(option.name);
@@ -282,35 +287,26 @@ void FormatHelp(HelpText& text) {
       column.Append("=");
       column.Append(option.argument);
     }
-    AppendColumn(text, column.view(), 23);
-    text.Append(option.purpose);
-    text.Append("\n");
+    AppendHelpLine(text, column.view(), 21, option.purpose);
   }
   text.Append(
       "\n"
       "Command sets, named in any case; without -e, VELMARK_EMULATION "
       "names it:\n");
-  for (const CommandSet& set : kCommandSets) {
-    text.Append("  ");
-    AppendColumn(text, set.name, 8);
-    text.Append(set.purpose);
-    text.Append("\n");
-  }
+  for (const CommandSet& set : kCommandSets)
+    AppendHelpLine(text, set.name, 8, set.purpose);
   text.Append(
       "\n"
       "Words, in any case and shortened to any leading part; of several that\n"
       "begin alike, the one lower in this list wins:\n");
   for (const FunctionContents& row : kFunctionContents) {
     CountedText<40> column;
-    column.Append("  ");
     for (std::string_view word : row.words) {
       if (word.empty()) continue;
-      if (column.size() > 2) column.Append(", ");
+      if (!column.empty()) column.Append(", ");
       column.Append(word);
     }
-    AppendColumn(text, column.view(), 26);
-    text.Append(row.message);
-    text.Append("\n");
+    AppendHelpLine(text, column.view(), 24, row.message);
   }
   text.Append(
       "\n"

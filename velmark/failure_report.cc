@@ -1,19 +1,13 @@
 #include "failure_report.h"
 
-#include <array>
+#include "number_text.h"
 
 namespace velmark {
 namespace {
 
 // Right-aligned in a field of 5, blanks on the left.
-void AppendField(FailureReport& report, std::uint16_t value, unsigned base) {
-  std::array<char, 5> field{' ', ' ', ' ', ' ', ' '};
-  std::size_t at = field.size();
-  do {
-    field[--at] = "0123456789ABCDEF"[value % base];
-    value = static_cast<std::uint16_t>(value / base);
-  } while (value != 0);
-  report.Append({field.data(), field.size()});
+void AppendField(FailureReport& report, std::uint16_t value, Radix radix) {
+  report.Append(FormatNumber(value, radix, 5, Fill::kBlanks).view());
 }
 
 constexpr std::string_view kLineEnd = "\r\n";
@@ -26,20 +20,22 @@ void FormatFailureReport(const Failure& failure, FailureReport& report) {
   report.Append(failure.message.view());
   report.Append(kLineEnd);
   report.Append("  Error Code");
-  AppendField(report, failure.errorCode, 10);
+  AppendField(report, failure.error_code, Radix::kDecimal);
   if (failure.status != 0) {
     report.Append(", Status ");
-    AppendField(report, failure.status, 16);
+    AppendField(report, failure.status, Radix::kHex);
   }
   report.Append(kLineEnd);
   report.Append("PC =");
-  AppendField(report, failure.place.step, 16);
+  AppendField(report, static_cast<std::uint16_t>(failure.place.step),
+              Radix::kHex);
   report.Append(":");
-  AppendField(report, failure.place.line, 16);
+  AppendField(report, static_cast<std::uint16_t>(failure.place.check),
+              Radix::kHex);
   report.Append(", FP =");
-  AppendField(report, failure.place.word, 16);
+  AppendField(report, failure.place.word, Radix::kHex);
   report.Append(", SP =");
-  AppendField(report, failure.place.printerBytes, 16);
+  AppendField(report, failure.place.printer_bytes, Radix::kHex);
   report.Append(kLineEnd);
 }
 

@@ -12,21 +12,49 @@ namespace velmark {
 constexpr std::uint16_t kSignedValueOutOfRange = 2056;
 constexpr std::uint16_t kSignedMathOverflow = 2054;
 
-// Where the failing operation started, shown on the "PC =" line:
-//   PC = step of the run : source line of the failing call,
+// The steps of a run, in their order.
+enum class Step : std::uint16_t {
+  kOpenConsole = 1,
+  kOpenPrinter = 2,
+  kFillTable = 3,
+  kResetPrinter = 4,
+  kTakeCommandText = 5,
+  kHandleWords = 6,
+  kCloseChannels = 7,
+};
+
+// Each place in the steps that can find a failure, numbered for good: the
+// manual page lists them, and a report must not change when the code does.
+enum class Check : std::uint16_t {
+  kConsoleOpen = 1,      // the console could not be opened
+  kPrinterOpen = 2,      // the printer could not be opened
+  kFunctionRow = 3,      // the function table is full
+  kWordRow = 4,          // the word table is full
+  kTabStopOverflow = 5,  // a tab stop does not fit 16 bits
+  kTabStopRange = 6,     // a tab stop the command set cannot send
+  kCommandText = 7,      // the words do not fit the command text
+  kFunctionIndex = 8,    // a word's entry lies outside the table
+  kPrinterBlock = 9,     // a full block did not reach the printer
+  kConsoleBlock = 10,    // a full block did not reach the console
+  kPrinterClose = 11,    // the printer's last block or its closing failed
+  kConsoleClose = 12,    // the console's last block or its closing failed
+};
+
+// Where the failure was found, shown on the "PC =" line:
+//   PC = step : check,
 //   FP = number of the command word being handled (0 before the first),
 //   SP = bytes written to the printer channel so far (low 16 bits).
 // All four depend only on the command text and what the devices did.
 struct FailurePlace {
-  std::uint16_t step = 0;
-  std::uint16_t line = 0;
+  Step step = Step::kOpenConsole;
+  Check check = Check::kConsoleOpen;
   std::uint16_t word = 0;
-  std::uint16_t printerBytes = 0;
+  std::uint16_t printer_bytes = 0;
 };
 
 struct Failure {
   CountedText<255> message;
-  std::uint16_t errorCode = 0;
+  std::uint16_t error_code = 0;
   std::uint16_t status = 0;
   FailurePlace place;
 };

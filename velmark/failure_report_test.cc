@@ -11,7 +11,7 @@ std::string Report(std::string_view message, std::uint16_t code,
                    std::uint16_t status, FailurePlace place) {
   Failure failure;
   failure.message.Assign(message);
-  failure.errorCode = code;
+  failure.error_code = code;
   failure.status = status;
   failure.place = place;
   FailureReport report;
@@ -29,28 +29,28 @@ TEST(FailureReportTest, ThreeLinesWithFieldsOfFive) {
       {"Parameter retrieval failure",
        0,
        1,
-       {5, 0x41, 0, 70},
+       {Step::kTakeCommandText, Check::kCommandText, 0, 70},
        "? Error: Parameter retrieval failure\r\n"
        "  Error Code    0, Status     1\r\n"
-       "PC =    5:   41, FP =    0, SP =   46\r\n"},
+       "PC =    5:    7, FP =    0, SP =   46\r\n"},
       {"Device full error in file lpt1:",
        1003,
        0,
-       {2, 0, 0, 0},
+       {Step::kOpenPrinter, Check::kPrinterOpen, 0, 0},
        "? Error: Device full error in file lpt1:\r\n"
        "  Error Code 1003\r\n"
-       "PC =    2:    0, FP =    0, SP =    0\r\n"},
+       "PC =    2:    2, FP =    0, SP =    0\r\n"},
       {"Signed Value Out of Range",
        2056,
        0xABCD,
-       {0xFFFF, 0x1F, 12, 65535},
+       {static_cast<Step>(0xFFFF), static_cast<Check>(0x1F), 12, 65535},
        "? Error: Signed Value Out of Range\r\n"
        "  Error Code 2056, Status  ABCD\r\n"
        "PC = FFFF:   1F, FP =    C, SP = FFFF\r\n"},
       {"m",
        65535,
        0,
-       {},
+       {static_cast<Step>(0), static_cast<Check>(0), 0, 0},
        "? Error: m\r\n  Error Code65535\r\n"
        "PC =    0:    0, FP =    0, SP =    0\r\n"},
   };

@@ -1,27 +1,35 @@
 #include "function_table.h"
 
 namespace velmark {
+namespace {
+
+// The next free row of rows, which count counts, and count grown by it;
+// null when the rows are full.
+template <typename Row, std::size_t kRows>
+Row* NextRow(std::array<Row, kRows>& rows, std::int16_t& count) {
+  if (count < 0 || count >= static_cast<std::int16_t>(kRows)) return nullptr;
+  Row& row = rows[static_cast<std::size_t>(count)];
+  ++count;
+  return &row;
+}
+
+}  // namespace
 
 std::int16_t AddFunction(FunctionTable& table, const Code& code,
                          std::string_view message) {
   std::int16_t index = table.functionCount;
-  if (index < 0 || index >= static_cast<std::int16_t>(table.functions.size()))
-    return kNoEntry;
-  FunctionEntry& row = table.functions[static_cast<std::size_t>(index)];
-  row.code = code;
-  row.message.Assign(message);
-  table.functionCount = static_cast<std::int16_t>(index + 1);
+  FunctionEntry* row = NextRow(table.functions, table.functionCount);
+  if (row == nullptr) return kNoEntry;
+  row->code = code;
+  row->message.Assign(message);
   return index;
 }
 
 bool AddWord(FunctionTable& table, std::int16_t entry, std::string_view word) {
-  std::int16_t index = table.wordCount;
-  if (index < 0 || index >= static_cast<std::int16_t>(table.words.size()))
-    return false;
-  FunctionWord& row = table.words[static_cast<std::size_t>(index)];
-  row.entry = entry;
-  row.word.Assign(word);
-  table.wordCount = static_cast<std::int16_t>(index + 1);
+  FunctionWord* row = NextRow(table.words, table.wordCount);
+  if (row == nullptr) return false;
+  row->entry = entry;
+  row->word.Assign(word);
   return true;
 }
 

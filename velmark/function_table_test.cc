@@ -29,7 +29,7 @@ TEST(FunctionTableTest, StartUpFillsTwelveEntriesAndSixteenWordsInOrder) {
       "dataprocessing", "normal",     "double",         "emphasized",
       "enhanced",       "6lpi",       "8lpi",           "clear"};
   const int entries[] = {0, 0, 1, 1, 2, 2, 3, 3, 4, 5, 6, 7, 8, 9, 10, 11};
-  for (int i = 0; i < 16; ++i) {
+  for (std::size_t i = 0; i < 16; ++i) {
     EXPECT_EQ(table.words[i].word.view(), words[i]) << i;
     EXPECT_EQ(table.words[i].entry, entries[i]) << i;
     EXPECT_EQ(FindWord(table, words[i]), entries[i]) << words[i];
@@ -55,7 +55,7 @@ TEST(FunctionTableTest, EntriesCarryTheirCodesAndMessages) {
       {{27, 56}, "8 lines per inch set."},
       {{24}, "Printer modes reset to defaults."},
   };
-  for (int i = 0; i < 12; ++i) {
+  for (std::size_t i = 0; i < 12; ++i) {
     std::span<const std::uint8_t> code = table.functions[i].code.view();
     EXPECT_EQ(std::vector<int>(code.begin(), code.end()), rows[i].code) << i;
     EXPECT_EQ(table.functions[i].message.view(), rows[i].message) << i;

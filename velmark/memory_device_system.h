@@ -23,20 +23,20 @@ class MemoryDeviceSystem : public DeviceSystem {
   std::vector<std::string> arguments;
   std::map<std::string, std::string> variables;  // the environment
   std::map<std::string, Device> devices;         // by name as opened
-  std::string standardOutput;
+  std::string standard_output;
   // "name: reason" for each ExplainFailure, in order.
   std::vector<std::string> explained;
-  std::string standardError;
+  std::string standard_error;
   std::vector<std::string> events;  // "open con:", "write lpt1: 70", ...
 
-  std::string refuseOpen;   // this name cannot be opened
-  std::string refuseWrite;  // hand-ons to this name fail
-  std::string refuseClose;  // closing this name fails
+  std::string refuse_open;   // this name cannot be opened
+  std::string refuse_write;  // hand-ons to this name fail
+  std::string refuse_close;  // closing this name fails
 
   Handle Open(std::string_view name, FailureReason& why) override {
     std::string key(name);
     events.push_back("open " + key);
-    if (key == refuseOpen) {
+    if (key == refuse_open) {
       why.Assign("refused to open");
       return kNoHandle;
     }
@@ -48,7 +48,7 @@ class MemoryDeviceSystem : public DeviceSystem {
              FailureReason& why) override {
     const std::string& key = names_.at(static_cast<std::size_t>(handle));
     events.push_back("write " + key + " " + std::to_string(count));
-    if (key == refuseWrite) {
+    if (key == refuse_write) {
       why.Assign("refused to write");
       return false;
     }
@@ -61,7 +61,7 @@ class MemoryDeviceSystem : public DeviceSystem {
     const std::string& key = names_.at(static_cast<std::size_t>(handle));
     events.push_back("close " + key);
     devices[key].closed = true;
-    if (key != refuseClose) return true;
+    if (key != refuse_close) return true;
     why.Assign("refused to close");
     return false;
   }
@@ -70,7 +70,7 @@ class MemoryDeviceSystem : public DeviceSystem {
   }
   void WriteStandardError(std::string_view text) override {
     events.push_back("standard error");
-    standardError.append(text);
+    standard_error.append(text);
   }
   std::span<const char* const> Arguments() override {
     pointers_.clear();
@@ -84,7 +84,7 @@ class MemoryDeviceSystem : public DeviceSystem {
   }
   void WriteStandardOutput(std::string_view text) override {
     events.push_back("standard output");
-    standardOutput.append(text);
+    standard_output.append(text);
   }
 
  private:

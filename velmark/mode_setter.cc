@@ -1,6 +1,7 @@
 #include "mode_setter.h"
 
-#include <array>
+#include "ascii_case.h"
+#include "number_text.h"
 
 namespace velmark {
 namespace {
@@ -39,37 +40,39 @@ int ModeSetter::Run() {
 }
 
 bool ModeSetter::RunSteps() {
-  step_ = kOpenConsole;
-  if (!console_.Open(kConsoleName)) return FailChannel(console_, __LINE__);
-  step_ = kOpenPrinter;
-  if (!printer_.Open(kPrinterName)) return FailChannel(printer_, __LINE__);
+  step_ = Step::kOpenConsole;
+  if (!console_.Open(kConsoleName))
+    return FailChannel(console_, Check::kConsoleOpen);
+  step_ = Step::kOpenPrinter;
+  if (!printer_.Open(kPrinterName))
+    return FailChannel(printer_, Check::kPrinterOpen);
 
-  step_ = kFillTable;
+  step_ = Step::kFillTable;
   table_.functionCount = 0;
   table_.wordCount = 0;
   listShown_ = false;
   if (!FillTable()) return false;
 
-  step_ = kResetPrinter;
+  step_ = Step::kResetPrinter;
   if (!SetTabStops(kTabInterval)) return false;
 
-  step_ = kTakeCommandText;
+  step_ = Step::kTakeCommandText;
   if (!JoinWords(words_, commandText_)) {
     system_.WriteStandardError(
         "velmark: the words are longer than 255 characters\n");
-    return Fail("Parameter retrieval failure", 0, 1);
+    return Fail("Parameter retrieval failure", 0, 1, Check::kCommandText);
   }
   // Blanks before the first word are skipped like those between words.
   std::string_view text = commandText_.view();
-  commandFront_ = 0;
-  while (commandFront_ < text.size() && text[commandFront_] == kBlank)
-    ++commandFront_;
+  command_front_ = 0;
+  while (command_front_ < text.size() && text[command_front_] == kBlank)
+    ++command_front_;
 
-  step_ = kHandleWords;
-  while (commandFront_ < text.size()) {
+  step_ = Step::kHandleWords;
+  while (command_front_ < text.size()) {
     if (!HandleWord()) return false;
   }
-  step_ = kCloseChannels;
+  step_ = Step::kCloseChannels;
   return true;
 }
 
@@ -78,11 +81,13 @@ bool ModeSetter::FillTable() {
     std::int16_t index =
         AddFunction(table_, row.codes[command_set_], row.message);
     if (index == kNoEntry)
-      return Fail("Signed Value Out of Range", kSignedValueOutOfRange, 0);
+      return Fail("Signed Value Out of Range", kSignedValueOutOfRange, 0,
+                  Check::kFunctionRow);
     for (std::string_view word : row.words) {
       if (word.empty()) continue;
       if (!AddWord(table_, index, word))
-        return Fail("Signed Value Out of Range", kSignedValueOutOfRange, 0);
+        return Fail("Signed Value Out of Range", kSignedValueOutOfRange, 0,
+                    Check::kWordRow);
     }
   }
   return true;
@@ -90,7 +95,7 @@ bool ModeSetter::FillTable() {
 
 bool ModeSetter::PrinterByte(std::uint8_t byte) {
   printer_.WriteByte(byte);
-  return Checked(printer_);
+  return Checked(printer_, Check::kPrinterBlock);
 }
 
 bool ModeSetter::PrinterBytes(std::span<const std::uint8_t> bytes) {
@@ -102,7 +107,8 @@ bool ModeSetter::PrinterBytes(std::span<const std::uint8_t> bytes) {
 
 bool ModeSetter::SendFunction(std::int16_t index) {
   if (index < 0 || index >= static_cast<std::int16_t>(table_.functions.size()))
-    return Fail("Signed Value Out of Range", kSignedValueOutOfRange, 0);
+    return Fail("Signed Value Out of Range", kSignedValueOutOfRange, 0,
+                Check::kFunctionIndex);
   return PrinterBytes(
       table_.functions[static_cast<std::size_t>(index)].code.view());
 }
@@ -113,30 +119,22 @@ bool ModeSetter::SetTabStops(std::int16_t interval) {
   for (int i = 1; i <= 16; ++i) {
     int product = interval * i;
     if (product < INT16_MIN || product > INT16_MAX)
-      return Fail("Signed Math Overflow", kSignedMathOverflow, 0);
-    if (set.tab_stops == TabStopForm::kBinary) {
-      // One byte each, and never NUL, which would end the list.
-      if (product < 1 || product > 255)
-        return Fail("Signed Value Out of Range", kSignedValueOutOfRange, 0);
+      return Fail("Signed Math Overflow", kSignedMathOverflow, 0,
+                  Check::kTabStopOverflow);
+    // One byte each, and never NUL, which would end the list; or three
+    // digits each, so that 8 goes out as "008".
+    bool binary = set.tab_stops == TabStopForm::kBinary;
+    if (binary ? product < 1 || product > 255 : product < 0 || product > 999)
+      return Fail("Signed Value Out of Range", kSignedValueOutOfRange, 0,
+                  Check::kTabStopRange);
+    if (binary) {
       if (!PrinterByte(static_cast<std::uint8_t>(product))) return false;
       continue;
     }
-    // Right-aligned in three, each blank sent as "0": 8 goes out as "008".
-    std::array<char, 6> digits{};
-    std::size_t count = 0;
-    unsigned magnitude =
-        static_cast<unsigned>(product < 0 ? -product : product);
-    do {
-      digits[count++] = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    if (product < 0) digits[count++] = '-';
-    for (std::size_t pad = count; pad < 3; ++pad) {
-      if (!PrinterByte('0')) return false;
-    }
-    while (count > 0) {
-      if (!PrinterByte(static_cast<std::uint8_t>(digits[--count])))
-        return false;
+    NumberText digits = FormatNumber(static_cast<std::uint32_t>(product),
+                                     Radix::kDecimal, 3, Fill::kZeros);
+    for (char digit : digits.view()) {
+      if (!PrinterByte(static_cast<std::uint8_t>(digit))) return false;
     }
     if (i < 16 && !PrinterByte(',')) return false;
   }
@@ -144,22 +142,21 @@ bool ModeSetter::SetTabStops(std::int16_t interval) {
 }
 
 bool ModeSetter::HandleWord() {
-  ++wordNumber_;
+  ++word_number_;
   std::string_view text = commandText_.view();
-  std::string_view rest(text.data() + commandFront_,
-                        text.size() - commandFront_);
+  std::string_view rest(text.data() + command_front_,
+                        text.size() - command_front_);
   std::size_t n = rest.find(kBlank);
   if (n == std::string_view::npos) n = rest.size();
 
   currentWord_.Clear();
   for (std::size_t i = 0; i < n && i < kWordCapacity; ++i) {
-    char c = rest[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    char c = LowerCase(rest[i]);
     currentWord_.Append({&c, 1});
   }
-  commandFront_ += n;
-  while (commandFront_ < text.size() && text[commandFront_] == kBlank)
-    ++commandFront_;
+  command_front_ += n;
+  while (command_front_ < text.size() && text[command_front_] == kBlank)
+    ++command_front_;
 
   std::int16_t entry = FindWord(table_, currentWord_.view());
   if (entry == kNoEntry) return ReportInvalidWord();
@@ -200,36 +197,36 @@ bool ModeSetter::ShowValidWords() {
 
 bool ModeSetter::ConsoleText(std::string_view text) {
   console_.WriteText(text);
-  return Checked(console_);
+  return Checked(console_, Check::kConsoleBlock);
 }
 
 bool ModeSetter::ConsoleLineEnd() {
   console_.EndLine();
-  return Checked(console_);
+  return Checked(console_, Check::kConsoleBlock);
 }
 
-bool ModeSetter::Checked(Channel& channel, unsigned line) {
-  return !channel.failed() || FailChannel(channel, line);
+bool ModeSetter::Checked(Channel& channel, Check check) {
+  return !channel.failed() || FailChannel(channel, check);
 }
 
-bool ModeSetter::FailChannel(Channel& channel, unsigned line) {
+bool ModeSetter::FailChannel(Channel& channel, Check check) {
   system_.ExplainFailure(channel.name(), channel.failure_reason());
   CountedText<255> message;
   message.Append(Channel::failure_category());
   message.Append(" error in file ");
   message.Append(channel.name());
-  return Fail(message.view(), channel.failure_code(), 0, line);
+  return Fail(message.view(), channel.failure_code(), 0, check);
 }
 
-bool ModeSetter::Fail(std::string_view message, std::uint16_t errorCode,
-                      std::uint16_t status, unsigned line) {
+bool ModeSetter::Fail(std::string_view message, std::uint16_t error_code,
+                      std::uint16_t status, Check check) {
   failure_.message.Assign(message);
-  failure_.errorCode = errorCode;
+  failure_.error_code = error_code;
   failure_.status = status;
   failure_.place.step = step_;
-  failure_.place.line = static_cast<std::uint16_t>(line);
-  failure_.place.word = wordNumber_;
-  failure_.place.printerBytes =
+  failure_.place.check = check;
+  failure_.place.word = word_number_;
+  failure_.place.printer_bytes =
       static_cast<std::uint16_t>(printer_.bytes_written());
   return false;
 }
@@ -242,13 +239,18 @@ void ModeSetter::ReportFailure() {
 }
 
 void ModeSetter::CloseChannels() {
-  step_ = kCloseChannels;
+  step_ = Step::kCloseChannels;
+  struct Closing {
+    Channel& channel;
+    Check check;
+  };
   // The one opened last first. Once a report is out, nothing more is.
-  for (Channel* channel : {&printer_, &console_}) {
-    if (!channel->is_open()) continue;
-    channel->Close();
-    if (!reported_ && channel->failed()) {
-      FailChannel(*channel, __LINE__);
+  for (Closing closing : {Closing{printer_, Check::kPrinterClose},
+                          Closing{console_, Check::kConsoleClose}}) {
+    if (!closing.channel.is_open()) continue;
+    closing.channel.Close();
+    if (!reported_ && closing.channel.failed()) {
+      FailChannel(closing.channel, closing.check);
       ReportFailure();
     }
   }

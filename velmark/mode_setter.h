@@ -34,17 +34,6 @@ class ModeSetter {
   const FunctionTable& table() const { return table_; }
 
  private:
-  // The steps of a run, as the "PC =" line numbers them.
-  enum Step : std::uint16_t {
-    kOpenConsole = 1,
-    kOpenPrinter,
-    kFillTable,
-    kResetPrinter,
-    kTakeCommandText,
-    kHandleWords,
-    kCloseChannels,
-  };
-
   bool RunSteps();
   bool FillTable();
   bool SendFunction(std::int16_t index);
@@ -57,11 +46,11 @@ class ModeSetter {
   bool ShowValidWords();
   bool ConsoleText(std::string_view text);
   bool ConsoleLineEnd();
-  // line defaults to the line of the call, for the "PC =" line.
-  bool Checked(Channel& channel, unsigned line = __builtin_LINE());
-  bool Fail(std::string_view message, std::uint16_t errorCode,
-            std::uint16_t status, unsigned line = __builtin_LINE());
-  bool FailChannel(Channel& channel, unsigned line);
+  // check names the place that looked, for the "PC =" line.
+  bool Checked(Channel& channel, Check check);
+  bool Fail(std::string_view message, std::uint16_t error_code,
+            std::uint16_t status, Check check);
+  bool FailChannel(Channel& channel, Check check);
   void ReportFailure();
   void CloseChannels();
 
@@ -72,11 +61,11 @@ class ModeSetter {
   std::span<const char* const> words_;
   FunctionTable table_;
   CommandText commandText_;
-  std::size_t commandFront_ = 0;  // what is left starts here
+  std::size_t command_front_ = 0;  // what is left starts here
   Word currentWord_;
   bool listShown_ = false;
-  Step step_ = kOpenConsole;
-  std::uint16_t wordNumber_ = 0;
+  Step step_ = Step::kOpenConsole;
+  std::uint16_t word_number_ = 0;
   Failure failure_;
   bool reported_ = false;
 };

@@ -5,30 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "expected_output.h"
 #include "memory_device_system.h"
 
 namespace velmark {
 namespace {
-
-const std::string kTabSetUp =
-    "\x1b\t\r\x1b\t"
-    "008,016,024,032,040,048,056,064,072,080,088,096,104,112,120,128\r";
-const std::string kReset = "\x18" + kTabSetUp;
-
-const std::string kValidWordList =
-    "The following are the valid functions:\r\n"
-    "\r\n"
-    "clear\t\t\t8lpi\t\t\t6lpi\r\n"
-    "enhanced\t\temphasized\t\tdouble\r\n"
-    "normal\t\t\tdataprocessing\t\tletter\r\n"
-    "correspondence\t\tcompressed\t\t17cpi\r\n"
-    "elite\t\t\t12cpi\t\t\tpica\r\n"
-    "10cpi\t\t\t\r\n"
-    "\r\n";
-
-std::string Invalid(const std::string& word) {
-  return "\r\n'" + word + "' is not a valid function.\r\n\r\n";
-}
 
 struct Outcome {
   int status;
@@ -50,23 +31,17 @@ Outcome RunWords(const std::string& text) {
   return RunWith(system);
 }
 
-TEST(ModeSetterTest, ResetIsCanAndSixtyNineTabBytes) {
-  ASSERT_EQ(kTabSetUp.size(), 69u);
-  for (const char* text : {"", " ", "     "}) {
-    Outcome out = RunWords(text);
-    EXPECT_EQ(out.status, 0);
-    EXPECT_EQ(out.printer, kReset) << '"' << text << '"';
-    EXPECT_EQ(out.console, "");
-    EXPECT_EQ(out.system.standardOutput, "");
-  }
-}
-
-TEST(ModeSetterTest, KnownWordsSendTheirCodesAndConfirm) {
+// After the reset, each known word's code and its confirmation; each
+// unknown word reported, and the list of words shown once.
+TEST(ModeSetterTest, WordsAreSentAndConfirmedOrReportedAfterTheReset) {
   struct Case {
     const char* text;
-    std::string printed;
+    std::string printed;  // after the reset
     std::string console;
   } cases[] = {
+      {"", "", ""},
+      {" ", "", ""},
+      {"     ", "", ""},
       {"elite 8lpi",
        "\x1c\x1b"
        "8",
@@ -92,26 +67,29 @@ TEST(ModeSetterTest, KnownWordsSendTheirCodesAndConfirm) {
        "Half-dot emphasized print selected.\r\n"
        "Half-dot enhanced print selected.\r\n"
        "6 lines per inch set.\r\n17 characters per inch set.\r\n"},
+      {"bogus pica", "\x1e",
+       InvalidWord("bogus") + kValidWordList +
+           "10 characters per inch set.\r\n"},
+      {"x y", "", InvalidWord("x") + kValidWordList + InvalidWord("y")},
+      {"BOGUS", "", InvalidWord("bogus") + kValidWordList},
+      {"picas", "", InvalidWord("picas") + kValidWordList},
+      // Cut to 15 before the lookup; the rest is no word of its own.
+      {"abcdefghijklmnopqrstuvwxyz pica", "\x1e",
+       InvalidWord("abcdefghijklmno") + kValidWordList +
+           "10 characters per inch set.\r\n"},
+      {"correspondences", "", InvalidWord("correspondences") + kValidWordList},
+      {"pica\telite", "", InvalidWord("pica\telite") + kValidWordList},
+      {"\xc9LITE", "", InvalidWord("\xc9lite") + kValidWordList},
   };
   for (const Case& c : cases) {
     Outcome out = RunWords(c.text);
-    EXPECT_EQ(out.status, 0) << c.text;
-    EXPECT_EQ(out.printer, kReset + c.printed) << c.text;
-    EXPECT_EQ(out.console, c.console) << c.text;
+    std::string shown = '"' + std::string(c.text) + '"';
+    EXPECT_EQ(out.status, 0) << shown;
+    EXPECT_EQ(out.printer, kNativeStart + c.printed) << shown;
+    EXPECT_EQ(out.console, c.console) << shown;
+    EXPECT_EQ(out.system.standard_output, "") << shown;
   }
 }
-
-std::string Bytes(std::initializer_list<int> values) {
-  std::string bytes;
-  for (int value : values) bytes += static_cast<char>(value);
-  return bytes;
-}
-
-// ESC/P as its command summaries give it, in decimal: CAN; ESC D, the
-// stops 8 to 128 each as one byte, NUL.
-const std::string kEscpStart =
-    Bytes({24, 27, 68, 8,  16, 24,  32,  40,  48,  56,
-           64, 72, 80, 88, 96, 104, 112, 120, 128, 0});
 
 TEST(ModeSetterTest, EscpWordsSendTheirEscpBytesAfterTheEscpStart) {
   struct Case {
@@ -171,10 +149,10 @@ TEST(ModeSetterTest, VariableChoosesTheSetAndAnOptionWinsOverIt) {
     std::string variable;  // empty: unset
     std::string printer;
   } cases[] = {
-      {{"pica"}, "", kReset + "\x1e"},
+      {{"pica"}, "", kNativeStart + "\x1e"},
       {{"pica"}, "escp", kEscpStart + Bytes({18, 27, 80})},
-      {{"pica"}, "Native", kReset + "\x1e"},
-      {{"-e", "native", "pica"}, "escp", kReset + "\x1e"},
+      {{"pica"}, "Native", kNativeStart + "\x1e"},
+      {{"-e", "native", "pica"}, "escp", kNativeStart + "\x1e"},
       {{"--emulation=escp", "pica"},
        "native",
        kEscpStart + Bytes({18, 27, 80})},
@@ -213,12 +191,12 @@ TEST(ModeSetterTest, HelpVersionAndRefusalsOpenNoDevice) {
     if (!c.variable.empty()) system.variables["VELMARK_EMULATION"] = c.variable;
     Outcome out = RunWith(system);
     EXPECT_EQ(out.status, c.status) << c.arguments[0];
-    EXPECT_EQ(out.system.standardOutput.rfind(c.output_start, 0), 0u)
-        << out.system.standardOutput;
-    EXPECT_EQ(out.system.standardOutput.empty(), c.output_start.empty());
-    EXPECT_EQ(out.system.standardError.rfind(c.error_start, 0), 0u)
-        << out.system.standardError;
-    EXPECT_EQ(out.system.standardError.empty(), c.error_start.empty());
+    EXPECT_EQ(out.system.standard_output.rfind(c.output_start, 0), 0u)
+        << out.system.standard_output;
+    EXPECT_EQ(out.system.standard_output.empty(), c.output_start.empty());
+    EXPECT_EQ(out.system.standard_error.rfind(c.error_start, 0), 0u)
+        << out.system.standard_error;
+    EXPECT_EQ(out.system.standard_error.empty(), c.error_start.empty());
     // The one thing done: the text written.
     EXPECT_EQ(out.system.events,
               std::vector<std::string>{c.status == 0 ? "standard output"
@@ -235,39 +213,12 @@ TEST(ModeSetterTest, PrinterGetsItsBytesInOneBlockAtTheEnd) {
                                 "close lpt1:", "write con: 52", "close con:"}));
 }
 
-TEST(ModeSetterTest, InvalidWordsAreReportedAndTheListShownOnce) {
-  struct Case {
-    const char* text;
-    std::string printed;
-    std::string console;
-  } cases[] = {
-      {"bogus pica", "\x1e",
-       Invalid("bogus") + kValidWordList + "10 characters per inch set.\r\n"},
-      {"x y", "", Invalid("x") + kValidWordList + Invalid("y")},
-      {"BOGUS", "", Invalid("bogus") + kValidWordList},
-      {"picas", "", Invalid("picas") + kValidWordList},
-      // Cut to 15 before the lookup; the rest is no word of its own.
-      {"abcdefghijklmnopqrstuvwxyz pica", "\x1e",
-       Invalid("abcdefghijklmno") + kValidWordList +
-           "10 characters per inch set.\r\n"},
-      {"correspondences", "", Invalid("correspondences") + kValidWordList},
-      {"pica\telite", "", Invalid("pica\telite") + kValidWordList},
-      {"\xc9LITE", "", Invalid("\xc9lite") + kValidWordList},
-  };
-  for (const Case& c : cases) {
-    Outcome out = RunWords(c.text);
-    EXPECT_EQ(out.status, 0) << c.text;
-    EXPECT_EQ(out.printer, kReset + c.printed) << c.text;
-    EXPECT_EQ(out.console, c.console) << c.text;
-  }
-}
-
 TEST(ModeSetterTest, LongConsoleOutputGoesOutInBlocks) {
   std::string text;
   for (int i = 0; i < 40; ++i) text += "zz ";
   Outcome out = RunWords(text);
-  std::string expected = Invalid("zz") + kValidWordList;
-  for (int i = 1; i < 40; ++i) expected += Invalid("zz");
+  std::string expected = InvalidWord("zz") + kValidWordList;
+  for (int i = 1; i < 40; ++i) expected += InvalidWord("zz");
   EXPECT_EQ(out.console, expected);
   const auto& writes = out.system.devices["con:"].writes;
   ASSERT_GE(writes.size(), 2u);
@@ -275,127 +226,146 @@ TEST(ModeSetterTest, LongConsoleOutputGoesOutInBlocks) {
     EXPECT_EQ(writes[i], 512u);
 }
 
-TEST(ModeSetterTest, CommandTextThatDoesNotFitIsReportedAfterTheReset) {
-  MemoryDeviceSystem system;
-  system.arguments = {std::string(200, 'x'), std::string(55, 'y')};
-  Outcome out = RunWith(system);
-  EXPECT_EQ(out.status, 1);
-  EXPECT_EQ(out.printer, kReset);
-  EXPECT_EQ(out.console, "");
-  const std::string& report = out.system.standardOutput;
-  EXPECT_EQ(report.rfind("? Error: Parameter retrieval failure\r\n"
-                         "  Error Code    0, Status     1\r\n"
-                         "PC =    5:",
-                         0),
-            0u)
-      << report;
-  EXPECT_NE(report.find(", FP =    0, SP =   46\r\n"), std::string::npos)
-      << report;
-  EXPECT_TRUE(out.system.explained.empty());
-  EXPECT_EQ(out.system.standardError,
-            "velmark: the words are longer than 255 characters\n");
-  // The report is out before the printer gets its bytes.
-  std::vector<std::string> expected{
-      "open con:",      "open lpt1:",  "standard error", "standard output",
-      "write lpt1: 70", "close lpt1:", "close con:"};
-  EXPECT_EQ(out.system.events, expected);
+std::string Repeated(const std::string& text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) repeated += text;
+  return repeated;
 }
 
-TEST(ModeSetterTest, ChannelsThatCannotBeCreatedAreReported) {
-  {
+// Every report a run can give, whole: each device that can fail, at each
+// point where it can. A report comes once, before the printer gets its
+// bytes, and the channels are still closed after it.
+TEST(ModeSetterTest, EachFailureGivesItsWholeReportOnce) {
+  const std::string zz_then_pica = Repeated("zz ", 40) + "pica";
+  // ESC/P's normal print is 7 bytes: the 71st fills the printer's block.
+  const std::string normals = "n" + Repeated(" n", 70);
+  // What a case leaves out is empty.
+  struct Case {
+    const char* name = "";
+    std::vector<std::string> arguments = {};
+    std::string refuse_open = {}, refuse_write = {}, refuse_close = {};
+    std::string report = {};
+    std::string standard_error = {};
+    std::vector<std::string> explained = {};
+    std::string printer = {}, console = {};
+    std::vector<std::string> events = {};
+  } cases[] = {
+      {.name = "console not opened",
+       .arguments = {"pica"},
+       .refuse_open = "con:",
+       .report = "? Error: Device full error in file con:\r\n"
+                 "  Error Code 1003\r\n"
+                 "PC =    1:    1, FP =    0, SP =    0\r\n",
+       .explained = {"con: refused to open"},
+       .events = {"open con:", "standard output"}},
+      {.name = "printer not opened",
+       .arguments = {"pica"},
+       .refuse_open = "lpt1:",
+       .report = "? Error: Device full error in file lpt1:\r\n"
+                 "  Error Code 1003\r\n"
+                 "PC =    2:    2, FP =    0, SP =    0\r\n",
+       .explained = {"lpt1: refused to open"},
+       .events = {"open con:", "open lpt1:", "standard output", "close con:"}},
+      {.name = "words too long",
+       .arguments = {std::string(200, 'x'), std::string(55, 'y')},
+       .report = "? Error: Parameter retrieval failure\r\n"
+                 "  Error Code    0, Status     1\r\n"
+                 "PC =    5:    7, FP =    0, SP =   46\r\n",
+       .standard_error = "velmark: the words are longer than 255 characters\n",
+       .printer = kNativeStart,
+       .events = {"open con:", "open lpt1:", "standard error",
+                  "standard output", "write lpt1: 70",
+                  "close lpt1:", "close con:"}},
+      {.name = "words too long, ESC/P",
+       .arguments = {"-e", "escp", std::string(256, 'x')},
+       .report = "? Error: Parameter retrieval failure\r\n"
+                 "  Error Code    0, Status     1\r\n"
+                 "PC =    5:    7, FP =    0, SP =   14\r\n",
+       .standard_error = "velmark: the words are longer than 255 characters\n",
+       .printer = kEscpStart,
+       .events = {"open con:", "open lpt1:", "standard error",
+                  "standard output", "write lpt1: 20",
+                  "close lpt1:", "close con:"}},
+      {.name = "console block",
+       .arguments = {zz_then_pica},
+       .refuse_write = "con:",
+       .report = "? Error: Device full error in file con:\r\n"
+                 "  Error Code 1008\r\n"
+                 "PC =    6:    A, FP =    A, SP =   46\r\n",
+       .explained = {"con: refused to write"},
+       .printer = kNativeStart,  // pica is never reached
+       .events = {"open con:", "open lpt1:", "write con: 512",
+                  "standard output", "write lpt1: 70",
+                  "close lpt1:", "close con:"}},
+      {.name = "printer block",
+       .arguments = {"-e", "escp", normals},
+       .refuse_write = "lpt1:",
+       .report = "? Error: Device full error in file lpt1:\r\n"
+                 "  Error Code 1008\r\n"
+                 "PC =    6:    9, FP =   47, SP =  200\r\n",
+       .explained = {"lpt1: refused to write"},
+       .console = Repeated("Normal print selected.\r\n", 70),
+       .events = {"open con:", "open lpt1:", "write con: 512", "write con: 512",
+                  "write con: 512", "write lpt1: 512", "standard output",
+                  "close lpt1:", "write con: 144", "close con:"}},
+      {.name = "printer's last block",
+       .arguments = {"pica"},
+       .refuse_write = "lpt1:",
+       .report = "? Error: Device full error in file lpt1:\r\n"
+                 "  Error Code 1008\r\n"
+                 "PC =    7:    B, FP =    1, SP =   47\r\n",
+       .explained = {"lpt1: refused to write"},
+       // The console still gets its confirmation after the report.
+       .console = "10 characters per inch set.\r\n",
+       .events = {"open con:", "open lpt1:", "write lpt1: 71", "close lpt1:",
+                  "standard output", "write con: 29", "close con:"}},
+      {.name = "printer not closed, console not written",
+       .arguments = {"pica"},
+       .refuse_write = "con:",
+       .refuse_close = "lpt1:",
+       .report = "? Error: Device full error in file lpt1:\r\n"
+                 "  Error Code 1008\r\n"
+                 "PC =    7:    B, FP =    1, SP =   47\r\n",
+       // Closed first, and the only one told.
+       .explained = {"lpt1: refused to close"},
+       .printer = kNativeStart + "\x1e",
+       .events = {"open con:", "open lpt1:", "write lpt1: 71", "close lpt1:",
+                  "standard output", "write con: 29", "close con:"}},
+      {.name = "console's last block",
+       .arguments = {"pica"},
+       .refuse_write = "con:",
+       .report = "? Error: Device full error in file con:\r\n"
+                 "  Error Code 1008\r\n"
+                 "PC =    7:    C, FP =    1, SP =   47\r\n",
+       .explained = {"con: refused to write"},
+       .printer = kNativeStart + "\x1e",
+       .events = {"open con:", "open lpt1:", "write lpt1: 71", "close lpt1:",
+                  "write con: 29", "close con:", "standard output"}},
+      {.name = "console not closed",
+       .refuse_close = "con:",
+       .report = "? Error: Device full error in file con:\r\n"
+                 "  Error Code 1008\r\n"
+                 "PC =    7:    C, FP =    0, SP =   46\r\n",
+       .explained = {"con: refused to close"},
+       .printer = kNativeStart,
+       .events = {"open con:", "open lpt1:", "write lpt1: 70",
+                  "close lpt1:", "close con:", "standard output"}},
+  };
+  for (const Case& c : cases) {
     MemoryDeviceSystem system;
-    system.refuseOpen = "con:";
-    system.arguments = {"pica"};
+    system.arguments = c.arguments;
+    system.refuse_open = c.refuse_open;
+    system.refuse_write = c.refuse_write;
+    system.refuse_close = c.refuse_close;
     Outcome out = RunWith(system);
-    EXPECT_EQ(out.status, 1);
-    EXPECT_EQ(out.system.standardOutput.substr(0, 60),
-              "? Error: Device full error in file con:\r\n"
-              "  Error Code 1003\r\n");
-    EXPECT_EQ(out.system.standardOutput.substr(60, 9), "PC =    1");
-    EXPECT_EQ(out.system.events,
-              (std::vector<std::string>{"open con:", "standard output"}));
-    EXPECT_EQ(out.system.explained,
-              (std::vector<std::string>{"con: refused to open"}));
+    EXPECT_EQ(out.status, 1) << c.name;
+    EXPECT_EQ(out.system.standard_output, c.report) << c.name;
+    EXPECT_EQ(out.system.standard_error, c.standard_error) << c.name;
+    EXPECT_EQ(out.system.explained, c.explained) << c.name;
+    EXPECT_EQ(out.printer, c.printer) << c.name;
+    EXPECT_EQ(out.console, c.console) << c.name;
+    EXPECT_EQ(out.system.events, c.events) << c.name;
   }
-  {
-    MemoryDeviceSystem system;
-    system.refuseOpen = "lpt1:";
-    system.arguments = {"pica"};
-    Outcome out = RunWith(system);
-    EXPECT_EQ(out.status, 1);
-    EXPECT_EQ(out.system.standardOutput.substr(0, 61),
-              "? Error: Device full error in file lpt1:\r\n"
-              "  Error Code 1003\r\n");
-    EXPECT_EQ(out.system.events,
-              (std::vector<std::string>{
-                  "open con:", "open lpt1:", "standard output", "close con:"}));
-    EXPECT_EQ(out.console, "");
-    EXPECT_EQ(out.system.explained,
-              (std::vector<std::string>{"lpt1: refused to open"}));
-  }
-}
-
-TEST(ModeSetterTest, BlockThatCannotBeHandedOnStopsTheRun) {
-  MemoryDeviceSystem system;
-  system.refuseWrite = "con:";
-  std::string text;
-  for (int i = 0; i < 40; ++i) text += "zz ";
-  system.arguments = {text + "pica"};
-  Outcome out = RunWith(system);
-  EXPECT_EQ(out.status, 1);
-  EXPECT_EQ(out.system.standardOutput.substr(0, 60),
-            "? Error: Device full error in file con:\r\n"
-            "  Error Code 1008\r\n");
-  EXPECT_EQ(out.printer, kReset);  // pica was never reached
-  EXPECT_EQ(out.system.explained,
-            (std::vector<std::string>{"con: refused to write"}));
-}
-
-TEST(ModeSetterTest, LastBlockThatCannotBeHandedOnIsReportedOnce) {
-  {
-    MemoryDeviceSystem system;
-    system.refuseWrite = "lpt1:";
-    system.arguments = {"pica"};
-    Outcome out = RunWith(system);
-    EXPECT_EQ(out.status, 1);
-    EXPECT_EQ(out.system.standardOutput.substr(0, 61),
-              "? Error: Device full error in file lpt1:\r\n"
-              "  Error Code 1008\r\n");
-    EXPECT_EQ(out.system.standardOutput.substr(61, 9), "PC =    7");
-    // The console still gets its confirmation after the report.
-    EXPECT_EQ(out.console, "10 characters per inch set.\r\n");
-    EXPECT_EQ(out.system.explained,
-              (std::vector<std::string>{"lpt1: refused to write"}));
-  }
-  {
-    // Both fail at close: only the printer, closed first, is reported.
-    MemoryDeviceSystem system;
-    system.refuseClose = "lpt1:";
-    system.refuseWrite = "con:";
-    system.arguments = {"pica"};
-    Outcome out = RunWith(system);
-    EXPECT_EQ(out.status, 1);
-    EXPECT_EQ(out.system.standardOutput.find("lpt1:"), 35u);
-    EXPECT_EQ(out.system.standardOutput.find("? Error", 1), std::string::npos);
-    EXPECT_EQ(out.system.explained,
-              (std::vector<std::string>{"lpt1: refused to close"}));
-  }
-  {
-    MemoryDeviceSystem system;
-    system.refuseClose = "con:";
-    Outcome out = RunWith(system);
-    EXPECT_EQ(out.status, 1);
-    EXPECT_EQ(out.system.standardOutput.substr(0, 41),
-              "? Error: Device full error in file con:\r\n");
-  }
-}
-
-TEST(ModeSetterTest, FailurePlaceIsTheSameOnEveryRun) {
-  MemoryDeviceSystem system;
-  system.refuseWrite = "lpt1:";
-  system.arguments = {"pica elite"};
-  EXPECT_EQ(RunWith(system).system.standardOutput,
-            RunWith(system).system.standardOutput);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Feeds arbitrary command texts to velmark's run and checks, as it goes,
 // that the printer receives exactly the reset and the codes of the words
-// typed, worked out here on its own, and that an ESC/P printer is never
-// sent a code that means something else to it.
+// typed, the console exactly their confirmations and the reports of the
+// unknown ones, and the standard output the failure report alone, all
+// worked out here on its own; and that an ESC/P printer is never sent a
+// code that means something else to it.
 //
 // The first byte chooses the command set and how it is named; the rest is
 // the words, a NUL between arguments.
@@ -9,75 +11,98 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "expected_output.h"
 #include "memory_device_system.h"
 #include "mode_setter.h"
 
 namespace {
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string bytes;
-  for (int value : values) bytes += static_cast<char>(value);
-  return bytes;
-}
+using velmark::Bytes;
+using velmark::InvalidWord;
+using velmark::kEscpStart;
+using velmark::kNativeStart;
+using velmark::kValidWordList;
 
 struct WordCodes {
   const char* word;
   std::string native;
   std::string escp;
+  const char* confirms;
 };
 
 const WordCodes kWords[] = {
-    {"10cpi", Bytes({30}), Bytes({18, 27, 80})},
-    {"pica", Bytes({30}), Bytes({18, 27, 80})},
-    {"12cpi", Bytes({28}), Bytes({18, 27, 77})},
-    {"elite", Bytes({28}), Bytes({18, 27, 77})},
-    {"17cpi", Bytes({29}), Bytes({27, 80, 15})},
-    {"compressed", Bytes({29}), Bytes({27, 80, 15})},
-    {"correspondence", Bytes({27, 49}), Bytes({27, 120, 1})},
-    {"letter", Bytes({27, 49}), Bytes({27, 120, 1})},
-    {"dataprocessing", Bytes({27, 48}), Bytes({27, 120, 0})},
-    {"normal", Bytes({27, 73}), Bytes({27, 70, 27, 72, 27, 87, 0})},
-    {"double", Bytes({31}), Bytes({27, 87, 1})},
-    {"emphasized", Bytes({27, 84}), Bytes({27, 69})},
-    {"enhanced", Bytes({27, 72}), Bytes({27, 71})},
-    {"6lpi", Bytes({27, 54}), Bytes({27, 50})},
-    {"8lpi", Bytes({27, 56}), Bytes({27, 48})},
-    {"clear", Bytes({24}), Bytes({27, 64})},
+    {"10cpi", Bytes({30}), Bytes({18, 27, 80}), "10 characters per inch set."},
+    {"pica", Bytes({30}), Bytes({18, 27, 80}), "10 characters per inch set."},
+    {"12cpi", Bytes({28}), Bytes({18, 27, 77}), "12 characters per inch set."},
+    {"elite", Bytes({28}), Bytes({18, 27, 77}), "12 characters per inch set."},
+    {"17cpi", Bytes({29}), Bytes({27, 80, 15}), "17 characters per inch set."},
+    {"compressed", Bytes({29}), Bytes({27, 80, 15}),
+     "17 characters per inch set."},
+    {"correspondence", Bytes({27, 49}), Bytes({27, 120, 1}),
+     "Correspondence quality print selected."},
+    {"letter", Bytes({27, 49}), Bytes({27, 120, 1}),
+     "Correspondence quality print selected."},
+    {"dataprocessing", Bytes({27, 48}), Bytes({27, 120, 0}),
+     "Data processing mode selected."},
+    {"normal", Bytes({27, 73}), Bytes({27, 70, 27, 72, 27, 87, 0}),
+     "Normal print selected."},
+    {"double", Bytes({31}), Bytes({27, 87, 1}), "Double width print selected."},
+    {"emphasized", Bytes({27, 84}), Bytes({27, 69}),
+     "Half-dot emphasized print selected."},
+    {"enhanced", Bytes({27, 72}), Bytes({27, 71}),
+     "Half-dot enhanced print selected."},
+    {"6lpi", Bytes({27, 54}), Bytes({27, 50}), "6 lines per inch set."},
+    {"8lpi", Bytes({27, 56}), Bytes({27, 48}), "8 lines per inch set."},
+    {"clear", Bytes({24}), Bytes({27, 64}), "Printer modes reset to defaults."},
 };
 
-const std::string kNativeStart =
-    "\x18\x1b\t\r\x1b\t"
-    "008,016,024,032,040,048,056,064,072,080,088,096,104,112,120,128\r";
-const std::string kEscpStart =
-    Bytes({24, 27, 68, 8,  16, 24,  32,  40,  48,  56,
-           64, 72, 80, 88, 96, 104, 112, 120, 128, 0});
+// What a run must give.
+struct Outcome {
+  int status = 0;
+  std::string printer;
+  std::string console;
+  std::string standard_output;
+};
 
-std::string Expected(const std::string& text, bool escp, int& status) {
-  std::string printer = escp ? kEscpStart : kNativeStart;
+Outcome Expected(const std::string& text, bool escp) {
+  Outcome out;
+  out.printer = escp ? kEscpStart : kNativeStart;
   if (text.size() > 255) {
-    status = 1;
-    return printer;
+    out.status = 1;
+    out.standard_output = std::string(
+                              "? Error: Parameter retrieval failure\r\n"
+                              "  Error Code    0, Status     1\r\n"
+                              "PC =    5:    7, FP =    0, SP =   ") +
+                          (escp ? "14" : "46") + "\r\n";
+    return out;
   }
-  status = 0;
+  bool list_shown = false;
   std::size_t at = 0;
   for (;;) {
     while (at < text.size() && text[at] == ' ') ++at;
-    if (at == text.size()) return printer;
+    if (at == text.size()) return out;
     std::size_t end = text.find(' ', at);
     if (end == std::string::npos) end = text.size();
+    // The first 15 characters, A to Z in lower case.
     std::string word = text.substr(at, std::min<std::size_t>(end - at, 15));
     for (char& c : word) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     }
-    for (int i = 15; i >= 0; --i) {
-      std::string stored = kWords[i].word;
-      if (stored.compare(0, word.size(), word) == 0 &&
-          stored.size() >= word.size()) {
-        printer += escp ? kWords[i].escp : kWords[i].native;
-        break;
-      }
+    // Of the words it begins, the one lower in the table.
+    const WordCodes* found = nullptr;
+    for (const WordCodes& row : kWords) {
+      if (std::string_view(row.word).starts_with(word)) found = &row;
+    }
+    if (found != nullptr) {
+      out.printer += escp ? found->escp : found->native;
+      out.console += std::string(found->confirms) + "\r\n";
+    } else {
+      out.console += InvalidWord(word);
+      if (!list_shown) out.console += kValidWordList;
+      list_shown = true;
     }
     at = end;
   }
@@ -110,10 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // by the variable instead; bit 4: the name in capitals.
   std::uint8_t choice = data[0];
   bool escp = (choice & 1) != 0;
-  std::string name = escp ? "escp" : "native";
-  if ((choice & 16) != 0) {
-    for (char& c : name) c = static_cast<char>(c - 32);
-  }
+  bool capitals = (choice & 16) != 0;
+  std::string name =
+      escp ? (capitals ? "ESCP" : "escp") : (capitals ? "NATIVE" : "native");
   velmark::MemoryDeviceSystem system;
   if ((choice & 8) != 0) {
     system.variables["VELMARK_EMULATION"] = name;
@@ -153,8 +177,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   int status = run.Run();
   const std::string& printer = system.devices["lpt1:"].bytes;
   if (escp && !SafeForEscp(printer)) std::abort();
-  int expected_status = 0;
-  std::string expected = Expected(text, escp, expected_status);
-  if (status != expected_status || printer != expected) std::abort();
+  Outcome expected = Expected(text, escp);
+  if (status != expected.status || printer != expected.printer ||
+      system.devices["con:"].bytes != expected.console ||
+      system.standard_output != expected.standard_output)
+    std::abort();
   return 0;
 }

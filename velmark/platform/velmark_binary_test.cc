@@ -21,24 +21,14 @@
 #include <vector>
 
 #include "device_io/test_support.h"
+#include "expected_output.h"
 #include "project_version.h"
 
 namespace {
 
-const std::string kReset =
-    "\x18\x1b\t\r\x1b\t"
-    "008,016,024,032,040,048,056,064,072,080,088,096,104,112,120,128\r";
-
-std::string Bytes(std::initializer_list<int> values) {
-  std::string bytes;
-  for (int value : values) bytes += static_cast<char>(value);
-  return bytes;
-}
-
-// ESC/P's start of a run, in decimal: CAN; ESC D, the stops 8 to 128, NUL.
-const std::string kEscpStart =
-    Bytes({24, 27, 68, 8,  16, 24,  32,  40,  48,  56,
-           64, 72, 80, 88, 96, 104, 112, 120, 128, 0});
+using velmark::Bytes;
+using velmark::kEscpStart;
+using velmark::kNativeStart;
 
 const std::string kUsage =
     "usage: velmark [-e native|escp] [WORD...]\n"
@@ -73,31 +63,31 @@ class VelmarkBinaryTest : public ::testing::Test {
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
   struct Options {
-    bool asUser = false;
-    std::vector<int> closed;  // standard descriptors velmark starts without
-    bool noTerminal = false;  // a session of its own, with no terminal
+    bool as_user = false;
+    std::vector<int> closed;   // standard descriptors velmark starts without
+    bool no_terminal = false;  // a session of its own, with no terminal
   };
 
   // Runs velmark with args and the given DEVICE_* bindings (an empty value
   // leaves the variable unset); stdin is /dev/null.
   Result Run(const std::vector<std::string>& args, const std::string& con,
-             const std::string& lpt1, bool asUser = false) {
-    return Run(args, con, lpt1, Options{asUser, {}, false});
+             const std::string& lpt1, bool as_user = false) {
+    return Run(args, con, lpt1, Options{as_user, {}, false});
   }
   Result Run(const std::vector<std::string>& args, const std::string& con,
              const std::string& lpt1, const Options& options) {
-    bool asUser = options.asUser;
+    bool as_user = options.as_user;
     // Root may write anywhere, so a refusal is tried as a plain user, with
     // a copy of the binary that user can reach.
     std::string binary = VELMARK_BINARY;
-    bool dropRoot = asUser && geteuid() == 0;
-    if (dropRoot) {
+    bool drop_root = as_user && geteuid() == 0;
+    if (drop_root) {
       binary = Path("velmark");
       std::string copy = "cp '" VELMARK_BINARY "' '" + binary + "'";
       EXPECT_EQ(system(copy.c_str()), 0);
       chmod(dir_.c_str(), 0755);
     }
-    std::string outPath = Path("stdout"), errPath = Path("stderr");
+    std::string out_path = Path("stdout"), err_path = Path("stderr");
     pid_t child = fork();
     if (child == 0) {
       unsetenv("DEVICE_CON");
@@ -108,8 +98,8 @@ class VelmarkBinaryTest : public ::testing::Test {
       if (!con.empty()) setenv("DEVICE_CON", con.c_str(), 1);
       if (!lpt1.empty()) setenv("DEVICE_LPT1", lpt1.c_str(), 1);
       int in = open("/dev/null", O_RDONLY);
-      int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(in, 0);
       dup2(out, 1);
       dup2(err, 2);
@@ -117,9 +107,9 @@ class VelmarkBinaryTest : public ::testing::Test {
         if (fd > 2) close(fd);
       }
       for (int fd : options.closed) close(fd);
-      if (options.noTerminal) setsid();
-      if (dropRoot && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
-                       setuid(65534) != 0))
+      if (options.no_terminal) setsid();
+      if (drop_root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
+                        setuid(65534) != 0))
         _exit(125);
       std::vector<char*> argv{const_cast<char*>(binary.c_str())};
       for (const std::string& arg : args)
@@ -133,8 +123,20 @@ class VelmarkBinaryTest : public ::testing::Test {
     Result result;
     result.status =
         WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = ReadFile(outPath);
-    result.err = ReadFile(errPath);
+    result.out = ReadFile(out_path);
+    result.err = ReadFile(err_path);
+    return result;
+  }
+
+  // Runs velmark with VELMARK_EMULATION set to emulation, and checks that
+  // it opens neither of the files its devices are bound to.
+  Result RunOpeningNoDevice(const std::vector<std::string>& args,
+                            const std::string& emulation) {
+    std::string printer = Path("p"), console = Path("c");
+    emulation_ = emulation;
+    Result result = Run(args, console, printer);
+    EXPECT_FALSE(Exists(printer)) << args[0];
+    EXPECT_FALSE(Exists(console)) << args[0];
     return result;
   }
 
@@ -148,7 +150,7 @@ TEST_F(VelmarkBinaryTest, FilesReceiveTheBytesAndEachRunAppends) {
   EXPECT_EQ(first.status, 0);
   EXPECT_EQ(first.out, "");
   EXPECT_EQ(first.err, "");
-  EXPECT_EQ(ReadFile(printer), kReset +
+  EXPECT_EQ(ReadFile(printer), kNativeStart +
                                    "\x1c\x1b"
                                    "8");
   EXPECT_EQ(ReadFile(console),
@@ -156,10 +158,10 @@ TEST_F(VelmarkBinaryTest, FilesReceiveTheBytesAndEachRunAppends) {
 
   Result second = Run({"PICA", "nonsense"}, console, printer);
   EXPECT_EQ(second.status, 0);  // an invalid word is no failure
-  EXPECT_EQ(ReadFile(printer), kReset +
+  EXPECT_EQ(ReadFile(printer), kNativeStart +
                                    "\x1c\x1b"
                                    "8" +
-                                   kReset + "\x1e");
+                                   kNativeStart + "\x1e");
   std::string shown = ReadFile(console);
   EXPECT_NE(shown.find("10 characters per inch set.\r\n\r\n'nonsense' is not "
                        "a valid function.\r\n\r\nThe following are"),
@@ -173,14 +175,15 @@ TEST_F(VelmarkBinaryTest, ArgumentsAreJoinedByBlanksIntoTheCommandText) {
   words += std::string(255 - words.size(), ' ');
   Result fits = Run({words}, console, printer);
   EXPECT_EQ(fits.status, 0);
-  EXPECT_EQ(ReadFile(printer), kReset + "\x1e\x1c");
+  EXPECT_EQ(ReadFile(printer), kNativeStart + "\x1e\x1c");
 
-  Result tooLong = Run({words, ""}, console, printer);  // 256 characters
-  EXPECT_EQ(tooLong.status, 1);
-  EXPECT_EQ(tooLong.out.substr(0, 71),
+  Result too_long = Run({words, ""}, console, printer);  // 256 characters
+  EXPECT_EQ(too_long.status, 1);
+  EXPECT_EQ(too_long.out,
             "? Error: Parameter retrieval failure\r\n"
-            "  Error Code    0, Status     1\r\n");
-  EXPECT_EQ(ReadFile(printer), kReset + "\x1e\x1c" + kReset);
+            "  Error Code    0, Status     1\r\n"
+            "PC =    5:    7, FP =    0, SP =   46\r\n");
+  EXPECT_EQ(ReadFile(printer), kNativeStart + "\x1e\x1c" + kNativeStart);
 }
 
 TEST_F(VelmarkBinaryTest, FileBindingIsCreatedWithTheUsualMode) {
@@ -192,17 +195,17 @@ TEST_F(VelmarkBinaryTest, FileBindingIsCreatedWithTheUsualMode) {
   struct stat info {};
   ASSERT_EQ(stat(printer.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
-  EXPECT_EQ(ReadFile(printer), kReset);
+  EXPECT_EQ(ReadFile(printer), kNativeStart);
 }
 
 TEST_F(VelmarkBinaryTest, ChannelsThatCannotBeOpenedAreReported) {
   std::string missing = Path("no/such/folder/printer");
   Result printer = Run({"pica"}, Path("c"), missing);
   EXPECT_EQ(printer.status, 1);
-  EXPECT_EQ(printer.out.substr(0, 61),
+  EXPECT_EQ(printer.out,
             "? Error: Device full error in file lpt1:\r\n"
-            "  Error Code 1003\r\n");
-  EXPECT_EQ(printer.out.substr(61, 4), "PC =");
+            "  Error Code 1003\r\n"
+            "PC =    2:    2, FP =    0, SP =    0\r\n");
   EXPECT_EQ(printer.err,
             "velmark: lpt1: " + missing + ": No such file or directory\n");
   EXPECT_EQ(ReadFile(Path("c")), "");
@@ -210,9 +213,10 @@ TEST_F(VelmarkBinaryTest, ChannelsThatCannotBeOpenedAreReported) {
 
   Result console = Run({"pica"}, missing, Path("p"));
   EXPECT_EQ(console.status, 1);
-  EXPECT_EQ(console.out.substr(0, 60),
+  EXPECT_EQ(console.out,
             "? Error: Device full error in file con:\r\n"
-            "  Error Code 1003\r\n");
+            "  Error Code 1003\r\n"
+            "PC =    1:    1, FP =    0, SP =    0\r\n");
   EXPECT_EQ(console.err,
             "velmark: con: " + missing + ": No such file or directory\n");
   EXPECT_FALSE(Exists(Path("p")));  // the printer was never opened
@@ -228,9 +232,10 @@ TEST_F(VelmarkBinaryTest, PrinterThatRefusesTheUserIsReported) {
   chmod(console.c_str(), 0666);
   Result result = Run({"pica"}, console, printer, true);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out.substr(0, 61),
+  EXPECT_EQ(result.out,
             "? Error: Device full error in file lpt1:\r\n"
-            "  Error Code 1003\r\n");
+            "  Error Code 1003\r\n"
+            "PC =    2:    2, FP =    0, SP =    0\r\n");
   EXPECT_EQ(result.err, "velmark: lpt1: " + printer + ": Permission denied\n");
   EXPECT_EQ(ReadFile(printer), "kept");
   EXPECT_EQ(ReadFile(console), "");
@@ -247,11 +252,59 @@ TEST_F(VelmarkBinaryTest, UnboundPrinterIsTheFirstParallelPort) {
 TEST_F(VelmarkBinaryTest, PrinterThatCannotTakeTheLastBlockIsReported) {
   Result result = Run({"pica"}, Path("c"), "/dev/full");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out.substr(0, 61),
+  EXPECT_EQ(result.out,
             "? Error: Device full error in file lpt1:\r\n"
-            "  Error Code 1008\r\n");
+            "  Error Code 1008\r\n"
+            "PC =    7:    B, FP =    1, SP =   47\r\n");
   EXPECT_EQ(result.err, "velmark: lpt1: /dev/full: No space left on device\n");
   EXPECT_EQ(ReadFile(Path("c")), "10 characters per inch set.\r\n");
+}
+
+TEST_F(VelmarkBinaryTest, DeviceThatFillsUpIsReportedWhereItFilled) {
+  std::string zz_then_pica, normals, normal_confirmed;
+  for (int i = 0; i < 40; ++i) zz_then_pica += "zz ";
+  zz_then_pica += "pica";
+  // ESC/P's normal print is 7 bytes: the 71st word fills the printer's
+  // block, after 70 confirmed.
+  for (int i = 0; i < 71; ++i) normals += i == 0 ? "n" : " n";
+  for (int i = 0; i < 70; ++i) normal_confirmed += "Normal print selected.\r\n";
+  struct Case {
+    std::vector<std::string> args;
+    bool console_full;  // else the printer
+    std::string report;
+    std::string other;  // what the other device received
+  } cases[] = {
+      {{zz_then_pica},
+       true,
+       "? Error: Device full error in file con:\r\n"
+       "  Error Code 1008\r\n"
+       "PC =    6:    A, FP =    A, SP =   46\r\n",
+       kNativeStart},  // pica is never reached
+      {{"pica"},
+       true,
+       "? Error: Device full error in file con:\r\n"
+       "  Error Code 1008\r\n"
+       "PC =    7:    C, FP =    1, SP =   47\r\n",
+       kNativeStart + "\x1e"},
+      {{"-e", "escp", normals},
+       false,
+       "? Error: Device full error in file lpt1:\r\n"
+       "  Error Code 1008\r\n"
+       "PC =    6:    9, FP =   47, SP =  200\r\n",
+       normal_confirmed},
+  };
+  for (const Case& c : cases) {
+    std::string other = Path("other");
+    unlink(other.c_str());
+    Result result = c.console_full ? Run(c.args, "/dev/full", other)
+                                   : Run(c.args, other, "/dev/full");
+    EXPECT_EQ(result.status, 1) << c.report;
+    EXPECT_EQ(result.out, c.report);
+    EXPECT_EQ(result.err, std::string("velmark: ") +
+                              (c.console_full ? "con" : "lpt1") +
+                              ": /dev/full: No space left on device\n");
+    EXPECT_EQ(ReadFile(other), c.other) << c.report;
+  }
 }
 
 TEST_F(VelmarkBinaryTest, PipeBindingFeedsTheCommand) {
@@ -259,7 +312,7 @@ TEST_F(VelmarkBinaryTest, PipeBindingFeedsTheCommand) {
   Result result = Run({"elite"}, Path("c"), "|cat > '" + received + "'");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(ReadFile(received), kReset + "\x1c");
+  EXPECT_EQ(ReadFile(received), kNativeStart + "\x1c");
 }
 
 TEST_F(VelmarkBinaryTest, PipeCommandThatFailsIsReported) {
@@ -274,9 +327,10 @@ TEST_F(VelmarkBinaryTest, PipeCommandThatFailsIsReported) {
   for (const Case& c : cases) {
     Result result = Run({"pica"}, Path("c"), c.command);
     EXPECT_EQ(result.status, 1) << c.command;
-    EXPECT_EQ(result.out.substr(0, 61),
+    EXPECT_EQ(result.out,
               "? Error: Device full error in file lpt1:\r\n"
-              "  Error Code 1008\r\n")
+              "  Error Code 1008\r\n"
+              "PC =    7:    B, FP =    1, SP =   47\r\n")
         << c.command;
     EXPECT_EQ(result.err.rfind("velmark: lpt1: " + c.command + ": ", 0), 0u)
         << result.err;
@@ -288,14 +342,14 @@ TEST_F(VelmarkBinaryTest, PipeCommandThatFailsIsReported) {
 }
 
 TEST_F(VelmarkBinaryTest, ConsoleIsTheTerminalEvenWhenStdoutIsRedirected) {
-  std::string outPath = Path("stdout"), printer = Path("p");
+  std::string out_path = Path("stdout"), printer = Path("p");
   int master = -1;
   pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
   ASSERT_GE(child, 0);
   if (child == 0) {
     unsetenv("DEVICE_CON");
     setenv("DEVICE_LPT1", printer.c_str(), 1);
-    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, 1);
     execl(VELMARK_BINARY, VELMARK_BINARY, "pica", "12cpi", nullptr);
     _exit(126);
@@ -317,15 +371,18 @@ TEST_F(VelmarkBinaryTest, ConsoleIsTheTerminalEvenWhenStdoutIsRedirected) {
   EXPECT_NE(screen.find("10 characters per inch set."), std::string::npos)
       << screen;
   EXPECT_NE(screen.find("12 characters per inch set."), std::string::npos);
-  EXPECT_EQ(ReadFile(outPath), "");
-  EXPECT_EQ(ReadFile(printer), kReset + "\x1e\x1c");
+  EXPECT_EQ(ReadFile(out_path), "");
+  EXPECT_EQ(ReadFile(printer), kNativeStart + "\x1e\x1c");
 }
 
 TEST_F(VelmarkBinaryTest, ClosedStandardDescriptorsNeverBecomeADevice) {
   // Too long a text: a report on stdout and a line on stderr while both
   // devices are open, with each standard descriptor closed in turn.
   std::string words(256, 'x');
-  const std::string reportStart = "? Error: Parameter retrieval failure\r\n";
+  const std::string report =
+      "? Error: Parameter retrieval failure\r\n"
+      "  Error Code    0, Status     1\r\n"
+      "PC =    5:    7, FP =    0, SP =   46\r\n";
   const std::string reason =
       "velmark: the words are longer than 255 characters\n";
   for (std::vector<int> closed :
@@ -337,12 +394,12 @@ TEST_F(VelmarkBinaryTest, ClosedStandardDescriptorsNeverBecomeADevice) {
     std::string name;
     for (int fd : closed) name += std::to_string(fd);
     EXPECT_EQ(result.status, 1) << name;
-    EXPECT_EQ(ReadFile(printer), kReset) << name;
+    EXPECT_EQ(ReadFile(printer), kNativeStart) << name;
     EXPECT_EQ(ReadFile(console), "") << name;
-    bool outOpen = std::find(closed.begin(), closed.end(), 1) == closed.end();
-    bool errOpen = std::find(closed.begin(), closed.end(), 2) == closed.end();
-    EXPECT_EQ(result.out.rfind(reportStart, 0) == 0, outOpen) << name;
-    EXPECT_EQ(result.err, errOpen ? reason : "") << name;
+    bool out_open = std::find(closed.begin(), closed.end(), 1) == closed.end();
+    bool err_open = std::find(closed.begin(), closed.end(), 2) == closed.end();
+    EXPECT_EQ(result.out, out_open ? report : "") << name;
+    EXPECT_EQ(result.err, err_open ? reason : "") << name;
   }
 }
 
@@ -353,7 +410,7 @@ TEST_F(VelmarkBinaryTest, WithoutATerminalTheConsoleIsStandardOutput) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out,
             "12 characters per inch set.\r\n8 lines per inch set.\r\n");
-  EXPECT_EQ(ReadFile(printer), kReset +
+  EXPECT_EQ(ReadFile(printer), kNativeStart +
                                    "\x1c\x1b"
                                    "8");
 }
@@ -361,12 +418,12 @@ TEST_F(VelmarkBinaryTest, WithoutATerminalTheConsoleIsStandardOutput) {
 TEST_F(VelmarkBinaryTest, BindingsThatCannotBeOpenedSayWhyOnOneLine) {
   std::string fifo = Path("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
-  std::string longPath =
+  std::string long_path =
       Path(std::string(2500, 'a') + "/" + std::string(2500, 'b'));
   struct Case {
     std::string binding;
     std::string err;  // the whole stderr, or its start and end
-    std::string errEnd;
+    std::string err_end;
   } cases[] = {
       {fifo, "velmark: lpt1: " + fifo + ": no reader on the FIFO\n", ""},
       {"|", "velmark: lpt1: |: empty command\n", ""},
@@ -375,7 +432,7 @@ TEST_F(VelmarkBinaryTest, BindingsThatCannotBeOpenedSayWhyOnOneLine) {
        "velmark: lpt1: " + Path("x\\nvelmark: lpt1: forged/p") +
            ": No such file or directory\n",
        ""},
-      {longPath, "velmark: lpt1: " + dir_, "b: File name too long\n"},
+      {long_path, "velmark: lpt1: " + dir_, "b: File name too long\n"},
   };
   for (const Case& c : cases) {
     auto start = std::chrono::steady_clock::now();
@@ -385,15 +442,16 @@ TEST_F(VelmarkBinaryTest, BindingsThatCannotBeOpenedSayWhyOnOneLine) {
             .count();
     EXPECT_LT(seconds, 5.0) << c.binding;
     EXPECT_EQ(result.status, 1) << c.binding;
-    EXPECT_EQ(result.out.substr(0, 61),
+    EXPECT_EQ(result.out,
               "? Error: Device full error in file lpt1:\r\n"
-              "  Error Code 1003\r\n")
+              "  Error Code 1003\r\n"
+              "PC =    2:    2, FP =    0, SP =    0\r\n")
         << c.binding;
-    if (c.errEnd.empty()) {
+    if (c.err_end.empty()) {
       EXPECT_EQ(result.err, c.err);
     } else {
       EXPECT_EQ(result.err.rfind(c.err, 0), 0u) << result.err;
-      EXPECT_TRUE(result.err.ends_with(c.errEnd)) << result.err;
+      EXPECT_TRUE(result.err.ends_with(c.err_end)) << result.err;
       EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
       EXPECT_LT(result.err.size(), 300u);
     }
@@ -410,7 +468,7 @@ TEST_F(VelmarkBinaryTest, NetworkPrinterReceivesTheBytes) {
     Result result = Run({"elite", "8lpi"}, Path("c"), binding);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(printer.Received(), kReset +
+    EXPECT_EQ(printer.Received(), kNativeStart +
                                       "\x1c\x1b"
                                       "8");
   }
@@ -423,8 +481,8 @@ TEST_F(VelmarkBinaryTest, NetworkPrinterReceivesTheBytes) {
 
 TEST_F(VelmarkBinaryTest, OptionsBeforeTheFirstWordChooseTheCommandSet) {
   // DC2 ESC M, ESC 0; FS, ESC 8.
-  const std::string escpElite8lpi = kEscpStart + Bytes({18, 27, 77, 27, 48});
-  const std::string elite8lpi = kReset + Bytes({28, 27, 56});
+  const std::string escp_elite_8lpi = kEscpStart + Bytes({18, 27, 77, 27, 48});
+  const std::string elite_8lpi = kNativeStart + Bytes({28, 27, 56});
   const std::string confirmed =
       "12 characters per inch set.\r\n8 lines per inch set.\r\n";
   struct Case {
@@ -432,16 +490,16 @@ TEST_F(VelmarkBinaryTest, OptionsBeforeTheFirstWordChooseTheCommandSet) {
     std::string emulation;
     std::string printer;
   } cases[] = {
-      {{"elite", "8lpi"}, "", elite8lpi},
-      {{"-e", "escp", "elite", "8lpi"}, "", escpElite8lpi},
-      {{"-eEscP", "elite", "8lpi"}, "", escpElite8lpi},
-      {{"--emulation=escp", "elite", "8lpi"}, "", escpElite8lpi},
-      {{"--emulation", "ESCP", "elite", "8lpi"}, "", escpElite8lpi},
-      {{"-e", "native", "elite", "8lpi"}, "", elite8lpi},
-      {{"--", "elite", "8lpi"}, "", elite8lpi},
-      {{"elite", "8lpi"}, "escp", escpElite8lpi},
-      {{"-e", "native", "elite", "8lpi"}, "escp", elite8lpi},
-      {{"-e", "escp", "--", "elite", "8lpi"}, "native", escpElite8lpi},
+      {{"elite", "8lpi"}, "", elite_8lpi},
+      {{"-e", "escp", "elite", "8lpi"}, "", escp_elite_8lpi},
+      {{"-eEscP", "elite", "8lpi"}, "", escp_elite_8lpi},
+      {{"--emulation=escp", "elite", "8lpi"}, "", escp_elite_8lpi},
+      {{"--emulation", "ESCP", "elite", "8lpi"}, "", escp_elite_8lpi},
+      {{"-e", "native", "elite", "8lpi"}, "", elite_8lpi},
+      {{"--", "elite", "8lpi"}, "", elite_8lpi},
+      {{"elite", "8lpi"}, "escp", escp_elite_8lpi},
+      {{"-e", "native", "elite", "8lpi"}, "escp", elite_8lpi},
+      {{"-e", "escp", "--", "elite", "8lpi"}, "native", escp_elite_8lpi},
   };
   int run = 0;
   for (const Case& c : cases) {
@@ -475,7 +533,8 @@ TEST_F(VelmarkBinaryTest, AfterTheFirstWordOptionsAreWords) {
     EXPECT_EQ(result.status, 0) << c.invalid;
     EXPECT_EQ(result.out, "") << c.invalid;
     bool pica = c.args[0] == "pica";
-    EXPECT_EQ(ReadFile(printer), kReset + (pica ? "\x1e" : "")) << c.invalid;
+    EXPECT_EQ(ReadFile(printer), kNativeStart + (pica ? "\x1e" : ""))
+        << c.invalid;
     std::string shown = ReadFile(console);
     std::string expected =
         std::string(pica ? "10 characters per inch set.\r\n" : "") + "\r\n'" +
@@ -499,9 +558,7 @@ TEST_F(VelmarkBinaryTest, HelpAndVersionOpenNoDevice) {
       {{"--version"}, "", version},
   };
   for (const Case& c : cases) {
-    std::string printer = Path("p"), console = Path("c");
-    emulation_ = c.emulation;
-    Result result = Run(c.args, console, printer);
+    Result result = RunOpeningNoDevice(c.args, c.emulation);
     EXPECT_EQ(result.status, 0) << c.args[0];
     EXPECT_EQ(result.err, "") << c.args[0];
     if (c.out == version) {
@@ -511,8 +568,6 @@ TEST_F(VelmarkBinaryTest, HelpAndVersionOpenNoDevice) {
       EXPECT_NE(result.out.find("\n  escp "), std::string::npos);
       EXPECT_NE(result.out.find("\n  clear "), std::string::npos);
     }
-    EXPECT_FALSE(Exists(printer)) << c.args[0];
-    EXPECT_FALSE(Exists(console)) << c.args[0];
   }
 }
 
@@ -534,14 +589,10 @@ TEST_F(VelmarkBinaryTest, RefusedCommandLinesOpenNoDevice) {
        "velmark: VELMARK_EMULATION: unknown command set 'bogus'" + sets},
   };
   for (const Case& c : cases) {
-    std::string printer = Path("p"), console = Path("c");
-    emulation_ = c.emulation;
-    Result result = Run(c.args, console, printer);
+    Result result = RunOpeningNoDevice(c.args, c.emulation);
     EXPECT_EQ(result.status, 2) << c.args[0];
     EXPECT_EQ(result.out, "") << c.args[0];
     EXPECT_EQ(result.err, c.err) << c.args[0];
-    EXPECT_FALSE(Exists(printer)) << c.args[0];
-    EXPECT_FALSE(Exists(console)) << c.args[0];
   }
 }
 

@@ -1,0 +1,48 @@
+// What velmark's devices must receive, written out for the tests on their
+// own instead of taken from the program's tables.
+#ifndef VELMARK_EXPECTED_OUTPUT_H_
+#define VELMARK_EXPECTED_OUTPUT_H_
+
+#include <initializer_list>
+#include <string>
+
+namespace velmark {
+
+inline std::string Bytes(std::initializer_list<int> values) {
+  std::string bytes;
+  for (int value : values) bytes += static_cast<char>(value);
+  return bytes;
+}
+
+// The native start of a run: CAN; ESC HT CR, which clears the stops; ESC
+// HT, the stops in three digits each; CR.
+inline const std::string kNativeStart =
+    "\x18\x1b\t\r\x1b\t"
+    "008,016,024,032,040,048,056,064,072,080,088,096,104,112,120,128\r";
+
+// ESC/P's, as its command summaries give it, in decimal: CAN; ESC D, the
+// stops 8 to 128 each as one byte, NUL.
+inline const std::string kEscpStart =
+    Bytes({24, 27, 68, 8,  16, 24,  32,  40,  48,  56,
+           64, 72, 80, 88, 96, 104, 112, 120, 128, 0});
+
+// What the console shows for an unknown word.
+inline std::string InvalidWord(const std::string& word) {
+  return "\r\n'" + word + "' is not a valid function.\r\n\r\n";
+}
+
+// What the console shows after the first unknown word only.
+inline const std::string kValidWordList =
+    "The following are the valid functions:\r\n"
+    "\r\n"
+    "clear\t\t\t8lpi\t\t\t6lpi\r\n"
+    "enhanced\t\temphasized\t\tdouble\r\n"
+    "normal\t\t\tdataprocessing\t\tletter\r\n"
+    "correspondence\t\tcompressed\t\t17cpi\r\n"
+    "elite\t\t\t12cpi\t\t\tpica\r\n"
+    "10cpi\t\t\t\r\n"
+    "\r\n";
+
+}  // namespace velmark
+
+#endif  // VELMARK_EXPECTED_OUTPUT_H_
