@@ -202,9 +202,12 @@ bool Device::OpenCommand(const char* command, Reason* why) {
     // What a shell would give it: SIGPIPE of its own. Nothing is blocked
     // where a device is opened, so the mask it inherits is empty.
     signal(SIGPIPE, SIG_DFL);
-    // The read end may already be 0 when our own standard input is
-    // closed; dup2 would then leave it close-on-exec.
-    if (ends[0] == 0 ? fcntl(0, F_SETFD, 0) < 0 : dup2(ends[0], 0) < 0)
+    // The read end becomes descriptor 0, without close-on-exec: by
+    // F_DUPFD into the lowest free descriptor once 0 is closed (what dup2
+    // does, with one library call fewer to look up at every start), or in
+    // place when our own standard input was closed and it is 0 already.
+    if (ends[0] == 0 ? fcntl(0, F_SETFD, 0) < 0
+                     : close(0) != 0 || fcntl(ends[0], F_DUPFD, 0) != 0)
       _exit(127);
     execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
     _exit(127);

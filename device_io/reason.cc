@@ -34,6 +34,12 @@ void Reason::Append(std::string_view text) {
   }
 }
 
+void Reason::AppendNumber(int value) {
+  std::array<char, 16> digits;
+  int size = std::snprintf(digits.data(), digits.size(), "%d", value);
+  if (size > 0) Append({digits.data(), static_cast<std::size_t>(size)});
+}
+
 void Reason::Set(std::string_view text) {
   Clear();
   Append(text);
@@ -45,18 +51,16 @@ void Reason::SetErrno(int error, std::string_view text) {
 }
 
 void Reason::SetWaitStatus(int status) {
-  std::array<char, 24> number{};
   if (WIFSIGNALED(status)) {
     Set("command killed by signal ");
     for (const SignalName& signal : kSignalNames) {
       if (signal.number == WTERMSIG(status)) return Append(signal.name);
     }
-    std::snprintf(number.data(), number.size(), "%d", WTERMSIG(status));
+    return AppendNumber(WTERMSIG(status));
   } else {
     Set("command exited with status ");
-    std::snprintf(number.data(), number.size(), "%d", WEXITSTATUS(status));
+    AppendNumber(WEXITSTATUS(status));
   }
-  Append(number.data());
 }
 
 }  // namespace device_io

@@ -28,9 +28,11 @@ class Reason {
   void SetErrno(int error, std::string_view text = {});
   // "command exited with status N" or "command killed by signal SIGNAME".
   void SetWaitStatus(int status);
+  // As much of text as fits, after what is there.
+  void Append(std::string_view text);
 
  private:
-  void Append(std::string_view text);
+  void AppendNumber(int value);
 
   std::array<char, kCapacity> text_{};
   std::size_t size_ = 0;

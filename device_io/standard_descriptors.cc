@@ -9,13 +9,9 @@ namespace device_io {
 void OpenStandardDescriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
-    // The lowest free descriptor, which is fd itself: the ones below it
-    // are open by now.
-    int opened = open("/dev/null", O_RDWR);
-    if (opened >= 0 && opened != fd) {
-      dup2(opened, fd);
-      close(opened);
-    }
+    // open gives the lowest free descriptor, which is fd itself: the ones
+    // below it are open by now.
+    open("/dev/null", O_RDWR);
   }
 }
 

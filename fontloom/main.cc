@@ -63,5 +63,8 @@ int main(int argc, char** argv) {
   platform.flush_screen();
   fontloom::restore_terminal();
   // Why anything failed, now that the screen is the terminal's again.
-  return platform.report_failures() ? 1 : 0;
+  int status = platform.report_failures() ? 1 : 0;
+  // Everything went out with write(2) and the destination is closed:
+  // there is no stdio buffer or exit handler of ours for exit() to see to.
+  _exit(status);
 }

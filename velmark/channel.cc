@@ -1,5 +1,7 @@
 #include "channel.h"
 
+#include <algorithm>
+
 namespace velmark {
 
 bool Channel::Open(std::string_view name) {
@@ -18,8 +20,20 @@ void Channel::WriteByte(std::uint8_t byte) {
   if (block_count_ == kBlockSize) HandOn();
 }
 
+void Channel::WriteBytes(std::span<const std::uint8_t> bytes) {
+  // Block by block, as WriteByte would, without a call per byte.
+  while (!bytes.empty() && !failed()) {
+    std::size_t count = std::min(bytes.size(), kBlockSize - block_count_);
+    std::copy_n(bytes.data(), count, block_.data() + block_count_);
+    block_count_ += count;
+    bytes_written_ += static_cast<std::uint32_t>(count);
+    bytes = bytes.subspan(count);
+    if (block_count_ == kBlockSize) HandOn();
+  }
+}
+
 void Channel::WriteText(std::string_view text) {
-  for (char c : text) WriteByte(static_cast<std::uint8_t>(c));
+  WriteBytes({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
 void Channel::EndLine() {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "device_system.h"
@@ -23,6 +24,8 @@ class Channel {
 
   bool Open(std::string_view name);
   void WriteByte(std::uint8_t byte);
+  // Both stop at a block that could not be handed on.
+  void WriteBytes(std::span<const std::uint8_t> bytes);
   void WriteText(std::string_view text);
   void EndLine();  // CR LF
   // Hands the rest on and closes; a no-op on a channel that is not open.

@@ -39,6 +39,26 @@ class CountedText {
   std::size_t length_ = 0;
 };
 
+// A text of at most Capacity characters that stays where it is: one of
+// velmark's constant texts, cut to the capacity, seen in place rather than
+// copied. The function table's texts live for the whole run.
+template <std::size_t Capacity>
+class ConstantText {
+ public:
+  static constexpr std::size_t capacity() { return Capacity; }
+  constexpr std::string_view view() const { return text_; }
+
+  // False, and the text cut, when it is longer than Capacity.
+  constexpr bool Assign(std::string_view text) {
+    bool fits = text.size() <= Capacity;
+    text_ = {text.data(), fits ? text.size() : Capacity};
+    return fits;
+  }
+
+ private:
+  std::string_view text_;
+};
+
 }  // namespace velmark
 
 #endif  // VELMARK_COUNTED_TEXT_H_

@@ -52,12 +52,12 @@ class Code {
 
 struct FunctionEntry {
   Code code;
-  CountedText<kMessageCapacity> message;
+  ConstantText<kMessageCapacity> message;
 };
 
 struct FunctionWord {
   std::int16_t entry = 0;
-  Word word;
+  ConstantText<kWordCapacity> word;
 };
 
 constexpr std::int16_t kNoEntry = -1;
@@ -69,7 +69,8 @@ struct FunctionTable {
   std::int16_t wordCount = 0;
 };
 
-// Returns the new row's index, or kNoEntry when the table is full.
+// message and word are velmark's constant texts, held in place for the
+// run. Returns the new row's index, or kNoEntry when the table is full.
 std::int16_t AddFunction(FunctionTable& table, const Code& code,
                          std::string_view message);
 // False when the table is full. The entry index is stored unchecked.

@@ -1,5 +1,6 @@
 // velmark: sets a dot-matrix printer's print modes from command-line words.
 #include <signal.h>
+#include <unistd.h>
 
 #include "device_io/standard_descriptors.h"
 #include "mode_setter.h"
@@ -12,5 +13,8 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   velmark::PosixDeviceSystem system(argc, argv);
   velmark::ModeSetter run(system);
-  return run.Run();
+  int status = run.Run();
+  // Everything went out with write(2) and the devices are closed: there is
+  // no stdio buffer or exit handler of ours for exit() to see to.
+  _exit(status);
 }

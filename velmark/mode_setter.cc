@@ -93,16 +93,9 @@ bool ModeSetter::FillTable() {
   return true;
 }
 
-bool ModeSetter::PrinterByte(std::uint8_t byte) {
-  printer_.WriteByte(byte);
-  return Checked(printer_, Check::kPrinterBlock);
-}
-
 bool ModeSetter::PrinterBytes(std::span<const std::uint8_t> bytes) {
-  for (std::uint8_t byte : bytes) {
-    if (!PrinterByte(byte)) return false;
-  }
-  return true;
+  printer_.WriteBytes(bytes);
+  return Checked(printer_, Check::kPrinterBlock);
 }
 
 bool ModeSetter::SendFunction(std::int16_t index) {
@@ -115,7 +108,13 @@ bool ModeSetter::SendFunction(std::int16_t index) {
 
 bool ModeSetter::SetTabStops(std::int16_t interval) {
   const CommandSet& set = kCommandSets[command_set_];
-  if (!PrinterBytes(set.tabs_lead.view())) return false;
+  // The whole set-up first, then one write to the channel: 69 bytes at the
+  // most, before anything else, so no block can fill in between.
+  CountedText<80> setup;
+  auto append = [&setup](std::span<const std::uint8_t> bytes) {
+    setup.Append({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  };
+  append(set.tabs_lead.view());
   for (int i = 1; i <= 16; ++i) {
     int product = interval * i;
     if (product < INT16_MIN || product > INT16_MAX)
@@ -128,17 +127,19 @@ bool ModeSetter::SetTabStops(std::int16_t interval) {
       return Fail("Signed Value Out of Range", kSignedValueOutOfRange, 0,
                   Check::kTabStopRange);
     if (binary) {
-      if (!PrinterByte(static_cast<std::uint8_t>(product))) return false;
+      const std::uint8_t stop = static_cast<std::uint8_t>(product);
+      append({&stop, 1});
       continue;
     }
-    NumberText digits = FormatNumber(static_cast<std::uint32_t>(product),
-                                     Radix::kDecimal, 3, Fill::kZeros);
-    for (char digit : digits.view()) {
-      if (!PrinterByte(static_cast<std::uint8_t>(digit))) return false;
-    }
-    if (i < 16 && !PrinterByte(',')) return false;
+    setup.Append(FormatNumber(static_cast<std::uint32_t>(product),
+                              Radix::kDecimal, 3, Fill::kZeros)
+                     .view());
+    if (i < 16) setup.Append(",");
   }
-  return PrinterBytes(set.tabs_end.view());
+  append(set.tabs_end.view());
+  std::string_view bytes = setup.view();
+  return PrinterBytes(
+      {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
 }
 
 bool ModeSetter::HandleWord() {

@@ -39,7 +39,6 @@ class ModeSetter {
   bool SendFunction(std::int16_t index);
   // The start of a run: the set's lead, its tab stops, its end.
   bool SetTabStops(std::int16_t interval);
-  bool PrinterByte(std::uint8_t byte);
   bool PrinterBytes(std::span<const std::uint8_t> bytes);
   bool HandleWord();
   bool ReportInvalidWord();
