@@ -300,6 +300,13 @@ class PtySession {
       }
     }
   }
+  // True once the job is stopped, within 10 seconds.
+  bool wait_until_stopped() const {
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (state_letter() != 'T' && Clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return state_letter() == 'T';
+  }
   // The job's state letter from /proc: S sleeping, T stopped, R running.
   char state_letter() const {
     std::string stat = read_file("/proc/" + std::to_string(job_) + "/stat");
@@ -647,13 +654,10 @@ TEST_F(FontloomBinaryTest, StopRestoresAndContinueEntersRawModeAgain) {
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.wait_for(kTopPrompt));
   session.type("\x1a");  // Ctrl-Z
-  auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (session.state_letter() != 'T' && Clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_EQ(session.state_letter(), 'T');
+  ASSERT_TRUE(session.wait_until_stopped());
   EXPECT_TRUE(same_settings(session.settings(), session.before()));
   kill(session.job(), SIGCONT);
-  deadline = Clock::now() + std::chrono::seconds(10);
+  auto deadline = Clock::now() + std::chrono::seconds(10);
   while (!is_raw(session.settings()) && Clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(is_raw(session.settings()));
@@ -1035,10 +1039,7 @@ TEST_F(FontloomBinaryTest, ResumeAfterAStopDrawsTheScreenAgain) {
     session.type(c.keys);
     ASSERT_TRUE(session.wait_for(c.prompt)) << c.name;
     session.type("\x1a");  // Ctrl-Z
-    auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (session.state_letter() != 'T' && Clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(session.state_letter(), 'T') << c.name;
+    ASSERT_TRUE(session.wait_until_stopped()) << c.name;
     kill(session.job(), SIGCONT);
     // Without a key: the screen as it was, the cursor where it was.
     std::size_t before = session.screen().size();
@@ -1085,10 +1086,7 @@ TEST_F(FontloomBinaryTest, OutsideStopAndContinueBringRawModeAndTheScreenBack) {
   // SIGSTOP cannot be caught: whoever stopped it (a shell, a debugger) may
   // have put the terminal's own settings back meanwhile.
   kill(session.job(), SIGSTOP);
-  auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (session.state_letter() != 'T' && Clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_EQ(session.state_letter(), 'T');
+  ASSERT_TRUE(session.wait_until_stopped());
   session.restore();
   ASSERT_FALSE(is_raw(session.settings()));
   kill(session.job(), SIGCONT);
