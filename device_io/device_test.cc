@@ -347,11 +347,12 @@ TEST(DeviceSocketTest, PrinterThatNeverAnswersTimesOut) {
 }
 
 TEST(DeviceSocketTest, PrinterThatClosesEarlyIsAFailure) {
-  Listener early(Listener::Behaviour::kCloseAtOnce);
+  Listener early(Listener::Behaviour::kCloseEarly);
   ASSERT_TRUE(early.ready());
   Device device;
   Reason why;
   ASSERT_TRUE(device.OpenSocket("127.0.0.1:" + early.port(), &why));
+  early.AllowClose();  // only now, or the connection may be reset already
   for (int tries = 0; tries < 250 && !early.closed(); ++tries)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));

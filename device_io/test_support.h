@@ -80,7 +80,8 @@ inline std::string InChildProcess(const std::function<std::string()>& body,
 // A printer's raw port on 127.0.0.1 (or ::1), on a port of its own.
 class Listener {
  public:
-  enum class Behaviour { kReadAll, kCloseAtOnce, kReadAllStayOpen };
+  // kCloseEarly: accepts, then, once told to, closes without reading.
+  enum class Behaviour { kReadAll, kCloseEarly, kReadAllStayOpen };
 
   explicit Listener(Behaviour behaviour, int family = AF_INET,
                     int backlog = 8) {
@@ -110,7 +111,9 @@ class Listener {
     thread_ = std::thread([this, behaviour] {
       int peer = accept(fd_, nullptr, nullptr);
       if (peer < 0) return;
-      if (behaviour == Behaviour::kCloseAtOnce) {
+      if (behaviour == Behaviour::kCloseEarly) {
+        for (int waits = 0; waits < 1000 && !may_close_; ++waits)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
         linger reset{1, 0};  // close with a reset, as a printer that gave up
         setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
         close(peer);
@@ -137,6 +140,7 @@ class Listener {
     if (thread_.joinable()) thread_.join();
     return received_;
   }
+  void AllowClose() { may_close_ = true; }
   bool closed() const { return closed_; }
 
  private:
@@ -144,6 +148,7 @@ class Listener {
   int port_ = 0;
   std::thread thread_;
   std::string received_;
+  std::atomic<bool> may_close_ = false;
   std::atomic<bool> closed_ = false;
 };
 
