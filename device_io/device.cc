@@ -24,9 +24,10 @@ bool WriteLoop(int fd, const void* bytes, std::size_t count, bool socket,
   while (count > 0) {
     ssize_t written =
         socket ? send(fd, next, count, MSG_NOSIGNAL) : write(fd, next, count);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      SetErrno(why, errno);
+    if (written <= 0) {
+      if (written < 0 && errno == EINTR) continue;
+      // A write that takes nothing would be tried for ever.
+      SetErrno(why, written < 0 ? errno : EIO);
       return false;
     }
     next += written;
@@ -202,6 +203,12 @@ bool Device::OpenCommand(const char* command, Reason* why) {
     // What a shell would give it: SIGPIPE of its own. Nothing is blocked
     // where a device is opened, so the mask it inherits is empty.
     signal(SIGPIPE, SIG_DFL);
+    // Its group is not the terminal's foreground job: a read of the
+    // terminal (a password prompt) or a write with tostop set would stop
+    // it for good, and us waiting for it. Ignored, the read fails with EIO
+    // and the write goes through.
+    signal(SIGTTIN, SIG_IGN);
+    signal(SIGTTOU, SIG_IGN);
     // The read end becomes descriptor 0, without close-on-exec: by
     // F_DUPFD into the lowest free descriptor once 0 is closed (what dup2
     // does, with one library call fewer to look up at every start), or in
@@ -248,10 +255,19 @@ bool Device::OpenSocket(std::string_view host_and_port, Reason* why,
       SetText(why, gai_strerror(result));
     return false;
   }
+  // Each address in turn gets its share of the time that is left, so that
+  // one that never answers (a broken IPv6 route) leaves time for the next.
   long long deadline = NowMilliseconds() + timeouts.connect_milliseconds;
+  int addresses = 0;
+  for (addrinfo* next = found; next != nullptr; next = next->ai_next)
+    ++addresses;
   int fd = -1;
-  for (addrinfo* next = found; next != nullptr && fd < 0; next = next->ai_next)
-    fd = ConnectBy(*next, deadline, why);
+  for (addrinfo* next = found; next != nullptr && fd < 0;
+       next = next->ai_next, --addresses) {
+    long long now = NowMilliseconds();
+    long long share = (deadline - now) / addresses;
+    fd = ConnectBy(*next, now + share, why);
+  }
   freeaddrinfo(found);
   if (fd < 0) return false;
   kind_ = Kind::kSocket;

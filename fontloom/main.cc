@@ -56,6 +56,9 @@ int main(int argc, char** argv) {
   }
   // A destination command that dies must be a failed send, not our end.
   signal(SIGPIPE, SIG_IGN);
+  // Our commands are waited for: an ignored SIGCHLD, inherited from whoever
+  // started us, would have them reaped unseen and their end unknown.
+  signal(SIGCHLD, SIG_DFL);
   // Before anything is drawn, so that keys typed ahead are never echoed.
   fontloom::enter_raw_mode();
   fontloom::PosixPlatform platform;

@@ -11,6 +11,9 @@ int main(int argc, char** argv) {
   device_io::OpenStandardDescriptors();
   // A pipe command that dies early must be a reported failure, not our end.
   signal(SIGPIPE, SIG_IGN);
+  // Our commands are waited for: an ignored SIGCHLD, inherited from whoever
+  // started us, would have them reaped unseen and their end unknown.
+  signal(SIGCHLD, SIG_DFL);
   velmark::PosixDeviceSystem system(argc, argv);
   velmark::ModeSetter run(system);
   int status = run.Run();

@@ -326,6 +326,12 @@ class PtySession {
   std::size_t mark_ = 0;
 };
 
+// How fontloom is started, beyond its keys and environment.
+struct PipeOptions {
+  std::vector<int> closed;  // standard descriptors fontloom starts without
+  bool child_signal_ignored = false;  // SIGCHLD ignored, as inherited
+};
+
 class FontloomBinaryTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -351,9 +357,6 @@ class FontloomBinaryTest : public ::testing::Test {
     std::string screen;
     double seconds;
     std::string err;
-  };
-  struct PipeOptions {
-    std::vector<int> closed;  // standard descriptors fontloom starts without
   };
   // fontloom with the keys on a pipe and the screen in a file.
   Piped run_piped(const std::string& keys, const Environment& environment,
@@ -401,6 +404,7 @@ class FontloomBinaryTest : public ::testing::Test {
         if (fd > 2) close(fd);
       }
       for (int fd : options.closed) close(fd);
+      if (options.child_signal_ignored) signal(SIGCHLD, SIG_IGN);
       if (drop_root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
                         setuid(65534) != 0))
         _exit(125);
@@ -863,6 +867,23 @@ TEST_F(FontloomBinaryTest, CommandThatFailsIsReportedAndWaitedFor) {
   }
 }
 
+TEST_F(FontloomBinaryTest, InheritedIgnoredChildSignalLosesNoCommand) {
+  std::string received = temp_path("received");
+  PipeOptions ignored;
+  ignored.child_signal_ignored = true;
+  Piped run = run_piped(
+      "maaqqq", {{"DEVICE_LPT1", "|sleep 0.3; cat > '" + received + "'"}}, {},
+      false, ignored);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(read_file(received), kSelectionAA);  // waited for
+  Piped failing = run_piped("maaqqq", {{"DEVICE_LPT1", "|sleep 1; exit 2"}}, {},
+                            false, ignored);
+  EXPECT_EQ(failing.status, 1);
+  EXPECT_EQ(failing.err,
+            "fontloom: PRN: |sleep 1; exit 2: command exited with status 2\n");
+}
+
 TEST_F(FontloomBinaryTest, FifoWithoutAReaderFailsAtOnce) {
   std::string fifo = temp_path("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
@@ -1014,23 +1035,28 @@ TEST_F(FontloomBinaryTest, LongValueLeavesNoTraceBelowTheStatusRow) {
 }
 
 TEST_F(FontloomBinaryTest, ResumeAfterAStopDrawsTheScreenAgain) {
-  // In menu A after a selection; and in menu P after more reports than the
-  // screen is kept for, with a value half typed.
+  // In menu A after a selection; in menu P after more reports than the
+  // screen is kept for, with a value half typed; and in menu P after more
+  // typing and rubbing out than that.
   struct Case {
     const char* name;
     std::string keys, prompt, typed_after;
     std::string printed;
+    std::string status_row;  // row 14 as drawn again
   } cases[] = {
       {"menu A", "mac", kMenuAPrompt + kAck, "",
-       "\x1b&l1O\x1b(8U\x1b(s0p16.66h8.5v0s-1b0T"},
-      {"menu P, many reports", "mp", kMenuPPrompt, "", ""},
+       "\x1b&l1O\x1b(8U\x1b(s0p16.66h8.5v0s-1b0T", ""},
+      {"menu P, many reports", "mp", "", "3\r", "\x1b&l123P",
+       "Enter a value for Page Length >12"},
+      {"menu P, long editing", "mpa", "", "\r", "\x1b&labcP",
+       "Enter a value for Page Length >abc"},
   };
-  std::string reports;
-  for (int i = 0; i < 300; ++i) reports += "b\r";  // empty: nothing sent
-  cases[1].keys += reports + "a12";
-  cases[1].prompt = kStatusRow + "Enter a value for Page Length >12";
-  cases[1].typed_after = "3\r";
-  cases[1].printed = "\x1b&l123P";
+  for (int i = 0; i < 300; ++i) cases[1].keys += "b\r";  // nothing sent
+  cases[1].keys += "a12";
+  for (int i = 0; i < 12; ++i) cases[2].keys += std::string(200, 'x') + "\x15";
+  cases[2].keys += "abc";
+  cases[1].prompt = cases[1].status_row;
+  cases[2].prompt = "abc";  // rub-outs stand between it and the prompt
   for (const Case& c : cases) {
     write_file(printer_, "");
     PtySession session(with_printer());
@@ -1043,7 +1069,9 @@ TEST_F(FontloomBinaryTest, ResumeAfterAStopDrawsTheScreenAgain) {
     kill(session.job(), SIGCONT);
     // Without a key: the screen as it was, the cursor where it was.
     std::size_t before = session.screen().size();
-    ASSERT_TRUE(session.wait_for(c.prompt)) << c.name;
+    ASSERT_TRUE(
+        session.wait_for(c.status_row.empty() ? c.prompt : c.status_row))
+        << c.name;
     std::string redrawn = session.screen().substr(before);
     EXPECT_EQ(redrawn.rfind(kCls, 0), 0u) << c.name;
     ScreenModel model;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "characters.h"
 #include "device_io/binding.h"
 #include "device_io/diagnostic.h"
 #include "platform/terminal.h"
@@ -35,6 +36,10 @@ constexpr std::array<device_io::DeviceDefault, 11> kDevices{{
 
 constexpr std::string_view kClearScreenStart = "\x1b[2J";
 constexpr std::string_view kStatusRowStart = "\x1b[14;1H";
+// What the console writes to rub out the character typed last, and to
+// refuse a key.
+constexpr std::string_view kRubOut = "\b \b";
+constexpr std::string_view kBell = "\a";
 
 template <std::size_t N>
 void copy_name(std::string_view name, std::array<char, N>& into) {
@@ -66,6 +71,17 @@ void PosixPlatform::flush_screen() {
 }
 
 void PosixPlatform::remember(std::string_view bytes) {
+  // Typing and rubbing out leave only the line as it stands, so that the
+  // report under way stays short however long the editing: a rubbed-out
+  // character goes, and so does a bell, which a redraw would ring again.
+  if (bytes == kBell) return;
+  if (bytes == kRubOut && last_report_ != kNoReport &&
+      replay_count_ > last_report_) {
+    std::string_view report(replay_.data() + last_report_,
+                            replay_count_ - last_report_);
+    replay_count_ = last_report_ + characters_of(report, utf8_).last_start;
+    return;
+  }
   if (std::size_t clear = bytes.rfind(kClearScreenStart);
       clear != std::string_view::npos) {
     bytes.remove_prefix(clear);

@@ -108,8 +108,10 @@ bool take_resumed() {
 
 void restore_terminal() {
   if (!raw_mode_in_use) return;
-  apply_original_settings();
+  // First, so that a stop or continue in between cannot bring raw mode
+  // back after the settings are restored.
   raw_mode_in_use = 0;
+  apply_original_settings();
 }
 
 }  // namespace fontloom

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -66,6 +67,7 @@ class VelmarkBinaryTest : public ::testing::Test {
     bool as_user = false;
     std::vector<int> closed;   // standard descriptors velmark starts without
     bool no_terminal = false;  // a session of its own, with no terminal
+    bool child_signal_ignored = false;  // SIGCHLD ignored, as inherited
   };
 
   // Runs velmark with args and the given DEVICE_* bindings (an empty value
@@ -108,6 +110,7 @@ class VelmarkBinaryTest : public ::testing::Test {
       }
       for (int fd : options.closed) close(fd);
       if (options.no_terminal) setsid();
+      if (options.child_signal_ignored) signal(SIGCHLD, SIG_IGN);
       if (drop_root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
                         setuid(65534) != 0))
         _exit(125);
@@ -373,6 +376,67 @@ TEST_F(VelmarkBinaryTest, ConsoleIsTheTerminalEvenWhenStdoutIsRedirected) {
   EXPECT_NE(screen.find("12 characters per inch set."), std::string::npos);
   EXPECT_EQ(ReadFile(out_path), "");
   EXPECT_EQ(ReadFile(printer), kNativeStart + "\x1e\x1c");
+}
+
+TEST_F(VelmarkBinaryTest, CommandThatTouchesTheTerminalNeverHangsTheRun) {
+  // The command runs in a group of its own, outside the terminal's job: a
+  // read of the terminal, or a write with tostop set, must not stop it.
+  std::string received = Path("received"), console = Path("c");
+  int master = -1;
+  pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    termios settings{};
+    tcgetattr(0, &settings);
+    settings.c_lflag |= TOSTOP;
+    tcsetattr(0, TCSANOW, &settings);
+    setenv("DEVICE_CON", console.c_str(), 1);
+    std::string command =
+        "|read x </dev/tty; echo request id; cat > '" + received + "'";
+    setenv("DEVICE_LPT1", command.c_str(), 1);
+    execl(VELMARK_BINARY, VELMARK_BINARY, "pica", nullptr);
+    _exit(126);
+  }
+  auto start = std::chrono::steady_clock::now();
+  std::string screen;
+  char buffer[256];
+  for (;;) {
+    pollfd ready{master, POLLIN, 0};
+    if (poll(&ready, 1, 10000) <= 0) break;
+    ssize_t got = read(master, buffer, sizeof buffer);
+    if (got <= 0) break;
+    screen.append(buffer, static_cast<std::size_t>(got));
+  }
+  int status = 0;
+  if (waitpid(child, &status, WNOHANG) != child) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  close(master);
+  EXPECT_LT(
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+          .count(),
+      8.0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadFile(received), kNativeStart + "\x1e");
+  EXPECT_EQ(ReadFile(console), "10 characters per inch set.\r\n");
+}
+
+TEST_F(VelmarkBinaryTest, InheritedIgnoredChildSignalLosesNoCommand) {
+  // Whoever started us may have SIGCHLD ignored; the command must still be
+  // waited for and its end known.
+  std::string received = Path("received");
+  Options ignored;
+  ignored.child_signal_ignored = true;
+  Result ok = Run({"pica"}, Path("c"), "|cat > '" + received + "'", ignored);
+  Result failing = Run({"pica"}, Path("c"), "|cat >/dev/null; exit 3", ignored);
+  EXPECT_EQ(ok.status, 0) << ok.err;
+  EXPECT_EQ(ok.err, "");
+  EXPECT_EQ(ReadFile(received), kNativeStart + "\x1e");
+  EXPECT_EQ(failing.status, 1);
+  EXPECT_EQ(failing.err,
+            "velmark: lpt1: |cat >/dev/null; exit 3: command exited with "
+            "status 3\n");
 }
 
 TEST_F(VelmarkBinaryTest, ClosedStandardDescriptorsNeverBecomeADevice) {
