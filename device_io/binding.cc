@@ -65,4 +65,14 @@ bool OpenBinding(const Binding& binding, Device& device, Reason* why,
   return false;
 }
 
+bool OpenTypedName(const char* name, Device& device, Reason* why,
+                   const Timeouts& timeouts) {
+  std::string_view target = name;
+  if (target.starts_with(kSocketPrefix)) {
+    target.remove_prefix(kSocketPrefix.size());
+    return device.OpenSocket(target, why, timeouts);
+  }
+  return device.OpenPath(name, PathMode::kCreateOrTruncate, why);
+}
+
 }  // namespace device_io

@@ -42,6 +42,11 @@ Binding BindingOf(const DeviceDefault& device);
 bool OpenBinding(const Binding& binding, Device& device, Reason* why,
                  const Timeouts& timeouts = {});
 
+// Opens a name a user typed, which is no device: "socket://HOST[:PORT]", or
+// else a file, created or emptied. A typed name never runs a command.
+bool OpenTypedName(const char* name, Device& device, Reason* why,
+                   const Timeouts& timeouts = {});
+
 }  // namespace device_io
 
 #endif  // DEVICE_IO_BINDING_H_

@@ -93,6 +93,24 @@ TEST_F(BindingTest, EachKindOfBindingOpens) {
   EXPECT_EQ(why.view(), "empty command");
 }
 
+TEST_F(BindingTest, TypedNameIsAFileOrANetworkPrinterButNeverACommand) {
+  std::string file = folder_.Path("memo.pcl"),
+              command = "|touch '" + folder_.Path("ran") + "'";
+  { std::ofstream(file) << "old"; }
+  Device device;
+  Reason why;
+  ASSERT_TRUE(OpenTypedName(file.c_str(), device, &why)) << why.view();
+  EXPECT_TRUE(device.Write("new", 3, &why));
+  EXPECT_TRUE(device.Close(&why));
+  EXPECT_EQ(ReadFile(file), "new");  // emptied at the switch
+  // "|touch ..." is a file name here, in a folder that does not exist.
+  EXPECT_FALSE(OpenTypedName(command.c_str(), device, &why));
+  EXPECT_EQ(why.view(), "No such file or directory");
+  EXPECT_NE(access(folder_.Path("ran").c_str(), F_OK), 0);
+  EXPECT_FALSE(OpenTypedName("socket://", device, &why));
+  EXPECT_EQ(why.view(), "no printer host given");
+}
+
 TEST_F(BindingTest, VariablePathIsCreatedButADefaultNeverIs) {
   Device device;
   Reason why;

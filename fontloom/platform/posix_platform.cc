@@ -175,12 +175,8 @@ int PosixPlatform::open_for_writing(std::string_view name) {
     if (name.size() >= slot->name.size()) {
       why.SetErrno(ENAMETOOLONG);
       opened = false;
-    } else if (name.starts_with(device_io::kSocketPrefix)) {
-      name.remove_prefix(device_io::kSocketPrefix.size());
-      opened = slot->device.OpenSocket(name, &why);
     } else {
-      opened = slot->device.OpenPath(
-          slot->name.data(), device_io::PathMode::kCreateOrTruncate, &why);
+      opened = device_io::OpenTypedName(slot->name.data(), slot->device, &why);
     }
   }
   if (!opened) {

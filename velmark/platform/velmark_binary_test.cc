@@ -50,6 +50,39 @@ std::string ReadFile(const std::string& path) {
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
+struct OnTerminal {
+  std::string screen;
+  int status = -1;  // exit status, or 128 + signal
+};
+
+// What velmark, started by forkpty, wrote to its terminal until it closed
+// it (or 10 seconds went by without a byte), and how it ended; one that is
+// still running 5 seconds later is killed.
+OnTerminal FinishOnTerminal(pid_t child, int master) {
+  OnTerminal run;
+  char buffer[256];
+  for (;;) {
+    pollfd ready{master, POLLIN, 0};
+    if (poll(&ready, 1, 10000) <= 0) break;
+    ssize_t got = read(master, buffer, sizeof buffer);
+    if (got <= 0) break;  // EIO once the child has closed the terminal
+    run.screen.append(buffer, static_cast<std::size_t>(got));
+  }
+  int status = 0;
+  pid_t done = 0;
+  for (int tries = 0; tries < 500 && done == 0; ++tries) {
+    done = waitpid(child, &status, WNOHANG);
+    if (done == 0) usleep(10'000);
+  }
+  if (done != child) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  close(master);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
 class VelmarkBinaryTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -357,19 +390,9 @@ TEST_F(VelmarkBinaryTest, ConsoleIsTheTerminalEvenWhenStdoutIsRedirected) {
     execl(VELMARK_BINARY, VELMARK_BINARY, "pica", "12cpi", nullptr);
     _exit(126);
   }
-  std::string screen;
-  char buffer[256];
-  for (;;) {
-    pollfd ready{master, POLLIN, 0};
-    if (poll(&ready, 1, 10000) <= 0) break;
-    ssize_t got = read(master, buffer, sizeof buffer);
-    if (got <= 0) break;  // EIO once the child has closed the terminal
-    screen.append(buffer, static_cast<std::size_t>(got));
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  close(master);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  OnTerminal run = FinishOnTerminal(child, master);
+  const std::string& screen = run.screen;
+  EXPECT_EQ(run.status, 0);
   // The terminal adds its own CR before each LF.
   EXPECT_NE(screen.find("10 characters per inch set."), std::string::npos)
       << screen;
@@ -398,26 +421,12 @@ TEST_F(VelmarkBinaryTest, CommandThatTouchesTheTerminalNeverHangsTheRun) {
     _exit(126);
   }
   auto start = std::chrono::steady_clock::now();
-  std::string screen;
-  char buffer[256];
-  for (;;) {
-    pollfd ready{master, POLLIN, 0};
-    if (poll(&ready, 1, 10000) <= 0) break;
-    ssize_t got = read(master, buffer, sizeof buffer);
-    if (got <= 0) break;
-    screen.append(buffer, static_cast<std::size_t>(got));
-  }
-  int status = 0;
-  if (waitpid(child, &status, WNOHANG) != child) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-  }
-  close(master);
+  OnTerminal run = FinishOnTerminal(child, master);
   EXPECT_LT(
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
           .count(),
       8.0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(run.status, 0);
   EXPECT_EQ(ReadFile(received), kNativeStart + "\x1e");
   EXPECT_EQ(ReadFile(console), "10 characters per inch set.\r\n");
 }
