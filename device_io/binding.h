@@ -1,11 +1,11 @@
-// Device names bound to what they stand for on this system. Each program
-// gives its own table of device names and defaults; a variable
+// Device names bound to what they stand for on this system. A variable
 // DEVICE_<NAME> binds a device to a path, to "|command" or to
-// "socket://HOST[:PORT]" in place of its default.
+// "socket://HOST[:PORT]" in place of its default; set but empty, it is as
+// if unset.
 #ifndef DEVICE_IO_BINDING_H_
 #define DEVICE_IO_BINDING_H_
 
-#include <span>
+#include <array>
 #include <string_view>
 
 #include "device_io/device.h"
@@ -21,6 +21,22 @@ struct DeviceDefault {
   bool console = false;
 };
 
+// The device names both programs know, so that a name means the same
+// device in either.
+inline constexpr std::array<DeviceDefault, 11> kDeviceNames{{
+    {"CON", "CON", "/dev/tty", true},
+    {"PRN", "LPT1", "/dev/lp0"},  // the other name of LPT1
+    {"LPT1", "LPT1", "/dev/lp0"},
+    {"LPT2", "LPT2", "/dev/lp1"},
+    {"LPT3", "LPT3", "/dev/lp2"},
+    {"AUX", "COM1", "/dev/ttyS0"},  // the other name of COM1
+    {"COM1", "COM1", "/dev/ttyS0"},
+    {"COM2", "COM2", "/dev/ttyS1"},
+    {"COM3", "COM3", "/dev/ttyS2"},
+    {"COM4", "COM4", "/dev/ttyS3"},
+    {"NUL", "NUL", "/dev/null"},
+}};
+
 struct Binding {
   const DeviceDefault* device = nullptr;
   const char* target = nullptr;  // path, "|command" or "socket://..."
@@ -29,8 +45,7 @@ struct Binding {
 
 // The device that name stands for, in any case and with or without a
 // trailing colon ("prn", "Prn:"); nullptr when it is no device.
-const DeviceDefault* FindDevice(std::span<const DeviceDefault> table,
-                                std::string_view name);
+const DeviceDefault* FindDevice(std::string_view name);
 
 // The device's DEVICE_ variable, or else its default.
 Binding BindingOf(const DeviceDefault& device);

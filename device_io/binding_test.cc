@@ -42,10 +42,11 @@ TEST_F(BindingTest, NamesAreFoundInAnyCaseWithOrWithoutAColon) {
       {"PRN", "PRN"},      {"prn", "PRN"},    {"Prn:", "PRN"},
       {"lpt1:", "LPT1"},   {"nul", "NUL"},    {"prn.txt", nullptr},
       {"lpt1::", nullptr}, {"", nullptr},     {":", nullptr},
-      {"lpt", nullptr},    {"PRN ", nullptr},
+      {"lpt", nullptr},    {"PRN ", nullptr}, {"aux", "AUX"},
+      {"Com4:", "COM4"},   {"con", "CON"},    {"lPt3", "LPT3"},
   };
   for (const Case& c : cases) {
-    const DeviceDefault* device = FindDevice(table_, c.typed);
+    const DeviceDefault* device = FindDevice(c.typed);
     if (c.found == nullptr) {
       EXPECT_EQ(device, nullptr) << c.typed;
     } else {

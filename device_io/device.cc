@@ -5,36 +5,21 @@
 #include <netdb.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <array>
 
+#include "device_io/signals.h"
+#include "device_io/socket_address.h"
+
 namespace device_io {
 namespace {
-
-// Writes with write(2), or with send(2) on a socket so that a printer that
-// has gone raises no SIGPIPE.
-bool WriteLoop(int fd, const void* bytes, std::size_t count, bool socket,
-               Reason* why) {
-  const char* next = static_cast<const char*>(bytes);
-  while (count > 0) {
-    ssize_t written =
-        socket ? send(fd, next, count, MSG_NOSIGNAL) : write(fd, next, count);
-    if (written <= 0) {
-      if (written < 0 && errno == EINTR) continue;
-      // A write that takes nothing would be tried for ever.
-      SetErrno(why, written < 0 ? errno : EIO);
-      return false;
-    }
-    next += written;
-    count -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
 
 long long NowMilliseconds() {
   timespec now{};
@@ -42,35 +27,48 @@ long long NowMilliseconds() {
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 
+// A deadline that has passed leaves 0: a timeout, never poll's endless -1.
 int MillisecondsLeft(long long deadline) {
   long long left = deadline - NowMilliseconds();
   return left < 0 ? 0 : static_cast<int>(left);
 }
 
-// poll(2) for events until the deadline: 1 ready, 0 timed out, -1 error.
-int PollUntil(int fd, short events, long long deadline) {
+// poll(2) until one of fds is ready or the deadline (kNoDeadline: none):
+// the number ready, 0 when the time is up, -1 on an error. A signal
+// goes on waiting for the time that is left.
+constexpr long long kNoDeadline = -1;
+int PollUntil(pollfd* fds, nfds_t count, long long deadline) {
   for (;;) {
-    pollfd ready{fd, events, 0};
-    int result = poll(&ready, 1, MillisecondsLeft(deadline));
-    if (result >= 0 || errno != EINTR) return result > 0 ? 1 : result;
+    int timeout = deadline == kNoDeadline ? -1 : MillisecondsLeft(deadline);
+    int result = poll(fds, count, timeout);
+    if (result >= 0 || errno != EINTR) return result;
   }
 }
 
-bool SetBlocking(int fd, Reason* why) {
+// The same, saying the notice once the wait has lasted kStallMilliseconds.
+int PollWithNotice(pollfd* fds, nfds_t count, long long deadline,
+                   const WaitNotice& notice) {
+  long long stall = NowMilliseconds() + kStallMilliseconds;
+  if (notice.wanted() && (deadline == kNoDeadline || stall < deadline)) {
+    int result = PollUntil(fds, count, stall);
+    if (result != 0) return result;
+    notice.Say();
+  }
+  return PollUntil(fds, count, deadline);
+}
+
+bool SetNonBlocking(int fd, bool on, Reason* why) {
   int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+  int wanted = on ? flags | O_NONBLOCK : flags & ~O_NONBLOCK;
+  if (flags < 0 || (wanted != flags && fcntl(fd, F_SETFL, wanted) < 0)) {
     SetErrno(why, errno);
     return false;
   }
   return true;
 }
 
-bool IsFifo(const char* path) {
-  struct stat info {};
-  return stat(path, &info) == 0 && S_ISFIFO(info.st_mode);
-}
-
-// A connected socket to one of the resolver's addresses, or -1.
+// A connected socket to one of the resolver's addresses, or -1. Left
+// without blocking: its writes are watched by poll.
 int ConnectBy(const addrinfo& address, long long deadline, Reason* why) {
   int fd = socket(address.ai_family,
                   address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
@@ -83,89 +81,137 @@ int ConnectBy(const addrinfo& address, long long deadline, Reason* why) {
   if (connect(fd, address.ai_addr, address.ai_addrlen) != 0) {
     error = errno;
     if (error == EINPROGRESS || error == EINTR) {
-      int ready = PollUntil(fd, POLLOUT, deadline);
+      pollfd ready{fd, POLLOUT, 0};
+      int result = PollUntil(&ready, 1, deadline);
       socklen_t size = sizeof error;
-      if (ready == 0)
+      if (result == 0)
         error = ETIMEDOUT;
-      else if (ready < 0)
+      else if (result < 0)
         error = errno;
       else if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
         error = errno;
     }
   }
-  if (error == 0 && SetBlocking(fd, why)) return fd;
-  if (error != 0) SetErrno(why, error);
+  if (error == 0) return fd;
+  SetErrno(why, error);
   close(fd);
   return -1;
 }
 
-template <std::size_t N>
-bool CopyText(std::string_view text, std::array<char, N>& into) {
-  if (text.size() >= N) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) into[i] = text[i];
-  into[text.size()] = '\0';
-  return true;
+int WatchProcess(pid_t process) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(syscall(SYS_pidfd_open, process, 0));
+#else
+  (void)process;
+  return -1;
+#endif
+}
+
+void CloseIfOpen(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
 }
 
 }  // namespace
 
 bool WriteFully(int fd, const void* bytes, std::size_t count, Reason* why) {
-  return WriteLoop(fd, bytes, count, false, why);
+  const char* next = static_cast<const char*>(bytes);
+  while (count > 0) {
+    ssize_t written = write(fd, next, count);
+    if (written <= 0) {
+      if (written < 0 && errno == EINTR) continue;
+      // A write that takes nothing would be tried for ever.
+      SetErrno(why, written < 0 ? errno : EIO);
+      return false;
+    }
+    next += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  return true;
 }
 
-bool ParseSocketAddress(std::string_view text, SocketAddress& address) {
-  if (text.ends_with('/')) text.remove_suffix(1);
-  address.port = kDefaultSocketPort;
-  std::string_view rest;
-  if (text.starts_with('[')) {
-    std::size_t end = text.find(']');
-    if (end == std::string_view::npos) return false;
-    address.host = {text.data() + 1, end - 1};
-    rest = {text.data() + end + 1, text.size() - end - 1};
-    if (!rest.empty() && !rest.starts_with(':')) return false;
-  } else if (std::size_t colon = text.find(':');
-             colon != std::string_view::npos &&
-             text.find(':', colon + 1) == std::string_view::npos) {
-    address.host = {text.data(), colon};
-    rest = {text.data() + colon, text.size() - colon};
-  } else {
-    address.host = text;  // a name, or an IPv6 address without a port
+Device::~Device() { Release(); }
+
+Device::Device(Device&& other) noexcept {
+  *this = static_cast<Device&&>(other);
+}
+
+Device& Device::operator=(Device&& other) noexcept {
+  if (this == &other) return *this;
+  Release();
+  kind_ = other.kind_;
+  fd_ = other.fd_;
+  polled_ = other.polled_;
+  command_ = other.command_;
+  command_reader_ = other.command_reader_;
+  command_watch_ = other.command_watch_;
+  command_ended_ = other.command_ended_;
+  command_status_ = other.command_status_;
+  drain_milliseconds_ = other.drain_milliseconds_;
+  gone_ = other.gone_;
+  gone_reason_ = other.gone_reason_;
+  name_ = other.name_;
+  binding_ = other.binding_;
+  other.kind_ = Kind::kNone;
+  other.fd_ = other.command_reader_ = other.command_watch_ = -1;
+  other.command_ = -1;
+  return *this;
+}
+
+void Device::Release() {
+  CloseIfOpen(fd_);
+  CloseIfOpen(command_reader_);
+  CloseIfOpen(command_watch_);
+  if (kind_ == Kind::kCommand && !command_ended_) {
+    int status = 0;
+    waitpid(command_, &status, WNOHANG);
   }
-  if (rest.size() > 1) address.port = {rest.data() + 1, rest.size() - 1};
-  return !address.host.empty();
+  kind_ = Kind::kNone;
+  command_ = -1;
+  command_ended_ = false;
+  command_status_ = 0;
+  polled_ = false;
+  gone_ = false;
+  gone_reason_.Clear();
+}
+
+void Device::SetLabel(std::string_view name, std::string_view binding) {
+  name_ = name;
+  binding_ = binding;
 }
 
 bool Device::OpenPath(const char* path, PathMode mode, Reason* why) {
-  int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
-  switch (mode) {
-    case PathMode::kAppend:
-      flags |= O_APPEND;
-      break;
-    case PathMode::kAppendOrCreate:
-      flags |= O_APPEND | O_CREAT;
-      break;
-    case PathMode::kCreateOrTruncate:
-      flags |= O_CREAT | O_TRUNC;
-      break;
-  }
+  int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | O_APPEND;
+  if (mode == PathMode::kAppendOrCreate) flags |= O_CREAT;
+  if (mode == PathMode::kCreateOrTruncate) flags |= O_CREAT | O_TRUNC;
   int fd;
   do {
     fd = open(path, flags, 0666);
   } while (fd < 0 && errno == EINTR);
+  struct stat info {};
   if (fd < 0) {
     int error = errno;
     if (why != nullptr)
-      why->SetErrno(error, error == ENXIO && IsFifo(path)
+      why->SetErrno(error, error == ENXIO && stat(path, &info) == 0 &&
+                                   S_ISFIFO(info.st_mode)
                                ? "no reader on the FIFO"
                                : std::string_view());
     return false;
   }
-  if (!SetBlocking(fd, why)) {
+  // A FIFO or a terminal is ours to keep without blocking, and poll sees
+  // when it stalls. Anything else blocks as usual: a printer port without
+  // blocking would say "try again" for as long as the printer is busy.
+  bool polled =
+      fstat(fd, &info) == 0 &&
+      (S_ISFIFO(info.st_mode) || (S_ISCHR(info.st_mode) && isatty(fd)));
+  if (!polled && !SetNonBlocking(fd, false, why)) {
     close(fd);
     return false;
   }
+  Release();
   kind_ = Kind::kPath;
   fd_ = fd;
+  polled_ = polled;
   return true;
 }
 
@@ -175,6 +221,9 @@ bool Device::OpenStandardOutput(Reason* why) {
     SetErrno(why, errno);
     return false;
   }
+  Release();
+  // The file description is shared with whoever started us: its flags
+  // stay as they are.
   kind_ = Kind::kPath;
   fd_ = fd;
   return true;
@@ -199,10 +248,12 @@ bool Device::OpenCommand(const char* command, Reason* why) {
     return false;
   }
   if (child == 0) {
+    // Here and in the parent, so that the group is there whichever runs
+    // first, before any signal can be sent to it.
     setpgid(0, 0);
-    // What a shell would give it: SIGPIPE of its own. Nothing is blocked
-    // where a device is opened, so the mask it inherits is empty.
-    signal(SIGPIPE, SIG_DFL);
+    // What a shell would give it. Nothing is blocked where a device is
+    // opened, so the mask it inherits is empty.
+    ResetSignalsForCommand();
     // Its group is not the terminal's foreground job: a read of the
     // terminal (a password prompt) or a write with tostop set would stop
     // it for good, and us waiting for it. Ignored, the read fails with EIO
@@ -219,35 +270,33 @@ bool Device::OpenCommand(const char* command, Reason* why) {
     execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
     _exit(127);
   }
-  // Here too, so that the group is there before any signal can be sent.
   setpgid(child, child);
-  close(ends[0]);
+  Release();
   kind_ = Kind::kCommand;
   fd_ = ends[1];
   command_ = child;
-  command_ended_ = false;
-  command_status_ = 0;
+  command_watch_ = WatchProcess(child);
+  // With the read end kept, a command that ends leaves what it did not
+  // read in the pipe to be counted; without a watch on the command, a
+  // write could then wait for ever, so the pipe is left to break instead.
+  if (command_watch_ >= 0)
+    command_reader_ = ends[0];
+  else
+    close(ends[0]);
+  polled_ = SetNonBlocking(fd_, true, nullptr);
   return true;
 }
 
 bool Device::OpenSocket(std::string_view host_and_port, Reason* why,
                         const Timeouts& timeouts) {
   SocketAddress address;
-  if (!ParseSocketAddress(host_and_port, address)) {
-    SetText(why, "no printer host given");
-    return false;
-  }
-  std::array<char, 256> host{};
-  std::array<char, 32> port{};
-  if (!CopyText(address.host, host) || !CopyText(address.port, port)) {
-    SetErrno(why, ENAMETOOLONG);
-    return false;
-  }
+  if (!ParseSocketAddress(host_and_port, address, why)) return false;
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
-  int result = getaddrinfo(host.data(), port.data(), &hints, &found);
+  int result =
+      getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &found);
   if (result != 0) {
     if (result == EAI_SYSTEM)
       SetErrno(why, errno);
@@ -258,21 +307,133 @@ bool Device::OpenSocket(std::string_view host_and_port, Reason* why,
   // Each address in turn gets its share of the time that is left, so that
   // one that never answers (a broken IPv6 route) leaves time for the next.
   long long deadline = NowMilliseconds() + timeouts.connect_milliseconds;
-  int addresses = 0;
+  long long addresses = 0;
   for (addrinfo* next = found; next != nullptr; next = next->ai_next)
     ++addresses;
   int fd = -1;
   for (addrinfo* next = found; next != nullptr && fd < 0;
        next = next->ai_next, --addresses) {
     long long now = NowMilliseconds();
-    long long share = (deadline - now) / addresses;
+    long long share = deadline > now ? (deadline - now) / addresses : 0;
     fd = ConnectBy(*next, now + share, why);
   }
   freeaddrinfo(found);
   if (fd < 0) return false;
+  Release();
   kind_ = Kind::kSocket;
   fd_ = fd;
+  polled_ = true;
   drain_milliseconds_ = timeouts.drain_milliseconds;
+  return true;
+}
+
+bool Device::Fail(const Reason& reason, Reason* why) {
+  if (why != nullptr) *why = reason;
+  return false;
+}
+
+bool Device::CommandHasEnded() {
+  if (kind_ != Kind::kCommand) return false;
+  if (command_ended_) return true;
+  if (command_watch_ >= 0) {
+    pollfd ended{command_watch_, POLLIN, 0};
+    if (PollUntil(&ended, 1, 0) <= 0) return false;
+  }
+  int status = 0;
+  pid_t waited;
+  do {
+    waited = waitpid(command_, &status, WNOHANG);
+  } while (waited < 0 && errno == EINTR);
+  if (waited != command_) return false;
+  command_ended_ = true;
+  command_status_ = status;
+  return true;
+}
+
+std::size_t Device::UnreadByCommand() const {
+  int unread = 0;
+  if (command_reader_ < 0 || ioctl(command_reader_, FIONREAD, &unread) != 0 ||
+      unread < 0)
+    return 0;
+  return static_cast<std::size_t>(unread);
+}
+
+void Device::EndedReason(std::size_t unsent, Reason& reason) const {
+  std::size_t lost = unsent + UnreadByCommand();
+  if (command_status_ != 0 || lost == 0) {
+    reason.SetWaitStatus(command_status_);
+    return;
+  }
+  reason.Set("command ended without taking ");
+  reason.AppendNumber(lost);
+  reason.Append(lost == 1 ? " byte" : " bytes");
+}
+
+bool Device::Ended(Reason* why) {
+  if (!CommandHasEnded()) return false;
+  if (why != nullptr) EndedReason(0, *why);
+  return true;
+}
+
+bool Device::PrinterHasGone(Reason& reason) {
+  for (;;) {
+    pollfd state{fd_, POLLIN | POLLRDHUP, 0};
+    int ready = PollUntil(&state, 1, 0);
+    if (ready <= 0) return false;  // nothing to say, or nothing known
+    if (state.revents & POLLERR) {
+      int error = 0;
+      socklen_t size = sizeof error;
+      getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size);
+      reason.SetErrno(error != 0 ? error : EPIPE);
+      return true;
+    }
+    if (state.revents & POLLIN) {
+      // What a printer says back (a status, a banner) is read and dropped;
+      // the end of the stream is its side closed.
+      std::array<char, 512> discarded;
+      ssize_t got = recv(fd_, discarded.data(), discarded.size(), MSG_DONTWAIT);
+      if (got > 0 || (got < 0 && errno == EINTR)) continue;
+      if (got < 0 && errno == EAGAIN) return false;
+      if (got < 0)
+        reason.SetErrno(errno);
+      else
+        reason.Set("the printer closed the connection");
+      return true;
+    }
+    if (state.revents & (POLLHUP | POLLRDHUP)) {
+      reason.Set("the printer closed the connection");
+      return true;
+    }
+    return false;
+  }
+}
+
+ssize_t Device::WriteOnce(const char* bytes, std::size_t count) {
+  if (kind_ == Kind::kSocket) return send(fd_, bytes, count, MSG_NOSIGNAL);
+  if (polled_) return write(fd_, bytes, count);
+  WaitNotice notice = Notice(WaitKind::kData);
+  notice.Arm();
+  ssize_t written = write(fd_, bytes, count);
+  int error = errno;
+  notice.Disarm();
+  errno = error;
+  return written;
+}
+
+bool Device::WaitUntilWritable(std::size_t unsent, Reason* why) {
+  std::array<pollfd, 2> fds{{{fd_, POLLOUT, 0}, {command_watch_, POLLIN, 0}}};
+  nfds_t count = command_watch_ >= 0 ? 2 : 1;
+  if (PollWithNotice(fds.data(), count, kNoDeadline, Notice(WaitKind::kData)) <
+      0) {
+    SetErrno(why, errno);
+    return false;
+  }
+  if (count == 2 && (fds[1].revents & POLLIN) != 0 && CommandHasEnded()) {
+    gone_ = true;
+    EndedReason(unsent, gone_reason_);
+    return Fail(gone_reason_, why);
+  }
+  // Writable, or an error that the next write tells.
   return true;
 }
 
@@ -281,83 +442,138 @@ bool Device::Write(const void* bytes, std::size_t count, Reason* why) {
     SetErrno(why, EBADF);
     return false;
   }
-  if (WriteLoop(fd_, bytes, count, kind_ == Kind::kSocket, why)) return true;
-  // A command that stopped reading has most likely ended: how it ended
-  // says more than "Broken pipe".
-  if (kind_ == Kind::kCommand && why != nullptr && why->error() == EPIPE)
-    Ended(why);
-  return false;
+  if (gone_) return Fail(gone_reason_, why);
+  if (count == 0) return true;
+  // A command that has ended takes nothing more, and a printer that has
+  // hung up neither: better a failed send than bytes that go nowhere.
+  if (CommandHasEnded() ||
+      (kind_ == Kind::kSocket && PrinterHasGone(gone_reason_))) {
+    if (kind_ == Kind::kCommand) EndedReason(count, gone_reason_);
+    gone_ = true;
+    return Fail(gone_reason_, why);
+  }
+  const char* next = static_cast<const char*>(bytes);
+  while (count > 0) {
+    ssize_t written = WriteOnce(next, count);
+    if (written > 0) {
+      next += written;
+      count -= static_cast<std::size_t>(written);
+      continue;
+    }
+    int error = written < 0 ? errno : EIO;  // nothing taken: never again
+    if (error == EINTR) continue;
+    if (error == EAGAIN || error == EWOULDBLOCK) {
+      if (!WaitUntilWritable(count, why)) return false;
+      continue;
+    }
+    Reason reason;
+    reason.SetErrno(error);
+    // A command that stopped reading has most likely ended: how it ended
+    // says more than "Broken pipe".
+    if (kind_ == Kind::kCommand && error == EPIPE && CommandHasEnded())
+      EndedReason(count, reason);
+    if (kind_ != Kind::kPath) {
+      gone_ = true;
+      gone_reason_ = reason;
+    }
+    return Fail(reason, why);
+  }
+  return true;
 }
 
-bool Device::Ended(Reason* why) {
-  if (kind_ != Kind::kCommand) return false;
-  if (!command_ended_) {
-    int status = 0;
-    if (waitpid(command_, &status, WNOHANG) != command_) return false;
-    command_ended_ = true;
-    command_status_ = status;
+bool Device::WaitForCommand(Reason& reason) {
+  if (command_watch_ >= 0) {
+    pollfd ended{command_watch_, POLLIN, 0};
+    if (PollWithNotice(&ended, 1, kNoDeadline, Notice(WaitKind::kCommandEnd)) <
+        0) {
+      reason.SetErrno(errno);
+      return false;
+    }
   }
-  if (why != nullptr) why->SetWaitStatus(command_status_);
+  WaitNotice notice = Notice(WaitKind::kCommandEnd);
+  if (command_watch_ < 0) notice.Arm();
+  int status = 0;
+  pid_t waited;
+  do {
+    waited = waitpid(command_, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  int error = errno;
+  notice.Disarm();
+  if (waited < 0) {
+    reason.SetErrno(error);
+    return false;
+  }
+  command_ended_ = true;
+  command_status_ = status;
+  return true;
+}
+
+bool Device::DrainSocket(Reason& reason) {
+  // Our side is done; reading on until the printer closes its side keeps
+  // the last bytes from being thrown away by a reset.
+  if (shutdown(fd_, SHUT_WR) != 0) {
+    reason.SetErrno(errno);
+    return false;
+  }
+  long long deadline = NowMilliseconds() + drain_milliseconds_;
+  WaitNotice notice = Notice(WaitKind::kData);
+  std::array<char, 512> discarded;
+  for (;;) {
+    pollfd readable{fd_, POLLIN, 0};
+    int ready = PollWithNotice(&readable, 1, deadline, notice);
+    if (ready == 0) break;  // it keeps its side open: every byte went out
+    if (ready < 0) {
+      reason.SetErrno(errno);
+      return false;
+    }
+    ssize_t got = recv(fd_, discarded.data(), discarded.size(), MSG_DONTWAIT);
+    if (got == 0) break;
+    if (got < 0 && errno != EINTR && errno != EAGAIN) {
+      reason.SetErrno(errno);
+      return false;
+    }
+  }
+  int error = 0;
+  socklen_t size = sizeof error;
+  if (getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error != 0) {
+    reason.SetErrno(error);
+    return false;
+  }
   return true;
 }
 
 bool Device::Close(Reason* why) {
   if (!is_open()) return true;
+  Reason reason;
   bool ok = true;
-  if (kind_ == Kind::kSocket) {
-    // Our side is done; reading on until the printer closes its side
-    // keeps the last bytes from being thrown away by a reset.
-    if (shutdown(fd_, SHUT_WR) != 0) {
-      SetErrno(why, errno);
-      ok = false;
-    }
-    long long deadline = NowMilliseconds() + drain_milliseconds_;
-    std::array<char, 512> discarded;
-    while (ok && PollUntil(fd_, POLLIN, deadline) > 0) {
-      ssize_t got = read(fd_, discarded.data(), discarded.size());
-      if (got == 0) break;
-      if (got < 0 && errno != EINTR) {
-        SetErrno(why, errno);
-        ok = false;
-      }
-    }
-    int error = 0;
-    socklen_t size = sizeof error;
-    if (ok && getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size) == 0 &&
-        error != 0) {
-      SetErrno(why, error);
-      ok = false;
-    }
+  if (gone_) {
+    // Said once already, and said the same.
+    reason = gone_reason_;
+    ok = false;
+  } else if (kind_ == Kind::kSocket) {
+    ok = DrainSocket(reason);
   }
   // A printer may refuse the last bytes only now (EIO); after EINTR the
   // descriptor is closed all the same on Linux.
   if (close(fd_) != 0 && errno != EINTR && ok) {
-    SetErrno(why, errno);
+    reason.SetErrno(errno);
     ok = false;
   }
   fd_ = -1;
-  if (kind_ == Kind::kCommand) {
-    if (!command_ended_) {
-      int status = 0;
-      pid_t waited;
-      do {
-        waited = waitpid(command_, &status, 0);
-      } while (waited < 0 && errno == EINTR);
-      if (waited < 0) {
-        SetErrno(why, errno);
-        ok = false;
-      }
-      command_status_ = status;
-    }
-    if (command_status_ != 0) {
-      if (why != nullptr) why->SetWaitStatus(command_status_);
+  if (kind_ == Kind::kCommand && !gone_) {
+    if (!command_ended_ && !WaitForCommand(reason)) {
+      ok = false;
+    } else if (command_ended_ &&
+               (command_status_ != 0 || UnreadByCommand() > 0)) {
+      EndedReason(0, reason);
       ok = false;
     }
+  } else if (kind_ == Kind::kCommand && !command_ended_) {
+    Reason ignored;
+    WaitForCommand(ignored);
   }
-  kind_ = Kind::kNone;
-  command_ = -1;
-  command_ended_ = false;
-  command_status_ = 0;
+  Release();
+  if (!ok && why != nullptr) *why = reason;
   return ok;
 }
 

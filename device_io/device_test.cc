@@ -163,7 +163,10 @@ TEST(DeviceCommandTest, HowTheCommandEndedIsTheReason) {
       // One it has no name for is given by its number.
       {"cat >/dev/null; kill -PWR $$",
        "command killed by signal " + std::to_string(SIGPWR)},
-      {"true", "ok"},
+      {"cat >/dev/null", "ok"},
+      // Gone without reading: what it left in the pipe is counted.
+      {"true", "command ended without taking 5 bytes"},
+      {"exit 0", "command ended without taking 5 bytes"},
   };
   for (const Case& c : cases) {
     Device device;
@@ -274,34 +277,6 @@ TEST(DeviceSocketTest, PrinterReceivesExactlyTheBytes) {
     EXPECT_TRUE(device.Write(bytes.data(), bytes.size(), &why));
     EXPECT_TRUE(device.Close(&why)) << why.view();
     EXPECT_EQ(c.listener->Received(), bytes) << c.address;
-  }
-}
-
-TEST(DeviceSocketTest, AddressesAndTheirDefaultPort) {
-  struct Case {
-    std::string text;
-    bool ok;
-    std::string host, port;
-  } cases[] = {
-      {"printer.example", true, "printer.example", "9100"},
-      {"printer.example:9101", true, "printer.example", "9101"},
-      {"printer.example:9101/", true, "printer.example", "9101"},
-      {"10.0.0.7", true, "10.0.0.7", "9100"},
-      {"[2001:db8::7]:9101", true, "2001:db8::7", "9101"},
-      {"[2001:db8::7]", true, "2001:db8::7", "9100"},
-      {"2001:db8::7", true, "2001:db8::7", "9100"},
-      {"", false, "", ""},
-      {":9100", false, "", ""},
-      {"[2001:db8::7", false, "", ""},
-  };
-  for (const Case& c : cases) {
-    SocketAddress address;
-    bool ok = ParseSocketAddress(c.text, address);
-    EXPECT_EQ(ok, c.ok) << c.text;
-    if (ok && c.ok) {
-      EXPECT_EQ(address.host, c.host) << c.text;
-      EXPECT_EQ(address.port, c.port) << c.text;
-    }
   }
 }
 

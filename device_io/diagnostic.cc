@@ -2,103 +2,171 @@
 
 #include <unistd.h>
 
+#include <array>
+
 #include "device_io/device.h"
 
 namespace device_io {
 namespace {
 
-// How one byte is shown: itself, or an escape.
-struct Shown {
-  std::array<char, 4> chars{};
-  std::size_t size = 0;
-};
-
-Shown Show(char c) {
-  Shown shown;
-  auto byte = static_cast<unsigned char>(c);
-  if (byte >= 0x20 && byte != 0x7f) {
-    shown.chars[0] = c;
-    shown.size = 1;
-    return shown;
-  }
-  shown.chars[0] = '\\';
-  switch (c) {
-    case '\n':
-      shown.chars[1] = 'n';
-      shown.size = 2;
-      return shown;
-    case '\t':
-      shown.chars[1] = 't';
-      shown.size = 2;
-      return shown;
-    case '\r':
-      shown.chars[1] = 'r';
-      shown.size = 2;
-      return shown;
-    default:
-      break;
-  }
-  constexpr std::string_view kHex = "0123456789abcdef";
-  shown.chars[1] = 'x';
-  shown.chars[2] = kHex[byte >> 4];
-  shown.chars[3] = kHex[byte & 15];
-  shown.size = 4;
-  return shown;
+constexpr unsigned char Byte(std::string_view text, std::size_t at) {
+  return static_cast<unsigned char>(text[at]);
 }
 
-bool IsContinuation(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+// The length of the well-formed UTF-8 sequence at text[at], or 0.
+std::size_t SequenceLength(std::string_view text, std::size_t at) {
+  unsigned char lead = Byte(text, at);
+  std::size_t length;
+  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  if (Byte(text, at + 1) < low || Byte(text, at + 1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    unsigned char next = Byte(text, at + i);
+    if (next < 0x80 || next > 0xBF) return 0;
+  }
+  return length;
+}
+
+// One character of a text as the line shows it: its bytes as they are, or
+// each of them escaped.
+struct Unit {
+  std::size_t size = 1;  // bytes of the text
+  bool escaped = false;
+  std::size_t shown() const {
+    return escaped ? (size == 1 ? 2 : 4) * size : size;
+  }
+};
+
+Unit UnitAt(std::string_view text, std::size_t at) {
+  unsigned char byte = Byte(text, at);
+  if (byte < 0x80) return {1, byte < 0x20 || byte == 0x7F};
+  if (std::size_t length = SequenceLength(text, at)) {
+    // U+0080 to U+009F, the C1 controls, as UTF-8.
+    bool c1 = byte == 0xC2 && Byte(text, at + 1) <= 0x9F;
+    return {length, c1};
+  }
+  // A byte of no well-formed sequence: a C1 control to a terminal that
+  // reads single bytes.
+  return {1, byte <= 0x9F};
+}
+
+void AppendUnit(BoundedText<DiagnosticLine::kCapacity - 1>& line,
+                std::string_view text, std::size_t at, Unit unit) {
+  if (!unit.escaped) {
+    line.Append({text.data() + at, unit.size});
+    return;
+  }
+  constexpr std::string_view kHex = "0123456789abcdef";
+  for (std::size_t i = 0; i < unit.size; ++i) {
+    unsigned char byte = Byte(text, at + i);
+    char named = byte == '\n'   ? 'n'
+                 : byte == '\t' ? 't'
+                 : byte == '\r' ? 'r'
+                                : 0;
+    if (named != 0) {
+      const std::array<char, 2> escape{'\\', named};
+      line.Append({escape.data(), 2});
+    } else {
+      const std::array<char, 4> escape{'\\', 'x', kHex[byte >> 4],
+                                       kHex[byte & 15]};
+      line.Append({escape.data(), 4});
+    }
+  }
 }
 
 }  // namespace
 
-DiagnosticLine::DiagnosticLine(std::string_view program) { Append(program); }
+DiagnosticLine::DiagnosticLine(std::string_view program) {
+  line_.Append(program);
+}
 
-void DiagnosticLine::Append(std::string_view text) {
-  for (char c : text) {
-    if (size_ + 1 < line_.size()) line_[size_++] = c;
+void DiagnosticLine::AppendEscaped(std::string_view text) {
+  std::size_t shown = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    Unit unit = UnitAt(text, at);
+    shown += unit.shown();
+    at += unit.size;
+  }
+  if (shown <= kFieldLimit) {
+    for (std::size_t at = 0; at < text.size();) {
+      Unit unit = UnitAt(text, at);
+      AppendUnit(line_, text, at, unit);
+      at += unit.size;
+    }
+    return;
+  }
+  // The head and the tail, each whole characters and whole escapes.
+  constexpr std::string_view kCut = "...";
+  constexpr std::size_t kHalf = (kFieldLimit - kCut.size()) / 2;
+  std::size_t head = 0, head_shown = 0;
+  for (Unit unit; head < text.size() &&
+                  head_shown + (unit = UnitAt(text, head)).shown() <= kHalf;) {
+    AppendUnit(line_, text, head, unit);
+    head_shown += unit.shown();
+    head += unit.size;
+  }
+  line_.Append(kCut);
+  // The tail's characters are found from the head on, so that a sequence
+  // is never taken apart from its end.
+  // Room for one more than the tail can hold: a start is stored before
+  // the window is narrowed.
+  constexpr std::size_t kRing = kHalf + 1;
+  std::array<std::size_t, kRing> starts{};
+  std::size_t count = 0, tail_shown = 0, first = 0;
+  for (std::size_t at = head; at < text.size();) {
+    Unit unit = UnitAt(text, at);
+    starts[count % kRing] = at;
+    ++count;
+    tail_shown += unit.shown();
+    at += unit.size;
+    while (tail_shown > kHalf) {
+      tail_shown -= UnitAt(text, starts[first % kRing]).shown();
+      ++first;
+    }
+  }
+  for (std::size_t i = first; i < count; ++i) {
+    std::size_t at = starts[i % kRing];
+    AppendUnit(line_, text, at, UnitAt(text, at));
   }
 }
 
 DiagnosticLine& DiagnosticLine::Field(std::string_view text) {
   if (fields_ == kMaxFields) return *this;
   ++fields_;
-  Append(": ");
-  std::size_t shown_size = 0;
-  for (char c : text) shown_size += Show(c).size;
-  if (shown_size <= kFieldLimit) {
-    for (char c : text) {
-      Shown shown = Show(c);
-      Append({shown.chars.data(), shown.size});
-    }
-    return *this;
-  }
-  // The head and the tail, never cutting an escape or a UTF-8 letter.
-  constexpr std::string_view kCut = "...";
-  constexpr std::size_t kHalf = (kFieldLimit - kCut.size()) / 2;
-  std::size_t head = 0, head_size = 0;
-  while (head < text.size() && head_size + Show(text[head]).size <= kHalf)
-    head_size += Show(text[head++]).size;
-  while (head > 0 && IsContinuation(text[head])) --head;
-  std::size_t tail = text.size(), tail_size = 0;
-  while (tail > head && tail_size + Show(text[tail - 1]).size <= kHalf)
-    tail_size += Show(text[--tail]).size;
-  while (tail < text.size() && IsContinuation(text[tail])) ++tail;
-  for (char c : std::string_view(text.data(), head)) {
-    Shown shown = Show(c);
-    Append({shown.chars.data(), shown.size});
-  }
-  Append(kCut);
-  for (char c : std::string_view(text.data() + tail, text.size() - tail)) {
-    Shown shown = Show(c);
-    Append({shown.chars.data(), shown.size});
-  }
+  line_.Append(": ");
+  AppendEscaped(text);
+  return *this;
+}
+
+DiagnosticLine& DiagnosticLine::Quoted(std::string_view text) {
+  line_.Append("'");
+  AppendEscaped(text);
+  line_.Append("'");
+  return *this;
+}
+
+DiagnosticLine& DiagnosticLine::Text(std::string_view text) {
+  line_.Append(text);
   return *this;
 }
 
 std::string_view DiagnosticLine::Finish() {
-  line_[size_] = '\n';
-  return {line_.data(), size_ + 1};
+  finished_.Assign(line_.view());
+  finished_.Append("\n");
+  return finished_.view();
 }
 
 void WriteStandardError(std::string_view text) {

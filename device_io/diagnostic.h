@@ -1,13 +1,15 @@
 // One diagnostic line for the standard error: "program: field: field\n".
-// Fields come from outside (bindings, typed names, commands), so control
-// characters are shown escaped, and a long field is shortened in the
-// middle: the line always ends with its last field and a newline.
+// Fields come from outside (bindings, typed names, commands, arguments),
+// so control characters are shown escaped (C0, DEL and C1, whether as
+// UTF-8 or as single bytes), and a long field is shortened in the middle:
+// the line always ends with its last field and a newline.
 #ifndef DEVICE_IO_DIAGNOSTIC_H_
 #define DEVICE_IO_DIAGNOSTIC_H_
 
-#include <array>
 #include <cstddef>
 #include <string_view>
+
+#include "device_io/bounded_text.h"
 
 namespace device_io {
 
@@ -16,19 +18,26 @@ class DiagnosticLine {
   // The most a field takes on the line, escapes and the "..." included.
   static constexpr std::size_t kFieldLimit = 200;
   static constexpr std::size_t kMaxFields = 4;
+  // Room for the program's name, the fields, one quoted text and a short
+  // text of the program's own, and the newline.
+  static constexpr std::size_t kCapacity = 1024;
 
   explicit DiagnosticLine(std::string_view program);
 
-  // ": " and the field; fields beyond kMaxFields are dropped.
+  // ": " and the field, escaped; fields beyond kMaxFields are dropped.
   DiagnosticLine& Field(std::string_view text);
+  // The text between apostrophes, escaped and shortened as a field is.
+  DiagnosticLine& Quoted(std::string_view text);
+  // A text of the program's own, as it is.
+  DiagnosticLine& Text(std::string_view text);
   // The whole line, newline included.
   std::string_view Finish();
 
  private:
-  void Append(std::string_view text);
+  void AppendEscaped(std::string_view text);
 
-  std::array<char, 32 + kMaxFields*(kFieldLimit + 2) + 1> line_{};
-  std::size_t size_ = 0;
+  BoundedText<kCapacity - 1> line_;  // the newline is added at the end
+  BoundedText<kCapacity> finished_;
   std::size_t fields_ = 0;
 };
 

@@ -4,8 +4,6 @@
 #include <string.h>
 #include <sys/wait.h>
 
-#include <cstdio>
-
 namespace device_io {
 namespace {
 
@@ -27,19 +25,6 @@ constexpr SignalName kSignalNames[] = {
 
 }  // namespace
 
-void Reason::Append(std::string_view text) {
-  for (char c : text) {
-    if (size_ == text_.size()) return;
-    text_[size_++] = c;
-  }
-}
-
-void Reason::AppendNumber(int value) {
-  std::array<char, 16> digits;
-  int size = std::snprintf(digits.data(), digits.size(), "%d", value);
-  if (size > 0) Append({digits.data(), static_cast<std::size_t>(size)});
-}
-
 void Reason::Set(std::string_view text) {
   Clear();
   Append(text);
@@ -56,10 +41,10 @@ void Reason::SetWaitStatus(int status) {
     for (const SignalName& signal : kSignalNames) {
       if (signal.number == WTERMSIG(status)) return Append(signal.name);
     }
-    return AppendNumber(WTERMSIG(status));
+    return AppendNumber(static_cast<unsigned>(WTERMSIG(status)));
   } else {
     Set("command exited with status ");
-    AppendNumber(WEXITSTATUS(status));
+    AppendNumber(static_cast<unsigned>(WEXITSTATUS(status)));
   }
 }
 

@@ -3,9 +3,10 @@
 #ifndef DEVICE_IO_REASON_H_
 #define DEVICE_IO_REASON_H_
 
-#include <array>
 #include <cstddef>
 #include <string_view>
+
+#include "device_io/bounded_text.h"
 
 namespace device_io {
 
@@ -13,13 +14,13 @@ class Reason {
  public:
   static constexpr std::size_t kCapacity = 160;
 
-  std::string_view view() const { return {text_.data(), size_}; }
-  bool empty() const { return size_ == 0; }
+  std::string_view view() const { return text_.view(); }
+  bool empty() const { return text_.empty(); }
   // The system's error number, when the reason is one; else 0.
   int error() const { return error_; }
 
   void Clear() {
-    size_ = 0;
+    text_.Clear();
     error_ = 0;
   }
   // As much of text as fits.
@@ -29,13 +30,11 @@ class Reason {
   // "command exited with status N" or "command killed by signal SIGNAME".
   void SetWaitStatus(int status);
   // As much of text as fits, after what is there.
-  void Append(std::string_view text);
+  void Append(std::string_view text) { text_.Append(text); }
+  void AppendNumber(unsigned long long value) { text_.AppendNumber(value); }
 
  private:
-  void AppendNumber(int value);
-
-  std::array<char, kCapacity> text_{};
-  std::size_t size_ = 0;
+  BoundedText<kCapacity> text_;
   int error_ = 0;
 };
 

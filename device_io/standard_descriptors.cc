@@ -11,7 +11,7 @@ void OpenStandardDescriptors() {
     if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
     // open gives the lowest free descriptor, which is fd itself: the ones
     // below it are open by now.
-    open("/dev/null", O_RDWR);
+    open("/dev/null", O_RDWR | O_NOCTTY);
   }
 }
 

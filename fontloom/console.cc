@@ -77,6 +77,17 @@ void Console::clear_status_row() {
 
 void Console::pause() { platform_.pause(); }
 
+void Console::announce_waits() {
+  std::array<char, 80> bytes{};
+  std::size_t count = 0;
+  for (std::string_view part : {kClearStatusRow, waiting_text}) {
+    for (char c : part) bytes[count++] = c;
+  }
+  platform_.show_waits_with({bytes.data(), count});
+}
+
+void Console::end_screen() { platform_.end_screen(); }
+
 void Console::status_report(TextBlock text) {
   clear_status_row();
   show_lines(text);

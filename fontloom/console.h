@@ -44,6 +44,12 @@ class Console {
   void acknowledge() { status_report(text_block(Text::kAcknowledgement)); }
   void reject() { status_report(text_block(Text::kRejection)); }
   void report_send_error() { status_report(send_error_text); }
+  // Has the platform show waiting_text on the status row while a
+  // destination keeps the program waiting; the report after the send
+  // replaces it.
+  void announce_waits();
+  // The screen is done with.
+  void end_screen();
   // One key, a to z folded to A to Z; kSequenceKey for a whole control
   // sequence; kEndOfInput once input has ended.
   int read_key();

@@ -21,7 +21,7 @@ struct Outcome {
 Outcome run_keys(const std::string& keys, std::set<std::size_t> gaps = {}) {
   MemoryPlatform platform(keys);
   platform.gaps = std::move(gaps);
-  EXPECT_EQ(run_fontloom(platform), 0);
+  run_fontloom(platform);
   return {platform.transcript, platform.contents};
 }
 

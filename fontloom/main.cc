@@ -1,11 +1,12 @@
 // fontloom: sends HP PCL font and page settings to a LaserJet, or stores
 // them in a file, from ANSI-terminal menus.
-#include <signal.h>
 #include <unistd.h>
 
 #include <string_view>
 
 #include "device_io/device.h"
+#include "device_io/diagnostic.h"
+#include "device_io/signals.h"
 #include "device_io/standard_descriptors.h"
 #include "main_program.h"
 #include "platform/posix_platform.h"
@@ -54,20 +55,20 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  // A destination command that dies must be a failed send, not our end.
-  signal(SIGPIPE, SIG_IGN);
-  // Our commands are waited for: an ignored SIGCHLD, inherited from whoever
-  // started us, would have them reaped unseen and their end unknown.
-  signal(SIGCHLD, SIG_DFL);
+  device_io::PrepareSignalsForDevices();
   // Before anything is drawn, so that keys typed ahead are never echoed.
-  fontloom::enter_raw_mode();
+  device_io::Reason why;
+  if (!fontloom::enter_raw_mode(why)) {
+    device_io::DiagnosticLine line("fontloom");
+    device_io::WriteStandardError(line.Field("standard input")
+                                      .Field("cannot enter raw mode")
+                                      .Field(why.view())
+                                      .Finish());
+    _exit(1);
+  }
   fontloom::PosixPlatform platform;
   fontloom::run_fontloom(platform);
-  platform.flush_screen();
-  fontloom::restore_terminal();
-  // Why anything failed, now that the screen is the terminal's again.
-  int status = platform.report_failures() ? 1 : 0;
   // Everything went out with write(2) and the destination is closed:
   // there is no stdio buffer or exit handler of ours for exit() to see to.
-  _exit(status);
+  _exit(platform.finish());
 }

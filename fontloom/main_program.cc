@@ -63,14 +63,17 @@ void show_banner(Console& console) {
   console.show_screen(Text::kBanner, Text::kTopPrompt);
 }
 
-int run_fontloom(Platform& platform) {
+void run_fontloom(Platform& platform) {
   Console console(platform);
   Destination destination(platform);
+  console.announce_waits();
   destination.open_destination(kDefaultDestination);
   show_banner(console);
   top_loop(console, destination);
+  // The terminal first: a command may take a while to end, and whatever
+  // it writes to the terminal should not land in raw mode.
+  console.end_screen();
   destination.close_destination();
-  return 0;
 }
 
 }  // namespace fontloom

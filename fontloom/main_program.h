@@ -10,8 +10,10 @@ namespace fontloom {
 
 void show_banner(Console& console);
 
-// Runs fontloom to its quit or to the end of input; returns the exit status.
-int run_fontloom(Platform& platform);
+// Runs fontloom to its quit or to the end of input: the screen is ended,
+// then the destination closed. Whether anything failed is the platform's
+// to tell.
+void run_fontloom(Platform& platform);
 
 }  // namespace fontloom
 

@@ -13,21 +13,20 @@ namespace {
 using namespace test;
 
 struct Session {
-  int status;
   std::string transcript;
   MemoryPlatform platform;
 };
 
 Session run_session(std::string keys) {
   MemoryPlatform platform(std::move(keys));
-  int status = run_fontloom(platform);
-  return {status, platform.transcript, platform};
+  run_fontloom(platform);
+  return {platform.transcript, platform};
 }
 
 TEST(MainProgramTest, StartUpOpensPrnThenShowsTheBanner) {
   Session s = run_session("q");
-  EXPECT_EQ(s.status, 0);
-  EXPECT_EQ(s.transcript, "<open PRN>" + kBannerScreen + kCls + "<close PRN>");
+  EXPECT_EQ(s.transcript,
+            "<open PRN>" + kBannerScreen + kCls + kEndScreen + "<close PRN>");
 }
 
 TEST(MainProgramTest, TopLoopKeys) {
@@ -48,9 +47,8 @@ TEST(MainProgramTest, TopLoopKeys) {
   for (const Case& c : cases) {
     std::string keys = c.keys[0] == '\0' ? std::string("\0Q", 2) : c.keys;
     Session s = run_session(keys);
-    EXPECT_EQ(s.status, 0);
-    EXPECT_EQ(s.transcript,
-              "<open PRN>" + kBannerScreen + c.after_banner + "<close PRN>")
+    EXPECT_EQ(s.transcript, "<open PRN>" + kBannerScreen + c.after_banner +
+                                kEndScreen + "<close PRN>")
         << c.keys;
   }
 }
@@ -66,13 +64,13 @@ TEST(MainProgramTest, MenuLoopRedrawsAfterEachKeyThatDoesNotEndIt) {
       "q"
       "q"
       "q");
-  EXPECT_EQ(s.status, 0);
   EXPECT_EQ(s.transcript, "<open PRN>" + kBannerScreen + kMenuLoopScreen +
                               kReject + kMenuLoopScreen + kReject +
                               kMenuLoopScreen + kReject + kMenuLoopScreen +
                               kMenuAScreen + kMenuLoopScreen + kMenuBScreen +
                               kMenuLoopScreen + kMenuPScreen + kMenuLoopScreen +
-                              kBannerScreen + kCls + "<close PRN>");
+                              kBannerScreen + kCls + kEndScreen +
+                              "<close PRN>");
   EXPECT_EQ(s.platform.contents["PRN"], "");
 }
 
@@ -80,7 +78,7 @@ TEST(MainProgramTest, TypedAheadKeysAreTakenInOrder) {
   Session s = run_session("MAQQQ");
   EXPECT_EQ(s.transcript, "<open PRN>" + kBannerScreen + kMenuLoopScreen +
                               kMenuAScreen + kMenuLoopScreen + kBannerScreen +
-                              kCls + "<close PRN>");
+                              kCls + kEndScreen + "<close PRN>");
 }
 
 TEST(MainProgramTest, WholeSessionThroughEveryMenu) {
@@ -104,27 +102,27 @@ TEST(MainProgramTest, WholeSessionThroughEveryMenu) {
       "q"
       "q"
       "q");
-  EXPECT_EQ(s.status, 0);
-  EXPECT_EQ(
-      s.transcript,
-      "<open PRN>" + kBannerScreen + kTestTextSent + kMenuLoopScreen +
-          kMenuAScreen + "<sent 31>" + kAck + kMenuLoopScreen + kMenuBScreen +
-          "<sent 25>" + kAck + kMenuLoopScreen + kMenuPScreen + kStatusRow +
-          "Enter a value for Page Length >66<sent 6>" + kAck + kStatusRow +
-          kStatusRow + "Margins Cleared\r\n" + kPause + "<sent 2>" + kAck +
-          kStatusRow + kStatusRow + "Performing Reset\r\n" + kPause +
-          "<sent 2>" + kAck + kStatusRow + kStatusRow +
-          "Performing Self Test\r\n" + kPause + "<sent 2>" + kAck + kStatusRow +
-          kStatusRow +
-          "Enter a Device/File name >stored.pcl<close PRN>"
-          "<open stored.pcl>" +
-          kStatusRow + "Device/File Opened\r\n" + kPause + kStatusRow +
-          kStatusRow + kStatusRow +
-          "Enter a value for Text Length >60<sent 6>" + kAck + kStatusRow +
-          kStatusRow +
-          "Enter a Device/File name >PRN<close stored.pcl><open PRN>" +
-          kStatusRow + "Device/File Opened\r\n" + kPause + kStatusRow +
-          kStatusRow + kMenuLoopScreen + kBannerScreen + kCls + "<close PRN>");
+  EXPECT_EQ(s.transcript,
+            "<open PRN>" + kBannerScreen + kTestTextSent + kMenuLoopScreen +
+                kMenuAScreen + "<sent 31>" + kAck + kMenuLoopScreen +
+                kMenuBScreen + "<sent 25>" + kAck + kMenuLoopScreen +
+                kMenuPScreen + kStatusRow +
+                "Enter a value for Page Length >66<sent 6>" + kAck +
+                kStatusRow + kStatusRow + "Margins Cleared\r\n" + kPause +
+                "<sent 2>" + kAck + kStatusRow + kStatusRow +
+                "Performing Reset\r\n" + kPause + "<sent 2>" + kAck +
+                kStatusRow + kStatusRow + "Performing Self Test\r\n" + kPause +
+                "<sent 2>" + kAck + kStatusRow + kStatusRow +
+                "Enter a Device/File name >stored.pcl<close PRN>"
+                "<open stored.pcl>" +
+                kStatusRow + "Device/File Opened\r\n" + kPause + kStatusRow +
+                kStatusRow + kStatusRow +
+                "Enter a value for Text Length >60<sent 6>" + kAck +
+                kStatusRow + kStatusRow +
+                "Enter a Device/File name >PRN<close stored.pcl><open PRN>" +
+                kStatusRow + "Device/File Opened\r\n" + kPause + kStatusRow +
+                kStatusRow + kMenuLoopScreen + kBannerScreen + kCls +
+                kEndScreen + "<close PRN>");
   EXPECT_EQ(s.platform.contents["PRN"],
             kTestText + "\x1b&l1O\x1b(8U\x1b(s0p16.66h8.5v0s-1b0T" +
                 "\x1b&l0O\x1b(0U\x1b(s1p8.0v0s-1b5T" + "\x1b&l66P" +
@@ -139,23 +137,24 @@ TEST(MainProgramTest, WholeSessionThroughEveryMenu) {
 TEST(MainProgramTest, StartUpOpenThatFailedShowsAtTheFirstSend) {
   MemoryPlatform platform("tq");
   platform.refused.insert("PRN");
-  EXPECT_EQ(run_fontloom(platform), 0);
-  EXPECT_EQ(
-      platform.transcript,
-      "<open PRN failed>" + kBannerScreen + kSendError + kCls);  // no close
+  run_fontloom(platform);
+  EXPECT_EQ(platform.transcript,
+            "<open PRN failed>" + kBannerScreen + kSendError + kCls +
+                kEndScreen);  // no close
 }
 
 TEST(MainProgramTest, EndOfInputEndsTheRunWritingNothingMore) {
   for (const char* keys : {"", "m", "ma", "mp", "mpa6", "mpv", "mpvfile"}) {
     MemoryPlatform platform(keys);
-    EXPECT_EQ(run_fontloom(platform), 0) << keys;
+    run_fontloom(platform);
     std::string transcript = platform.transcript;
     // Nothing more is written after the final wait; the destination is
     // closed.
     EXPECT_EQ(platform.reads, static_cast<int>(std::string(keys).size()) + 1)
         << keys;
-    EXPECT_TRUE(transcript.ends_with("<close PRN>")) << keys;
-    transcript.resize(transcript.size() - std::string("<close PRN>").size());
+    const std::string end = kEndScreen + "<close PRN>";
+    EXPECT_TRUE(transcript.ends_with(end)) << keys;
+    transcript.resize(transcript.size() - end.size());
     EXPECT_FALSE(transcript.ends_with(kCls)) << keys;
   }
 }

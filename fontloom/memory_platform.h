@@ -27,6 +27,7 @@ class MemoryPlatform : public Platform {
   std::set<std::size_t> gaps;
   bool utf8 = false;
   int reads = 0;
+  std::string wait_notice;  // what the screen shows while a send waits
 
   explicit MemoryPlatform(std::string typed = "") : keys(std::move(typed)) {}
 
@@ -72,6 +73,8 @@ class MemoryPlatform : public Platform {
     transcript += "<close " + name_of(handle) + ">";
     open_[static_cast<std::size_t>(handle - 1)] = "(closed)";
   }
+  void show_waits_with(std::string_view bytes) override { wait_notice = bytes; }
+  void end_screen() override { transcript += "<end screen>"; }
 
   // The transcript since the last call.
   std::string take_transcript() {

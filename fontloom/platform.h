@@ -37,6 +37,15 @@ class Platform {
                            std::size_t count) = 0;
   virtual void close_handle(int handle) = 0;
 
+  // What the screen shows while a destination keeps the program waiting
+  // (a printer that takes no byte, a command that does not end): the
+  // status row's clearing and its text, in bytes.
+  virtual void show_waits_with(std::string_view bytes) = 0;
+  // The screen is done with: the terminal is the user's again, and a wait
+  // from here on (for a command, as the destination is closed at the end)
+  // is said on the standard error.
+  virtual void end_screen() = 0;
+
  protected:
   ~Platform() = default;
 };

@@ -165,4 +165,7 @@ const std::array<TextBlock, kTextBlockCount> text_blocks = {{
 
 const TextBlock send_error_text = kSendError;
 
+const std::string_view waiting_text =
+    "Waiting for device/file to take the data";
+
 }  // namespace fontloom

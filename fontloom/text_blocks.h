@@ -62,6 +62,8 @@ inline TextBlock text_block(Text name) {
 // Shown in place of the acknowledgement when a send did not go out whole;
 // no block of the table, since it is none of the program's first texts.
 extern const TextBlock send_error_text;
+// Shown on the status row while a destination keeps the program waiting.
+extern const std::string_view waiting_text;
 
 }  // namespace fontloom
 

@@ -19,6 +19,7 @@ bin/velmark
 share/bash-completion/completions/velmark
 $doc/changelog.gz
 $doc/copyright
+share/lintian/overrides/$package_name
 share/man/man1/fontloom.1.gz
 share/man/man1/velmark.1.gz"
 

@@ -1,19 +1,19 @@
 // velmark: sets a dot-matrix printer's print modes from command-line words.
-#include <signal.h>
 #include <unistd.h>
 
+#include "device_io/signals.h"
 #include "device_io/standard_descriptors.h"
+#include "device_io/wait_notice.h"
 #include "mode_setter.h"
 #include "platform/posix_device_system.h"
 
 int main(int argc, char** argv) {
   // Before anything is opened: no device may become a standard descriptor.
   device_io::OpenStandardDescriptors();
-  // A pipe command that dies early must be a reported failure, not our end.
-  signal(SIGPIPE, SIG_IGN);
-  // Our commands are waited for: an ignored SIGCHLD, inherited from whoever
-  // started us, would have them reaped unseen and their end unknown.
-  signal(SIGCHLD, SIG_DFL);
+  device_io::PrepareSignalsForDevices();
+  // No screen of our own: a printer that keeps us waiting is said on the
+  // standard error.
+  device_io::SayWaitsOnStandardError("velmark");
   velmark::PosixDeviceSystem system(argc, argv);
   velmark::ModeSetter run(system);
   int status = run.Run();

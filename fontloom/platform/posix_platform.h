@@ -7,10 +7,13 @@
 #ifndef FONTLOOM_PLATFORM_POSIX_PLATFORM_H_
 #define FONTLOOM_PLATFORM_POSIX_PLATFORM_H_
 
-#include <array>
+#include <unistd.h>
 
-#include "device_io/device.h"
 #include "platform.h"
+#include "platform/destination_slots.h"
+#include "platform/failure_log.h"
+#include "platform/screen_output.h"
+#include "platform/screen_replay.h"
 
 namespace fontloom {
 
@@ -31,49 +34,28 @@ class PosixPlatform final : public Platform {
   bool write_bytes(int handle, const std::uint8_t* bytes,
                    std::size_t count) override;
   void close_handle(int handle) override;
+  void show_waits_with(std::string_view bytes) override;
+  void end_screen() override;
 
-  void flush_screen();
-  // Writes each failure kept, one line each, to the standard error; false
-  // when nothing failed.
-  bool report_failures() const;
+  // The end of the run: the screen ended if it is not yet, and each
+  // failure kept written to the standard error. Returns the exit status:
+  // 1 when anything failed, else 0.
+  int finish();
 
  private:
-  // An open destination and how its failures are to be named.
-  struct OpenDestination {
-    device_io::Device device;
-    std::array<char, 256> name;    // the device's name, or the file's
-    const char* target = nullptr;  // a device's binding; null for a file
-  };
-  struct FailureLine {
-    std::array<char, 1024> text;
-    std::size_t size = 0;
-  };
-
-  OpenDestination* find_destination(int handle);
-  // What is on the screen, kept to be drawn again after a stop.
-  void remember(std::string_view bytes);
   void redraw_if_resumed();
-  void keep_failure(std::string_view name, const char* target,
-                    const device_io::Reason& why);
+  // Until the keys have a byte to read, or timeout_milliseconds (-1: no
+  // limit) have gone by; false when the time ran out.
+  bool wait_for_keys(int timeout_milliseconds);
+  void keep_failure(std::string_view what, const device_io::Reason& why);
 
   bool keys_from_terminal_;
   bool utf8_;
-  // The buffers are filled before they are read, so they are left as they
-  // come: clearing them would cost every run more than all else it does.
-  std::array<char, 4096> screen_;
-  std::size_t screen_count_ = 0;
-  // Written since the last clear of the screen: the full screen, then the
-  // status row's reports, each of which starts with the status row's
-  // clearing and leaves it cleared. When it fills up, the reports that are
-  // over go, and the screen as it stands stays.
-  std::array<char, 8192> replay_;
-  std::size_t replay_count_ = 0;
-  static constexpr std::size_t kNoReport = static_cast<std::size_t>(-1);
-  std::size_t first_report_ = kNoReport;
-  std::size_t last_report_ = kNoReport;
-  std::array<OpenDestination, 4> destinations_;
-  std::array<FailureLine, 16> failures_;
-  std::size_t failure_count_ = 0;
+  bool screen_ended_ = false;
+  ScreenOutput output_{STDOUT_FILENO};
+  ScreenReplay replay_;
+  FailureLog failures_;
+  DestinationSlots destinations_{failures_};
 };
 
 }  // namespace fontloom

@@ -5,12 +5,22 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <initializer_list>
+#include "device_io/signals.h"
 
 namespace fontloom {
 namespace {
 
-constexpr int kTerminal = 0;  // standard input
+constexpr int kTerminal = STDIN_FILENO;
+
+// What raw mode changes, and so what is read back to see that it took.
+// Input: Enter arrives as CR (no ICRNL, INLCR, IGNCR); no XON/XOFF, so
+// every byte is a key; all eight bits of each byte.
+constexpr tcflag_t kRawInputOff = ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP;
+// Output: no post-processing; the program writes its own CR LF.
+constexpr tcflag_t kRawOutputOff = OPOST;
+// No echo, no line editing by the terminal, no Ctrl-V; ISIG stays, so
+// Ctrl-C is the break request that ends the program.
+constexpr tcflag_t kRawLocalOff = ECHO | ICANON | IEXTEN;
 
 // Written once by enter_raw_mode, read by the handlers.
 termios original_settings;
@@ -18,11 +28,39 @@ termios raw_settings;
 volatile sig_atomic_t raw_mode_in_use = 0;
 volatile sig_atomic_t destination_fd = -1;
 volatile sig_atomic_t resumed = 0;
+FailureLog* volatile failures_to_report = nullptr;
 
-void apply_raw_settings() { tcsetattr(kTerminal, TCSANOW, &raw_settings); }
+// tcsetattr succeeds when any one of the changes took, so what matters is
+// read back.
+bool settings_took(const termios& wanted) {
+  termios now{};
+  if (tcgetattr(kTerminal, &now) != 0) return false;
+  constexpr tcflag_t kLocal = kRawLocalOff | ISIG;
+  return (now.c_iflag & kRawInputOff) == (wanted.c_iflag & kRawInputOff) &&
+         (now.c_oflag & kRawOutputOff) == (wanted.c_oflag & kRawOutputOff) &&
+         (now.c_lflag & kLocal) == (wanted.c_lflag & kLocal) &&
+         now.c_cc[VMIN] == wanted.c_cc[VMIN] &&
+         now.c_cc[VTIME] == wanted.c_cc[VTIME];
+}
 
-void apply_original_settings() {
-  tcsetattr(kTerminal, TCSANOW, &original_settings);
+// TCSANOW, not TCSAFLUSH: keys typed ahead are kept.
+bool apply(const termios& settings) {
+  int result;
+  do {
+    result = tcsetattr(kTerminal, TCSANOW, &settings);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) return false;
+  if (settings_took(settings)) return true;
+  errno = EINVAL;
+  return false;
+}
+
+// In a handler: nothing to be done about a failure there.
+void apply_in_handler(const termios& settings) {
+  int saved_errno = errno;
+  while (tcsetattr(kTerminal, TCSANOW, &settings) != 0 && errno == EINTR) {
+  }
+  errno = saved_errno;
 }
 
 void install_handler(int signal_number, void (*handler)(int)) {
@@ -32,32 +70,36 @@ void install_handler(int signal_number, void (*handler)(int)) {
   sigaction(signal_number, &action, nullptr);
 }
 
-void unblock(int signal_number) {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal_number);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-}
-
-// SIGINT, SIGTERM, SIGHUP, SIGQUIT: restore, then end by the same signal
-// with its default action, so that the caller sees it.
+// A signal from outside that ends the program: the destination closed,
+// the terminal restored, the failures said, then the end by the same
+// signal with its default action, so that the caller sees it.
 void on_ending_signal(int signal_number) {
   if (destination_fd >= 0) close(destination_fd);
-  if (raw_mode_in_use) apply_original_settings();
-  signal(signal_number, SIG_DFL);
-  unblock(signal_number);
-  raise(signal_number);
+  if (raw_mode_in_use) apply_in_handler(original_settings);
+  if (FailureLog* failures = failures_to_report)
+    failures->write_once(STDERR_FILENO);
+  device_io::EndBySignal(signal_number);
+}
+
+// A fault of our own: whatever state the program is in can no longer be
+// trusted, so the terminal alone is seen to.
+void on_fault_signal(int signal_number) {
+  if (raw_mode_in_use) apply_in_handler(original_settings);
+  device_io::EndBySignal(signal_number);
 }
 
 // SIGTSTP: restore and stop; once continued, raw mode again.
 void on_stop_signal(int signal_number) {
   int saved_errno = errno;
-  if (raw_mode_in_use) apply_original_settings();
+  if (raw_mode_in_use) apply_in_handler(original_settings);
   signal(signal_number, SIG_DFL);
-  unblock(signal_number);
+  sigset_t unblocked;
+  sigemptyset(&unblocked);
+  sigaddset(&unblocked, signal_number);
+  sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
   raise(signal_number);  // stops here until SIGCONT
   install_handler(signal_number, on_stop_signal);
-  if (raw_mode_in_use) apply_raw_settings();
+  if (raw_mode_in_use) apply_in_handler(raw_settings);
   resumed = 1;
   errno = saved_errno;
 }
@@ -66,39 +108,43 @@ void on_stop_signal(int signal_number) {
 // its own settings back.
 void on_continue(int) {
   int saved_errno = errno;
-  if (raw_mode_in_use) apply_raw_settings();
+  if (raw_mode_in_use) apply_in_handler(raw_settings);
   resumed = 1;
   errno = saved_errno;
 }
 
 }  // namespace
 
-void enter_raw_mode() {
-  if (!isatty(kTerminal) || tcgetattr(kTerminal, &original_settings) != 0)
-    return;
+bool enter_raw_mode(device_io::Reason& why) {
+  if (!isatty(kTerminal)) return true;
+  if (tcgetattr(kTerminal, &original_settings) != 0) {
+    why.SetErrno(errno);
+    return false;
+  }
   raw_settings = original_settings;
-  // Input: Enter arrives as CR (no ICRNL, INLCR, IGNCR); no XON/XOFF, so
-  // every byte is a key; all eight bits of each byte.
-  raw_settings.c_iflag &=
-      ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP);
-  // Output: no post-processing; the program writes its own CR LF.
-  raw_settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  // No echo, no line editing by the terminal, no Ctrl-V; ISIG stays, so
-  // Ctrl-C is the break request that ends the program.
-  raw_settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+  raw_settings.c_iflag &= ~kRawInputOff;
+  raw_settings.c_oflag &= ~kRawOutputOff;
+  raw_settings.c_lflag &= ~kRawLocalOff;
   raw_settings.c_cc[VMIN] = 1;  // a read returns with each byte
   raw_settings.c_cc[VTIME] = 0;
 
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-    install_handler(signal_number, on_ending_signal);
+  device_io::HandleEndingSignals(on_ending_signal);
+  device_io::HandleFaultSignals(on_fault_signal);
   install_handler(SIGTSTP, on_stop_signal);
   install_handler(SIGCONT, on_continue);
   raw_mode_in_use = 1;
-  // TCSANOW, not TCSAFLUSH: keys typed ahead are kept.
-  apply_raw_settings();
+  if (apply(raw_settings)) return true;
+  why.SetErrno(errno);
+  raw_mode_in_use = 0;
+  apply(original_settings);
+  return false;
 }
 
 void close_on_ending_signal(int fd) { destination_fd = fd; }
+
+void report_on_ending_signal(FailureLog* failures) {
+  failures_to_report = failures;
+}
 
 bool take_resumed() {
   if (!resumed) return false;
@@ -106,12 +152,14 @@ bool take_resumed() {
   return true;
 }
 
-void restore_terminal() {
-  if (!raw_mode_in_use) return;
+bool restore_terminal(device_io::Reason& why) {
+  if (!raw_mode_in_use) return true;
   // First, so that a stop or continue in between cannot bring raw mode
   // back after the settings are restored.
   raw_mode_in_use = 0;
-  apply_original_settings();
+  if (apply(original_settings) || errno == EIO) return true;
+  why.SetErrno(errno);
+  return false;
 }
 
 }  // namespace fontloom

@@ -3,14 +3,20 @@
 #ifndef FONTLOOM_PLATFORM_TERMINAL_H_
 #define FONTLOOM_PLATFORM_TERMINAL_H_
 
+#include "device_io/reason.h"
+#include "platform/failure_log.h"
+
 namespace fontloom {
 
-// Saves the settings of the terminal on standard input, enters raw mode and
-// installs the handlers that restore it. Does nothing when standard input
-// is no terminal.
-void enter_raw_mode();
-// Puts the saved settings back; writes nothing to the screen.
-void restore_terminal();
+// Saves the settings of the terminal on standard input, installs the
+// handlers that restore them, and enters raw mode. True when standard
+// input is no terminal; false, and why, when raw mode could not be had
+// (the settings are then as they were).
+bool enter_raw_mode(device_io::Reason& why);
+// Puts the saved settings back; writes nothing to the screen. False, and
+// why, when they could not be put back, but for a terminal that has hung
+// up, which has no settings left to restore.
+bool restore_terminal(device_io::Reason& why);
 // True once after the program was continued from a stop: raw mode is on
 // again, and the screen is to be drawn anew.
 bool take_resumed();
@@ -18,6 +24,9 @@ bool take_resumed();
 // the program ends, so that a command reading it sees the end of its input
 // and finishes printing by itself.
 void close_on_ending_signal(int fd);
+// The failures an ending signal writes to the standard error, once the
+// terminal is restored.
+void report_on_ending_signal(FailureLog* failures);
 
 }  // namespace fontloom
 

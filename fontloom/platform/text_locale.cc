@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "ascii_case.h"
+#include "device_io/ascii.h"
 
 namespace fontloom {
 
@@ -29,7 +29,8 @@ bool locale_is_utf8(const char* lc_all, const char* lc_ctype,
   std::size_t at = 0;
   for (char c : codeset) {
     if (c == '-') continue;
-    if (at == wanted.size() || upper_case(c) != wanted[at]) return false;
+    if (at == wanted.size() || device_io::AsciiUpper(c) != wanted[at])
+      return false;
     ++at;
   }
   return at == wanted.size();

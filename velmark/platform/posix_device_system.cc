@@ -11,22 +11,21 @@
 namespace velmark {
 namespace {
 
-constexpr std::array<device_io::DeviceDefault, 2> kDevices{{
-    // The terminal itself, whatever standard output is.
-    {"CON", "CON", "/dev/tty", true},
-    {"LPT1", "LPT1", "/dev/lp0"},
-}};
-
-void Keep(const device_io::Reason& reason, FailureReason& why) {
+void CopyReason(const device_io::Reason& reason, FailureReason& why) {
   why.Assign(reason.view());
+}
+
+// The name as velmark's texts give it: "lpt1" for "lpt1:".
+std::string_view DeviceName(std::string_view name) {
+  if (name.ends_with(':')) name.remove_suffix(1);
+  return name;
 }
 
 }  // namespace
 
 DeviceSystem::Handle PosixDeviceSystem::Open(std::string_view name,
                                              FailureReason& why) {
-  const device_io::DeviceDefault* device =
-      device_io::FindDevice(kDevices, name);
+  const device_io::DeviceDefault* device = device_io::FindDevice(name);
   Handle handle = 0;
   while (handle < static_cast<Handle>(devices_.size()) &&
          devices_[static_cast<std::size_t>(handle)].is_open())
@@ -36,12 +35,15 @@ DeviceSystem::Handle PosixDeviceSystem::Open(std::string_view name,
     return kNoHandle;
   }
   device_io::Reason reason;
-  if (!device_io::OpenBinding(device_io::BindingOf(*device),
-                              devices_[static_cast<std::size_t>(handle)],
-                              &reason)) {
-    Keep(reason, why);
+  device_io::Binding binding = device_io::BindingOf(*device);
+  device_io::Device& opened = devices_[static_cast<std::size_t>(handle)];
+  if (!device_io::OpenBinding(binding, opened, &reason)) {
+    CopyReason(reason, why);
     return kNoHandle;
   }
+  // name is one of velmark's constant names, and the binding lives in the
+  // environment or the table: both for the whole run.
+  opened.SetLabel(DeviceName(name), binding.target);
   return handle;
 }
 
@@ -50,24 +52,23 @@ bool PosixDeviceSystem::Write(Handle handle, const std::uint8_t* bytes,
   device_io::Reason reason;
   if (devices_[static_cast<std::size_t>(handle)].Write(bytes, count, &reason))
     return true;
-  Keep(reason, why);
+  CopyReason(reason, why);
   return false;
 }
 
 bool PosixDeviceSystem::Close(Handle handle, FailureReason& why) {
   device_io::Reason reason;
   if (devices_[static_cast<std::size_t>(handle)].Close(&reason)) return true;
-  Keep(reason, why);
+  CopyReason(reason, why);
   return false;
 }
 
 void PosixDeviceSystem::ExplainFailure(std::string_view name,
                                        std::string_view reason) {
-  if (name.ends_with(':')) name.remove_suffix(1);
+  name = DeviceName(name);
   device_io::DiagnosticLine line("velmark");
   line.Field(name);
-  if (const device_io::DeviceDefault* device =
-          device_io::FindDevice(kDevices, name))
+  if (const device_io::DeviceDefault* device = device_io::FindDevice(name))
     line.Field(device_io::BindingOf(*device).target);
   device_io::WriteStandardError(line.Field(reason).Finish());
 }

@@ -1,0 +1,71 @@
+#include "device_io/signals.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include "device_io/wait_notice.h"
+
+namespace device_io {
+namespace {
+
+constexpr int kEndingSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+    SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR,  SIGSYS,
+};
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+
+void SetDisposition(int signal_number, SignalHandler handler) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+}
+
+void HandleUnlessIgnored(int signal_number, SignalHandler handler) {
+  struct sigaction now {};
+  if (sigaction(signal_number, nullptr, &now) != 0 || now.sa_handler == SIG_IGN)
+    return;
+  SetDisposition(signal_number, handler);
+}
+
+}  // namespace
+
+void PrepareSignalsForDevices() {
+  SetDisposition(SIGPIPE, SIG_IGN);
+  SetDisposition(SIGXFSZ, SIG_IGN);
+  SetDisposition(SIGCHLD, SIG_DFL);
+}
+
+void ResetSignalsForCommand() {
+  SetDisposition(SIGPIPE, SIG_DFL);
+  SetDisposition(SIGXFSZ, SIG_DFL);
+}
+
+void HandleEndingSignals(SignalHandler handler) {
+  for (int signal_number : kEndingSignals)
+    HandleUnlessIgnored(signal_number, handler);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX;
+       ++signal_number) {
+    if (signal_number != WaitNoticeSignal())
+      HandleUnlessIgnored(signal_number, handler);
+  }
+}
+
+void HandleFaultSignals(SignalHandler handler) {
+  for (int signal_number : kFaultSignals)
+    HandleUnlessIgnored(signal_number, handler);
+}
+
+void EndBySignal(int signal_number) {
+  SetDisposition(signal_number, SIG_DFL);
+  sigset_t unblocked;
+  sigemptyset(&unblocked);
+  sigaddset(&unblocked, signal_number);
+  sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
+  raise(signal_number);
+  // A signal whose default is to be ignored cannot be the one; all the
+  // same, never return to where the handler was called.
+  _exit(128 + signal_number);
+}
+
+}  // namespace device_io

@@ -1,0 +1,37 @@
+// The signal set-up of a program that writes to devices, and of the
+// commands it starts for them.
+#ifndef DEVICE_IO_SIGNALS_H_
+#define DEVICE_IO_SIGNALS_H_
+
+namespace device_io {
+
+// SIGPIPE and SIGXFSZ ignored, so that a write to a command that has gone,
+// or past a file size limit (ulimit -f), fails with its reason, which is
+// reported, rather than ending the program unseen; SIGCHLD at its default,
+// since commands are waited for (an ignored one, inherited, would have
+// them reaped unseen and their end unknown).
+void PrepareSignalsForDevices();
+
+// In a command just started, before it runs: SIGPIPE and SIGXFSZ back at
+// their defaults, as a shell would give them.
+void ResetSignalsForCommand();
+
+using SignalHandler = void (*)(int);
+
+// handler for every signal from outside whose default ends the process:
+// HUP, INT, QUIT, TERM, USR1, USR2, ALRM, VTALRM, PROF, XCPU, POLL, PWR,
+// SYS and the real-time signals (but the one of the wait notices). A
+// signal ignored when the program started (nohup, "&" in sh) stays
+// ignored. Each is blocked while the handler runs.
+void HandleEndingSignals(SignalHandler handler);
+// handler for the signals of a fault of the program's own: SEGV, BUS, ILL,
+// FPE and ABRT.
+void HandleFaultSignals(SignalHandler handler);
+
+// Ends the process by signal_number as its default action would, from
+// within its handler.
+[[noreturn]] void EndBySignal(int signal_number);
+
+}  // namespace device_io
+
+#endif  // DEVICE_IO_SIGNALS_H_

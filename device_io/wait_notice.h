@@ -1,0 +1,58 @@
+// What a program says when a device keeps it waiting: a printer that has
+// taken no byte for kStallMilliseconds, or a command that has not ended
+// by then. There is no time limit on such a wait (a printer busy with a
+// long job rightly stops reading for minutes), but it is never a silent
+// one.
+#ifndef DEVICE_IO_WAIT_NOTICE_H_
+#define DEVICE_IO_WAIT_NOTICE_H_
+
+#include <string_view>
+
+namespace device_io {
+
+inline constexpr int kStallMilliseconds = 2000;
+
+enum class WaitKind {
+  kData,        // "waiting for the printer to take the data"
+  kCommandEnd,  // "waiting for the command to end"
+};
+
+// Until a program says where notices go, none is given.
+// "PROGRAM: NAME: BINDING: waiting for ..." on the standard error, once in
+// a run: a program without a screen.
+void SayWaitsOnStandardError(std::string_view program);
+// bytes on fd at every wait: a program whose screen shows it. At most
+// 256 bytes are kept.
+void SayWaitsOnScreen(int fd, std::string_view bytes);
+
+// One wait that may last, on the device named name and bound to binding
+// (empty for a file named as it is). Both are seen in place.
+class WaitNotice {
+ public:
+  WaitNotice(std::string_view name, std::string_view binding, WaitKind kind)
+      : name_(name), binding_(binding), kind_(kind) {}
+
+  // Whether there is anything to say at all.
+  bool wanted() const;
+  // Says it now: poll told that the wait has lasted.
+  void Say() const;
+  // Around a blocking call whose stall poll cannot see (the parallel port
+  // driver says writable at all times; so do regular files on hard
+  // mounts): a one-shot timer whose signal says it after
+  // kStallMilliseconds. The signal restarts the call it interrupts.
+  void Arm() const;
+  void Disarm() const;
+
+ private:
+  std::string_view name_;
+  std::string_view binding_;
+  WaitKind kind_;
+};
+
+// The real-time signal the notices' timer raises; no program may take it
+// for one of its own.
+int WaitNoticeSignal();
+
+}  // namespace device_io
+
+#endif  // DEVICE_IO_WAIT_NOTICE_H_

@@ -1,0 +1,78 @@
+#include "platform/destination_slots.h"
+
+#include <errno.h>
+
+#include "device_io/binding.h"
+#include "device_io/diagnostic.h"
+
+namespace fontloom {
+
+DestinationSlots::Slot* DestinationSlots::find(int handle) {
+  for (Slot& slot : slots_) {
+    if (handle < 0 ? !slot.device.is_open() : slot.device.fd() == handle)
+      return &slot;
+  }
+  return nullptr;
+}
+
+int DestinationSlots::open_descriptor() const {
+  for (const Slot& slot : slots_) {
+    if (slot.device.is_open()) return slot.device.fd();
+  }
+  return -1;
+}
+
+int DestinationSlots::open(std::string_view name) {
+  Slot* slot = find(-1);
+  if (slot == nullptr) return -EMFILE;
+  device_io::Reason why;
+  bool opened;
+  if (const device_io::DeviceDefault* device = device_io::FindDevice(name)) {
+    device_io::Binding binding = device_io::BindingOf(*device);
+    slot->name.Assign(device->name);
+    slot->target = binding.target;
+    opened = device_io::OpenBinding(binding, slot->device, &why);
+  } else {
+    // A file, by the name as typed, or a network printer.
+    slot->target = {};
+    if (!slot->name.Assign(name)) {
+      why.SetErrno(ENAMETOOLONG);
+      opened = false;
+    } else {
+      opened = device_io::OpenTypedName(slot->name.c_str(), slot->device, &why);
+    }
+  }
+  if (!opened) {
+    keep_failure(*slot, why);
+    return why.error() > 0 ? -why.error() : -EIO;
+  }
+  slot->device.SetLabel(slot->name.view(), slot->target);
+  return slot->device.fd();
+}
+
+bool DestinationSlots::write(int handle, const std::uint8_t* bytes,
+                             std::size_t count) {
+  Slot* slot = find(handle);
+  if (slot == nullptr) return false;
+  device_io::Reason why;
+  if (slot->device.Write(bytes, count, &why)) return true;
+  keep_failure(*slot, why);
+  return false;
+}
+
+void DestinationSlots::close(int handle) {
+  Slot* slot = find(handle);
+  if (slot == nullptr) return;
+  device_io::Reason why;
+  if (!slot->device.Close(&why)) keep_failure(*slot, why);
+}
+
+void DestinationSlots::keep_failure(const Slot& slot,
+                                    const device_io::Reason& why) {
+  device_io::DiagnosticLine line("fontloom");
+  line.Field(slot.name.view());
+  if (!slot.target.empty()) line.Field(slot.target);
+  failures_.keep(line.Field(why.view()).Finish());
+}
+
+}  // namespace fontloom

@@ -1,0 +1,51 @@
+// The destinations fontloom has open, each with how its failures are
+// named: a device by its name and binding ("PRN", "/dev/lp0"), a file or a
+// network printer by the name as given. What fails is kept in the log.
+#ifndef FONTLOOM_PLATFORM_DESTINATION_SLOTS_H_
+#define FONTLOOM_PLATFORM_DESTINATION_SLOTS_H_
+
+#include <limits.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "device_io/bounded_text.h"
+#include "device_io/device.h"
+#include "platform/failure_log.h"
+
+namespace fontloom {
+
+class DestinationSlots {
+ public:
+  explicit DestinationSlots(FailureLog& failures) : failures_(failures) {}
+
+  // A handle greater than 0, or the system's error number negated.
+  int open(std::string_view name);
+  // True when every byte was handed on.
+  bool write(int handle, const std::uint8_t* bytes, std::size_t count);
+  // Hands the rest on and closes; a command is waited for.
+  void close(int handle);
+  // The descriptor of the destination that is open, or -1.
+  int open_descriptor() const;
+
+ private:
+  struct Slot {
+    device_io::Device device;
+    device_io::BoundedText<PATH_MAX> name;
+    std::string_view target;  // a device's binding; empty for a name
+  };
+
+  Slot* find(int handle);
+  void keep_failure(const Slot& slot, const device_io::Reason& why);
+
+  FailureLog& failures_;
+  // One is open at a time; a switch closes the old one before it opens
+  // the new.
+  std::array<Slot, 2> slots_;
+};
+
+}  // namespace fontloom
+
+#endif  // FONTLOOM_PLATFORM_DESTINATION_SLOTS_H_
