@@ -13,7 +13,10 @@ namespace device_io {
 template <std::size_t Capacity>
 class BoundedText {
  public:
-  constexpr BoundedText() = default;
+  // Only what is in use is ever read, so the rest is left as it comes:
+  // zero-filling the buffers would cost every run more than all else it
+  // does.
+  constexpr BoundedText() { chars_[0] = '\0'; }
   constexpr explicit BoundedText(std::string_view text) { Append(text); }
 
   static constexpr std::size_t capacity() { return Capacity; }
@@ -51,7 +54,7 @@ class BoundedText {
   }
 
  private:
-  std::array<char, Capacity + 1> chars_{};
+  std::array<char, Capacity + 1> chars_;
   std::size_t size_ = 0;
 };
 

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -83,12 +84,16 @@ int ConnectBy(const addrinfo& address, long long deadline, Reason* why) {
     if (error == EINPROGRESS || error == EINTR) {
       pollfd ready{fd, POLLOUT, 0};
       int result = PollUntil(&ready, 1, deadline);
-      socklen_t size = sizeof error;
+      // Once the attempt is over, connect again tells how it went: done
+      // (EISCONN) or the error it ended with.
       if (result == 0)
         error = ETIMEDOUT;
       else if (result < 0)
         error = errno;
-      else if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+      else if (connect(fd, address.ai_addr, address.ai_addrlen) == 0 ||
+               errno == EISCONN)
+        error = 0;
+      else
         error = errno;
     }
   }
@@ -105,6 +110,13 @@ int WatchProcess(pid_t process) {
   (void)process;
   return -1;
 #endif
+}
+
+// isatty's own test, without one more library call to look up at every
+// start.
+bool IsTerminal(int fd) {
+  termios settings{};
+  return ioctl(fd, TCGETS, &settings) == 0;
 }
 
 void CloseIfOpen(int& fd) {
@@ -192,7 +204,8 @@ bool Device::OpenPath(const char* path, PathMode mode, Reason* why) {
   if (fd < 0) {
     int error = errno;
     if (why != nullptr)
-      why->SetErrno(error, error == ENXIO && stat(path, &info) == 0 &&
+      why->SetErrno(error, error == ENXIO &&
+                                   fstatat(AT_FDCWD, path, &info, 0) == 0 &&
                                    S_ISFIFO(info.st_mode)
                                ? "no reader on the FIFO"
                                : std::string_view());
@@ -202,8 +215,8 @@ bool Device::OpenPath(const char* path, PathMode mode, Reason* why) {
   // when it stalls. Anything else blocks as usual: a printer port without
   // blocking would say "try again" for as long as the printer is busy.
   bool polled =
-      fstat(fd, &info) == 0 &&
-      (S_ISFIFO(info.st_mode) || (S_ISCHR(info.st_mode) && isatty(fd)));
+      fstatat(fd, "", &info, AT_EMPTY_PATH) == 0 &&
+      (S_ISFIFO(info.st_mode) || (S_ISCHR(info.st_mode) && IsTerminal(fd)));
   if (!polled && !SetNonBlocking(fd, false, why)) {
     close(fd);
     return false;
@@ -380,16 +393,10 @@ bool Device::PrinterHasGone(Reason& reason) {
     pollfd state{fd_, POLLIN | POLLRDHUP, 0};
     int ready = PollUntil(&state, 1, 0);
     if (ready <= 0) return false;  // nothing to say, or nothing known
-    if (state.revents & POLLERR) {
-      int error = 0;
-      socklen_t size = sizeof error;
-      getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size);
-      reason.SetErrno(error != 0 ? error : EPIPE);
-      return true;
-    }
-    if (state.revents & POLLIN) {
-      // What a printer says back (a status, a banner) is read and dropped;
-      // the end of the stream is its side closed.
+    // What a printer says back (a status, a banner) is read and dropped;
+    // an error, or the end of the stream (its side closed), is what the
+    // read gives.
+    if (state.revents & (POLLERR | POLLIN)) {
       std::array<char, 512> discarded;
       ssize_t got = recv(fd_, discarded.data(), discarded.size(), MSG_DONTWAIT);
       if (got > 0 || (got < 0 && errno == EINTR)) continue;
@@ -409,7 +416,7 @@ bool Device::PrinterHasGone(Reason& reason) {
 }
 
 ssize_t Device::WriteOnce(const char* bytes, std::size_t count) {
-  if (kind_ == Kind::kSocket) return send(fd_, bytes, count, MSG_NOSIGNAL);
+  // A socket too: with SIGPIPE ignored, a printer that has gone is EPIPE.
   if (polled_) return write(fd_, bytes, count);
   WaitNotice notice = Notice(WaitKind::kData);
   notice.Arm();
@@ -533,12 +540,7 @@ bool Device::DrainSocket(Reason& reason) {
       return false;
     }
   }
-  int error = 0;
-  socklen_t size = sizeof error;
-  if (getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error != 0) {
-    reason.SetErrno(error);
-    return false;
-  }
+  // An error that came with the end has been read by now.
   return true;
 }
 

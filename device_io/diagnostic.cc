@@ -63,10 +63,11 @@ Unit UnitAt(std::string_view text, std::size_t at) {
   return {1, byte <= 0x9F};
 }
 
-void AppendUnit(BoundedText<DiagnosticLine::kCapacity - 1>& line,
-                std::string_view text, std::size_t at, Unit unit) {
+// Calls add with the unit as it is shown.
+template <typename Add>
+void ShowUnit(std::string_view text, std::size_t at, Unit unit, Add add) {
   if (!unit.escaped) {
-    line.Append({text.data() + at, unit.size});
+    add({text.data() + at, unit.size});
     return;
   }
   constexpr std::string_view kHex = "0123456789abcdef";
@@ -78,22 +79,26 @@ void AppendUnit(BoundedText<DiagnosticLine::kCapacity - 1>& line,
                                 : 0;
     if (named != 0) {
       const std::array<char, 2> escape{'\\', named};
-      line.Append({escape.data(), 2});
+      add({escape.data(), 2});
     } else {
       const std::array<char, 4> escape{'\\', 'x', kHex[byte >> 4],
                                        kHex[byte & 15]};
-      line.Append({escape.data(), 4});
+      add({escape.data(), 4});
     }
   }
 }
 
 }  // namespace
 
-DiagnosticLine::DiagnosticLine(std::string_view program) {
-  line_.Append(program);
+DiagnosticLine::DiagnosticLine(std::string_view program) { Add(program); }
+
+void DiagnosticLine::Add(std::string_view text) {
+  std::size_t room = kCapacity - 1 - line_.size();
+  line_.Append({text.data(), text.size() < room ? text.size() : room});
 }
 
 void DiagnosticLine::AppendEscaped(std::string_view text) {
+  auto add = [this](std::string_view piece) { Add(piece); };
   std::size_t shown = 0;
   for (std::size_t at = 0; at < text.size();) {
     Unit unit = UnitAt(text, at);
@@ -103,7 +108,7 @@ void DiagnosticLine::AppendEscaped(std::string_view text) {
   if (shown <= kFieldLimit) {
     for (std::size_t at = 0; at < text.size();) {
       Unit unit = UnitAt(text, at);
-      AppendUnit(line_, text, at, unit);
+      ShowUnit(text, at, unit, add);
       at += unit.size;
     }
     return;
@@ -114,11 +119,11 @@ void DiagnosticLine::AppendEscaped(std::string_view text) {
   std::size_t head = 0, head_shown = 0;
   for (Unit unit; head < text.size() &&
                   head_shown + (unit = UnitAt(text, head)).shown() <= kHalf;) {
-    AppendUnit(line_, text, head, unit);
+    ShowUnit(text, head, unit, add);
     head_shown += unit.shown();
     head += unit.size;
   }
-  line_.Append(kCut);
+  Add(kCut);
   // The tail's characters are found from the head on, so that a sequence
   // is never taken apart from its end.
   // Room for one more than the tail can hold: a start is stored before
@@ -139,34 +144,33 @@ void DiagnosticLine::AppendEscaped(std::string_view text) {
   }
   for (std::size_t i = first; i < count; ++i) {
     std::size_t at = starts[i % kRing];
-    AppendUnit(line_, text, at, UnitAt(text, at));
+    ShowUnit(text, at, UnitAt(text, at), add);
   }
 }
 
 DiagnosticLine& DiagnosticLine::Field(std::string_view text) {
   if (fields_ == kMaxFields) return *this;
   ++fields_;
-  line_.Append(": ");
+  Add(": ");
   AppendEscaped(text);
   return *this;
 }
 
 DiagnosticLine& DiagnosticLine::Quoted(std::string_view text) {
-  line_.Append("'");
+  Add("'");
   AppendEscaped(text);
-  line_.Append("'");
+  Add("'");
   return *this;
 }
 
 DiagnosticLine& DiagnosticLine::Text(std::string_view text) {
-  line_.Append(text);
+  Add(text);
   return *this;
 }
 
 std::string_view DiagnosticLine::Finish() {
-  finished_.Assign(line_.view());
-  finished_.Append("\n");
-  return finished_.view();
+  line_.Append("\n");
+  return line_.view();
 }
 
 void WriteStandardError(std::string_view text) {

@@ -30,14 +30,15 @@ class DiagnosticLine {
   DiagnosticLine& Quoted(std::string_view text);
   // A text of the program's own, as it is.
   DiagnosticLine& Text(std::string_view text);
-  // The whole line, newline included.
+  // The whole line, newline included; once.
   std::string_view Finish();
 
  private:
+  // As much of text as fits, leaving room for the newline.
+  void Add(std::string_view text);
   void AppendEscaped(std::string_view text);
 
-  BoundedText<kCapacity - 1> line_;  // the newline is added at the end
-  BoundedText<kCapacity> finished_;
+  BoundedText<kCapacity> line_;
   std::size_t fields_ = 0;
 };
 

@@ -14,10 +14,11 @@ constexpr int kEndingSignals[] = {
 };
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
+// Without SA_RESTART: a handler that returns (a resize, say) is to wake
+// a wait, not to go on with it. The mask zeroed is the empty set.
 void SetDisposition(int signal_number, SignalHandler handler) {
   struct sigaction action {};
   action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
   sigaction(signal_number, &action, nullptr);
 }
 
@@ -30,15 +31,17 @@ void HandleUnlessIgnored(int signal_number, SignalHandler handler) {
 
 }  // namespace
 
+// signal() for these: one library call for both programs, where sigaction
+// would be one more for velmark to look up at every start.
 void PrepareSignalsForDevices() {
-  SetDisposition(SIGPIPE, SIG_IGN);
-  SetDisposition(SIGXFSZ, SIG_IGN);
-  SetDisposition(SIGCHLD, SIG_DFL);
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+  signal(SIGCHLD, SIG_DFL);
 }
 
 void ResetSignalsForCommand() {
-  SetDisposition(SIGPIPE, SIG_DFL);
-  SetDisposition(SIGXFSZ, SIG_DFL);
+  signal(SIGPIPE, SIG_DFL);
+  signal(SIGXFSZ, SIG_DFL);
 }
 
 void HandleEndingSignals(SignalHandler handler) {
@@ -58,8 +61,7 @@ void HandleFaultSignals(SignalHandler handler) {
 
 void EndBySignal(int signal_number) {
   SetDisposition(signal_number, SIG_DFL);
-  sigset_t unblocked;
-  sigemptyset(&unblocked);
+  sigset_t unblocked{};
   sigaddset(&unblocked, signal_number);
   sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
   raise(signal_number);

@@ -2,8 +2,11 @@
 
 #include <errno.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include "device_io/bounded_text.h"
 #include "device_io/device.h"
@@ -21,12 +24,17 @@ BoundedText<256> screen_bytes;
 // Once a run on the standard error; a handler may set it.
 volatile sig_atomic_t line_said = 0;
 
-// What the timer's handler writes, complete before armed is set.
-BoundedText<DiagnosticLine::kCapacity> armed_text;
-volatile sig_atomic_t armed_fd = -1;
+// What the timer's handler is to say: set before armed is, and formatted
+// by the handler itself (formatting is plain work on its own stack), so
+// that a write that does not stall costs no formatting at all.
+std::string_view armed_name;
+std::string_view armed_binding;
+WaitKind armed_kind = WaitKind::kData;
 volatile sig_atomic_t armed = 0;
 
-timer_t timer{};
+// The kernel's own timer, by its number: the C library's timer functions
+// would be two more calls to look up at every start.
+int timer_id = -1;
 bool timer_ready = false;
 
 constexpr std::string_view WaitText(WaitKind kind) {
@@ -34,32 +42,27 @@ constexpr std::string_view WaitText(WaitKind kind) {
                                  : "waiting for the command to end";
 }
 
-void OnTimer(int, siginfo_t* info, void*) {
-  if (info->si_code != SI_TIMER || !armed) return;
+void SayNotice(std::string_view name, std::string_view binding, WaitKind kind);
+
+void OnTimer(int) {
+  if (!armed) return;
   int saved_errno = errno;
   armed = 0;
-  if (form == Form::kStandardError) {
-    if (line_said) {
-      errno = saved_errno;
-      return;
-    }
-    line_said = 1;
-  }
-  WriteFully(armed_fd, armed_text.c_str(), armed_text.size(), nullptr);
+  std::atomic_signal_fence(std::memory_order_acquire);
+  SayNotice(armed_name, armed_binding, armed_kind);
   errno = saved_errno;
 }
 
 bool ReadyTimer() {
   if (timer_ready) return true;
-  struct sigaction action {};
-  action.sa_sigaction = OnTimer;
-  action.sa_flags = SA_SIGINFO | SA_RESTART;
-  sigemptyset(&action.sa_mask);
   sigevent event{};
   event.sigev_notify = SIGEV_SIGNAL;
   event.sigev_signo = WaitNoticeSignal();
-  timer_ready = sigaction(WaitNoticeSignal(), &action, nullptr) == 0 &&
-                timer_create(CLOCK_MONOTONIC, &event, &timer) == 0;
+  // signal(), as the C library has it, restarts what the signal
+  // interrupts, which is what a wait that goes on needs.
+  timer_ready =
+      signal(WaitNoticeSignal(), OnTimer) != SIG_ERR &&
+      syscall(SYS_timer_create, CLOCK_MONOTONIC, &event, &timer_id) == 0;
   return timer_ready;
 }
 
@@ -67,12 +70,14 @@ void SetTimer(long milliseconds) {
   itimerspec when{};
   when.it_value.tv_sec = milliseconds / 1000;
   when.it_value.tv_nsec = (milliseconds % 1000) * 1'000'000;
-  timer_settime(timer, 0, &when, nullptr);
+  syscall(SYS_timer_settime, timer_id, 0, &when, nullptr);
 }
 
 }  // namespace
 
-int WaitNoticeSignal() { return SIGRTMAX; }
+// The last real-time signal: the C library takes the first ones for its
+// own, and SIGRTMAX, a call into it, is this constant.
+int WaitNoticeSignal() { return _NSIG - 1; }
 
 void SayWaitsOnStandardError(std::string_view program) {
   form = Form::kStandardError;
@@ -91,34 +96,32 @@ bool WaitNotice::wanted() const {
 
 namespace {
 
-// The notice as it is to be written, and where.
-int Prepare(std::string_view name, std::string_view binding, WaitKind kind,
-            BoundedText<DiagnosticLine::kCapacity>& text) {
+// Says the notice, once in a run on the standard error; safe in a handler.
+void SayNotice(std::string_view name, std::string_view binding, WaitKind kind) {
   if (form == Form::kScreen) {
-    text.Assign(screen_bytes.view());
-    return screen_fd;
+    WriteFully(screen_fd, screen_bytes.c_str(), screen_bytes.size(), nullptr);
+    return;
   }
+  if (form != Form::kStandardError || line_said) return;
+  line_said = 1;
   DiagnosticLine line(program_name);
   line.Field(name);
   if (!binding.empty()) line.Field(binding);
-  text.Assign(line.Field(WaitText(kind)).Finish());
-  return STDERR_FILENO;
+  std::string_view text = line.Field(WaitText(kind)).Finish();
+  WriteFully(STDERR_FILENO, text.data(), text.size(), nullptr);
 }
 
 }  // namespace
 
-void WaitNotice::Say() const {
-  if (!wanted()) return;
-  if (form == Form::kStandardError) line_said = 1;
-  BoundedText<DiagnosticLine::kCapacity> text;
-  int fd = Prepare(name_, binding_, kind_, text);
-  WriteFully(fd, text.c_str(), text.size(), nullptr);
-}
+void WaitNotice::Say() const { SayNotice(name_, binding_, kind_); }
 
 void WaitNotice::Arm() const {
   if (!wanted() || !ReadyTimer()) return;
   armed = 0;
-  armed_fd = Prepare(name_, binding_, kind_, armed_text);
+  armed_name = name_;
+  armed_binding = binding_;
+  armed_kind = kind_;
+  std::atomic_signal_fence(std::memory_order_release);
   armed = 1;
   SetTimer(kStallMilliseconds);
 }

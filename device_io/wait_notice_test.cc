@@ -1,0 +1,268 @@
+// The notices of waits that last, on devices that really stall: a command
+// that does not read, a pipe on the standard output that nobody reads,
+// and a command that does not end; with signals arriving all the while.
+#include "device_io/wait_notice.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "device_io/device.h"
+
+namespace device_io {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Bytes that differ from one place to the next, so that a piece sent
+// twice or left out shows.
+std::string Pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
+  return bytes;
+}
+
+class WaitNoticeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/wait-notice-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    signal(SIGPIPE, SIG_IGN);
+  }
+  void TearDown() override {
+    std::string command = "rm -rf '" + dir_ + "'";
+    EXPECT_EQ(system(command.c_str()), 0);
+  }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  // A command that takes nothing until the file go exists.
+  std::string WaitForGo() const {
+    return "while [ ! -e '" + Path("go") + "' ]; do sleep 0.05; done; ";
+  }
+  void Go() { std::ofstream(Path("go")) << ""; }
+
+  // body runs in a child whose standard error (and standard output, when
+  // asked) is a pipe of ours; its status is the child's exit status.
+  void Start(const std::function<bool()>& body, bool capture_output = false) {
+    int err[2], out[2] = {-1, -1};
+    ASSERT_EQ(pipe(err), 0);
+    if (capture_output) {
+      ASSERT_EQ(pipe(out), 0);
+    }
+    child_ = fork();
+    ASSERT_GE(child_, 0);
+    if (child_ == 0) {
+      dup2(err[1], STDERR_FILENO);
+      if (capture_output) dup2(out[1], STDOUT_FILENO);
+      for (int fd : {err[0], err[1], out[0], out[1]}) {
+        if (fd > STDERR_FILENO) close(fd);
+      }
+      _exit(body() ? 0 : 1);
+    }
+    close(err[1]);
+    if (capture_output) close(out[1]);
+    err_ = err[0];
+    out_ = out[0];
+  }
+  // Reads the child's standard error until it holds text; false when 30
+  // seconds go by first.
+  bool WaitForError(const std::string& text) {
+    auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (err_text_.find(text) == std::string::npos) {
+      if (Clock::now() > deadline) return false;
+      pollfd ready{err_, POLLIN, 0};
+      if (poll(&ready, 1, 100) <= 0) continue;
+      char buffer[1024];
+      ssize_t got = read(err_, buffer, sizeof buffer);
+      if (got <= 0) return false;
+      err_text_.append(buffer, static_cast<std::size_t>(got));
+    }
+    return true;
+  }
+  // Everything on the child's standard output, to its end.
+  std::string ReadOutput() {
+    std::string text;
+    char buffer[65536];
+    ssize_t got;
+    while ((got = read(out_, buffer, sizeof buffer)) > 0)
+      text.append(buffer, static_cast<std::size_t>(got));
+    return text;
+  }
+  // The child's exit status, with the rest of its standard error read.
+  int Finish() {
+    char buffer[1024];
+    ssize_t got;
+    while ((got = read(err_, buffer, sizeof buffer)) > 0)
+      err_text_.append(buffer, static_cast<std::size_t>(got));
+    int status = 0;
+    waitpid(child_, &status, 0);
+    close(err_);
+    if (out_ >= 0) close(out_);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  std::string dir_;
+  pid_t child_ = -1;
+  int err_ = -1, out_ = -1;
+  std::string err_text_;
+};
+
+TEST_F(WaitNoticeTest,
+       PrinterThatStopsTakingIsSaidOnceAndWaitedForWithoutLimit) {
+  std::string received = Path("received");
+  std::string command = WaitForGo() + "cat > '" + received + "'";
+  std::string bytes = Pattern(1 << 20);  // far more than a pipe holds
+  Start([&] {
+    SayWaitsOnStandardError("velmark");
+    Device device;
+    device.SetLabel("lpt1", "|lp");
+    return device.OpenCommand(command.c_str(), nullptr) &&
+           device.Write(bytes.data(), bytes.size(), nullptr) &&
+           device.Write(bytes.data(), bytes.size(), nullptr) &&
+           device.Close(nullptr);
+  });
+  const std::string notice =
+      "velmark: lpt1: |lp: waiting for the printer to take the data\n";
+  ASSERT_TRUE(WaitForError(notice)) << err_text_;
+  Go();
+  EXPECT_EQ(Finish(), 0);
+  EXPECT_EQ(err_text_, notice);  // once in the run
+  EXPECT_TRUE(ReadWhole(received) == bytes + bytes);
+}
+
+TEST_F(WaitNoticeTest, StallThatPollCannotSeeIsSaidByTheTimer) {
+  // The standard output is written as it is, without poll: its file
+  // description is shared with whoever started us.
+  std::string bytes = Pattern(1 << 20);
+  Start(
+      [&] {
+        SayWaitsOnStandardError("velmark");
+        Device device;
+        device.SetLabel("-", "");
+        return device.OpenStandardOutput(nullptr) &&
+               device.Write(bytes.data(), bytes.size(), nullptr) &&
+               device.Close(nullptr);
+      },
+      true);
+  ASSERT_TRUE(
+      WaitForError("velmark: -: waiting for the printer to take the data\n"))
+      << err_text_;
+  EXPECT_TRUE(ReadOutput() == bytes);
+  EXPECT_EQ(Finish(), 0);
+}
+
+TEST_F(WaitNoticeTest, CommandThatDoesNotEndIsSaid) {
+  std::string command = "cat > /dev/null; " + WaitForGo();
+  Start([&] {
+    SayWaitsOnStandardError("fontloom");
+    Device device;
+    device.SetLabel("PRN", "|lp -d laserjet");
+    return device.OpenCommand(command.c_str(), nullptr) &&
+           device.Write("x", 1, nullptr) && device.Close(nullptr);
+  });
+  const std::string notice =
+      "fontloom: PRN: |lp -d laserjet: waiting for the command to end\n";
+  ASSERT_TRUE(WaitForError(notice)) << err_text_;
+  Go();
+  EXPECT_EQ(Finish(), 0);
+  EXPECT_EQ(err_text_, notice);
+}
+
+TEST_F(WaitNoticeTest, ScreenShowsItAtEveryWait) {
+  std::string command = WaitForGo() + "cat > /dev/null; " + "while [ ! -e '" +
+                        Path("end") +
+                        "' ]; do sleep 0.05; "
+                        "done";
+  std::string bytes = Pattern(1 << 20);
+  Start([&] {
+    SayWaitsOnScreen(STDERR_FILENO, "<waiting>");
+    Device device;
+    device.SetLabel("PRN", "|lp");
+    return device.OpenCommand(command.c_str(), nullptr) &&
+           device.Write(bytes.data(), bytes.size(), nullptr) &&
+           device.Close(nullptr);
+  });
+  ASSERT_TRUE(WaitForError("<waiting>")) << err_text_;
+  Go();
+  ASSERT_TRUE(WaitForError("<waiting><waiting>")) << err_text_;
+  std::ofstream(Path("end")) << "";
+  EXPECT_EQ(Finish(), 0);
+  EXPECT_EQ(err_text_, "<waiting><waiting>");
+}
+
+TEST_F(WaitNoticeTest, NothingIsSaidUntilAProgramSaysWhere) {
+  std::string command = WaitForGo() + "cat > /dev/null";
+  std::string bytes = Pattern(1 << 18);
+  Start([&] {
+    Device device;
+    device.SetLabel("lpt1", "|lp");
+    bool ok = device.OpenCommand(command.c_str(), nullptr);
+    // Long enough a wait for a notice, had there been one to say.
+    std::thread([this] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+      Go();
+    }).detach();
+    return ok && device.Write(bytes.data(), bytes.size(), nullptr) &&
+           device.Close(nullptr);
+  });
+  EXPECT_EQ(Finish(), 0);
+  EXPECT_EQ(err_text_, "");
+}
+
+// Signals all the while: every write, poll and wait goes on through EINTR,
+// and a short write goes on with the rest, never the start again.
+TEST_F(WaitNoticeTest, SignalsDuringSlowWritesAndWaitsLoseNothing) {
+  std::string received = Path("received");
+  std::string command =
+      "sleep 0.2; dd bs=997 of='" + received + "' 2>/dev/null; sleep 0.3";
+  std::string bytes = Pattern(3 << 20);
+  Start([&] {
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigaction(SIGALRM, &action, nullptr);  // no SA_RESTART: EINTR
+    itimerval often{{0, 2000}, {0, 2000}};
+    setitimer(ITIMER_REAL, &often, nullptr);
+    SayWaitsOnStandardError("velmark");
+    Device device;
+    device.SetLabel("lpt1", "|dd");
+    Reason why;
+    bool ok = device.OpenCommand(command.c_str(), &why) &&
+              device.Write(bytes.data(), bytes.size(), &why) &&
+              device.Close(&why);
+    itimerval off{};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    if (!ok)
+      fprintf(stderr, "failed: %.*s\n", int(why.view().size()),
+              why.view().data());
+    return ok;
+  });
+  EXPECT_EQ(Finish(), 0) << err_text_;
+  EXPECT_EQ(err_text_.find("failed"), std::string::npos) << err_text_;
+  std::string got = ReadWhole(received);
+  EXPECT_EQ(got.size(), bytes.size());
+  EXPECT_TRUE(got == bytes);
+}
+
+}  // namespace
+}  // namespace device_io
