@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include "device_io/ascii.h"
 #include "device_io/bounded_text.h"
@@ -26,13 +27,13 @@ Binding BindingOf(const DeviceDefault& device) {
 }
 
 bool OpenBinding(const Binding& binding, Device& device, Reason* why,
-                 const Timeouts& timeouts) {
+                 const OpenOptions& options) {
   std::string_view target = binding.target;
   if (target.starts_with('|'))
     return device.OpenCommand(binding.target + 1, why);
   if (IsSocketName(target)) {
     target.remove_prefix(kSocketPrefix.size());
-    return device.OpenSocket(target, why, timeouts);
+    return device.OpenSocket(target, why, options.timeouts);
   }
   if (binding.from_environment)
     return device.OpenPath(binding.target, PathMode::kAppendOrCreate, why);
@@ -41,19 +42,46 @@ bool OpenBinding(const Binding& binding, Device& device, Reason* why,
   // ENXIO from the terminal: this process has none (cron, ssh without a
   // terminal, a service).
   if (binding.device->console && reason.error() == ENXIO)
-    return device.OpenStandardOutput(why);
+    return device.OpenStandardStream(options.console_fallback, why);
   if (why != nullptr) *why = reason;
   return false;
 }
 
 bool OpenTypedName(const char* name, Device& device, Reason* why,
-                   const Timeouts& timeouts) {
+                   const OpenOptions& options) {
   std::string_view target = name;
   if (IsSocketName(target)) {
     target.remove_prefix(kSocketPrefix.size());
-    return device.OpenSocket(target, why, timeouts);
+    return device.OpenSocket(target, why, options.timeouts);
   }
   return device.OpenPath(name, PathMode::kCreateOrTruncate, why);
+}
+
+bool CheckOutputName(std::string_view name, Reason* why) {
+  if (name.empty()) {
+    SetText(why, "no name given");
+    return false;
+  }
+  if (name.starts_with('|')) {
+    SetText(why, "a command is bound to a device with its DEVICE_ variable");
+    return false;
+  }
+  if (!IsSocketName(name)) return true;
+  SocketAddress address;
+  name.remove_prefix(kSocketPrefix.size());
+  return ParseSocketAddress(name, address, why);
+}
+
+bool OpenOutputName(const char* name, Device& device, Reason* why,
+                    Binding* binding, const OpenOptions& options) {
+  if (name == kStandardOutputName)
+    return device.OpenStandardStream(STDOUT_FILENO, why);
+  if (const DeviceDefault* named = FindDevice(name)) {
+    Binding bound = BindingOf(*named);
+    if (binding != nullptr) *binding = bound;
+    return OpenBinding(bound, device, why, options);
+  }
+  return OpenTypedName(name, device, why, options);
 }
 
 }  // namespace device_io

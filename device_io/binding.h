@@ -50,17 +50,40 @@ const DeviceDefault* FindDevice(std::string_view name);
 // The device's DEVICE_ variable, or else its default.
 Binding BindingOf(const DeviceDefault& device);
 
+struct OpenOptions {
+  Timeouts timeouts;
+  // What a console without a terminal is: the standard output, or the
+  // standard error where the standard output is taken (by the printer).
+  int console_fallback = 1;
+};
+
 // Opens what the binding names. A path given by a variable is created when
 // missing and appended to; a default path is never created, so that no
 // plain file takes the place of a missing device node. A console whose
-// terminal is missing (no controlling terminal) is standard output.
+// terminal is missing (no controlling terminal) is the fallback stream.
 bool OpenBinding(const Binding& binding, Device& device, Reason* why,
-                 const Timeouts& timeouts = {});
+                 const OpenOptions& options = {});
 
 // Opens a name a user typed, which is no device: "socket://HOST[:PORT]", or
 // else a file, created or emptied. A typed name never runs a command.
 bool OpenTypedName(const char* name, Device& device, Reason* why,
-                   const Timeouts& timeouts = {});
+                   const OpenOptions& options = {});
+
+// What names the standard output among output names.
+inline constexpr std::string_view kStandardOutputName = "-";
+
+// Whether name can name an output (-o): not empty, no command (those are
+// bound with DEVICE_ variables), and a network printer's address that is
+// one. False, and why, when it cannot.
+bool CheckOutputName(std::string_view name, Reason* why);
+
+// Opens an output name, checked: "-" is the standard output, a device name
+// that device as bound (its binding in *binding, when asked), and
+// "socket://HOST[:PORT]" a network printer; any other name is a file,
+// created or emptied as a shell's ">" does.
+bool OpenOutputName(const char* name, Device& device, Reason* why,
+                    Binding* binding = nullptr,
+                    const OpenOptions& options = {});
 
 }  // namespace device_io
 

@@ -228,8 +228,8 @@ bool Device::OpenPath(const char* path, PathMode mode, Reason* why) {
   return true;
 }
 
-bool Device::OpenStandardOutput(Reason* why) {
-  int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+bool Device::OpenStandardStream(int stream, Reason* why) {
+  int fd = fcntl(stream, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
   if (fd < 0) {
     SetErrno(why, errno);
     return false;

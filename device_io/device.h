@@ -59,8 +59,9 @@ class Device {
   // "HOST", "HOST:PORT" or "[IPv6]:PORT"; the port defaults to 9100.
   bool OpenSocket(std::string_view host_and_port, Reason* why,
                   const Timeouts& timeouts = {});
-  // A descriptor of our own for the standard output.
-  bool OpenStandardOutput(Reason* why);
+  // A descriptor of our own for a standard stream: the output, or the
+  // error.
+  bool OpenStandardStream(int fd, Reason* why);
 
   // Hands every byte on, however many writes it takes, saying so when the
   // device keeps us waiting. With SIGPIPE ignored, as the programs have

@@ -160,7 +160,7 @@ TEST_F(WaitNoticeTest, StallThatPollCannotSeeIsSaidByTheTimer) {
         SayWaitsOnStandardError("velmark");
         Device device;
         device.SetLabel("-", "");
-        return device.OpenStandardOutput(nullptr) &&
+        return device.OpenStandardStream(STDOUT_FILENO, nullptr) &&
                device.Write(bytes.data(), bytes.size(), nullptr) &&
                device.Close(nullptr);
       },

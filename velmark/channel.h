@@ -28,10 +28,18 @@ class Channel {
   void WriteBytes(std::span<const std::uint8_t> bytes);
   void WriteText(std::string_view text);
   void EndLine();  // CR LF
+  // Hands on what is gathered, without waiting for a full block.
+  void Flush() { HandOn(); }
+  // What went to the device past the channel did not go out whole.
+  void RecordFailure(std::string_view reason) {
+    failure_code_ = kBlockNotHandedOn;
+    failure_reason_.Assign(reason);
+  }
   // Hands the rest on and closes; a no-op on a channel that is not open.
   void Close();
 
   bool is_open() const { return handle_ != DeviceSystem::kNoHandle; }
+  DeviceSystem::Handle handle() const { return handle_; }
   bool failed() const { return failure_code_ != 0; }
   std::uint16_t failure_code() const { return failure_code_; }
   // What the device said when it failed.

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "memory_device_system.h"
+#include "testing/memory_device_system.h"
 
 namespace velmark {
 namespace {

@@ -1,9 +1,6 @@
 #include "command_line.h"
 
-#include <initializer_list>
-
 #include "ascii_case.h"
-#include "number_text.h"
 #include "project_version.h"
 
 namespace velmark {
@@ -20,84 +17,9 @@ void AppendSetNames(CountedText<Capacity>& text, std::string_view separator) {
   }
 }
 
-// "usage: velmark [-e native|escp] [WORD...]", then a line of the options
-// that stand alone: "velmark -h | -V".
-template <std::size_t Capacity>
-void AppendUsage(CountedText<Capacity>& text) {
-  text.Append(kUsageStart);
-  for (const Option& option : kOptions) {
-    if (option.argument.empty()) continue;
-    text.Append("[-");
-    text.Append({&option.letter, 1});
-    text.Append(" ");
-    AppendSetNames(text, "|");
-    text.Append("] ");
-  }
-  text.Append("[WORD...]\n");
-  text.Append(kUsageIndent);
-  std::string_view separator = "";
-  for (const Option& option : kOptions) {
-    if (!option.argument.empty()) continue;
-    text.Append(separator);
-    text.Append("-");
-    text.Append({&option.letter, 1});
-    separator = " | ";
-  }
-  text.Append("\n");
-}
-
-// What was typed, as a message quotes it: control characters escaped, so
-// that it cannot forge a line, and a long one cut short.
-void AppendQuoted(Complaint& text, std::string_view typed) {
-  constexpr std::size_t kShownLimit = 64;
-  text.Append("'");
-  std::size_t shown = 0;
-  for (char c : typed) {
-    auto byte = static_cast<unsigned char>(c);
-    // Cut between letters, never inside one of UTF-8.
-    if (shown >= kShownLimit && (byte & 0xC0) != 0x80) {
-      text.Append("...");
-      break;
-    }
-    if (byte < 0x20 || byte == 0x7f) {
-      text.Append("\\x");
-      text.Append(FormatNumber(byte, Radix::kLowerHex, 2, Fill::kZeros).view());
-      shown += 4;  // \xNN
-    } else {
-      text.Append({&c, 1});
-      ++shown;
-    }
-  }
-  text.Append("'");
-}
-
-// Refuses the command line; the complaint starts "velmark: lead'typed'".
-Complaint& Refuse(CommandLine& line,
-                  std::initializer_list<std::string_view> lead,
-                  std::string_view typed) {
-  line.request = Request::kRefused;
-  line.complaint.Assign("velmark: ");
-  for (std::string_view piece : lead) line.complaint.Append(piece);
-  AppendQuoted(line.complaint, typed);
-  return line.complaint;
-}
-
-// The end of a complaint about a set's name: the names there are.
-void EndWithSetNames(Complaint& text) {
-  text.Append(" (");
-  AppendSetNames(text, ", ");
-  text.Append(")\n");
-}
-
-// The end of a complaint about the form of the command line.
-void EndWithUsage(Complaint& text) {
-  text.Append("\n");
-  AppendUsage(text);
-}
-
 // text from index from on, from at most text's size. Unlike substr, which
 // can throw, it needs nothing of the C++ library.
-std::string_view After(std::string_view text, std::size_t from) {
+std::string_view Tail(std::string_view text, std::size_t from) {
   return {text.data() + from, text.size() - from};
 }
 
@@ -134,6 +56,24 @@ const Option* FindOption(std::string_view name) {
   return nullptr;
 }
 
+// Refuses the command line: "velmark: what 'typed'".
+Refusal& Refuse(CommandLine& line, std::string_view what,
+                std::string_view typed) {
+  line.request = Request::kRefused;
+  line.refusal = Refusal{};
+  line.refusal.what = what;
+  line.refusal.quotes_typed = true;
+  line.refusal.typed = typed;
+  return line.refusal;
+}
+
+// The end of a refusal about a set's name: the names there are.
+void EndWithSetNames(Refusal& refusal) {
+  refusal.detail.Append(" (");
+  AppendSetNames(refusal.detail, ", ");
+  refusal.detail.Append(")");
+}
+
 // Reads the command line from arguments_[next_] on.
 class Reader {
  public:
@@ -143,29 +83,29 @@ class Reader {
   // False once the reading has ended: a word, "--", or what ends it.
   bool ReadOption() {
     if (next_ == arguments_.size()) return false;
-    std::string_view argument = arguments_[next_];
-    if (argument.empty() || argument[0] != '-') return false;
+    const char* argument = arguments_[next_];
+    std::string_view text = argument;
+    if (text.empty() || text[0] != '-') return false;
     ++next_;
-    if (argument == "--") return false;
-    if (argument.starts_with("--")) return ReadLong(argument);
-    if (argument.size() == 1) {
-      EndWithUsage(Refuse(line_, {"unknown option "}, argument));
+    if (text == "--") return false;
+    if (text.starts_with("--")) return ReadLong(argument);
+    if (text.size() == 1) {
+      Refuse(line_, "unknown option ", text).with_usage = true;
       return false;
     }
-    // Letters may share one argument, as in -Ve; -e takes the rest of it.
-    for (std::size_t at = 1; at < argument.size(); ++at) {
-      const Option* option = FindOption(argument[at]);
+    // Letters may share one argument, as in -qVe; -e takes the rest of it.
+    for (std::size_t at = 1; at < text.size(); ++at) {
+      const Option* option = FindOption(text[at]);
       if (option == nullptr) {
-        char dash_letter[] = {'-', argument[at]};
-        EndWithUsage(Refuse(line_, {"unknown option "}, {dash_letter, 2}));
+        Refuse(line_, "unknown option ", {}).letter = text[at];
+        line_.refusal.with_usage = true;
         return false;
       }
       if (!option->argument.empty()) {
-        std::string_view rest = After(argument, at + 1);
-        char dash_letter[] = {'-', option->letter};
-        return Act(*option, {dash_letter, 2}, !rest.empty(), rest);
+        const char* rest = argument + at + 1;
+        return TakeOption(*option, {}, text[at], *rest != '\0', rest);
       }
-      if (!Act(*option, "", false, "")) return false;
+      if (!TakeOption(*option, {}, text[at], false, "")) return false;
     }
     return true;
   }
@@ -174,24 +114,25 @@ class Reader {
   bool set_named() const { return set_named_; }
 
  private:
-  bool ReadLong(std::string_view argument) {
-    std::size_t equals = argument.find('=');
+  bool ReadLong(const char* argument) {
+    std::string_view text = argument;
+    std::size_t equals = text.find('=');
     bool joined = equals != std::string_view::npos;
-    if (!joined) equals = argument.size();
-    std::string_view spelled(argument.data(), equals);
-    const Option* option = FindOption(After(spelled, 2));
+    if (!joined) equals = text.size();
+    std::string_view spelled(text.data(), equals);
+    const Option* option = FindOption(Tail(spelled, 2));
     if (option == nullptr || (joined && option->argument.empty())) {
-      EndWithUsage(Refuse(line_, {"unknown option "}, argument));
+      Refuse(line_, "unknown option ", text).with_usage = true;
       return false;
     }
-    return Act(*option, spelled, joined,
-               joined ? After(argument, equals + 1) : "");
+    return TakeOption(*option, spelled, 0, joined,
+                      joined ? argument + equals + 1 : "");
   }
 
-  // spelled is the option as typed, for a message; value is what followed
-  // it in the same argument, when joined.
-  bool Act(const Option& option, std::string_view spelled, bool joined,
-           std::string_view value) {
+  // spelled, or else "-" and letter, is the option as typed, for a
+  // message; value is what followed it in the same argument, when joined.
+  bool TakeOption(const Option& option, std::string_view spelled, char letter,
+                  bool joined, const char* value) {
     switch (option.letter) {
       case 'h':
         line_.request = Request::kHelp;
@@ -199,24 +140,61 @@ class Reader {
       case 'V':
         line_.request = Request::kVersion;
         return false;
+      case 'q':
+        line_.quiet = true;
+        return true;
       default:
         break;
     }
     if (!joined) {
       if (next_ == arguments_.size()) {
-        Complaint& text = Refuse(line_, {"option "}, spelled);
-        text.Append(" needs a command set");
-        EndWithSetNames(text);
-        AppendUsage(text);
+        Refusal& refusal = Refuse(line_, "option ", spelled);
+        refusal.letter = letter;
+        refusal.detail.Append(" needs ");
+        refusal.detail.Append(option.wanted);
+        if (option.letter == 'e') EndWithSetNames(refusal);
+        refusal.with_usage = true;
         return false;
       }
       value = arguments_[next_++];
     }
-    if (!FindCommandSet(value, line_.command_set)) {
-      EndWithSetNames(Refuse(line_, {"unknown command set "}, value));
+    switch (option.letter) {
+      case 'e':
+        if (!FindCommandSet(value, line_.command_set)) {
+          EndWithSetNames(Refuse(line_, "unknown command set ", value));
+          return false;
+        }
+        set_named_ = true;
+        return true;
+      case 'o':
+        line_.output_named = true;
+        line_.output = value;
+        return true;
+      default:  // 'p'
+        return AddFile(value);
+    }
+  }
+
+  bool AddFile(const char* file) {
+    std::string_view name = file;
+    if (name.empty()) {
+      Refuse(line_, "file to print ", name).detail.Append(": no name given");
       return false;
     }
-    set_named_ = true;
+    if (name == kStandardStream) {
+      if (standard_input_named_) {
+        Refuse(line_, "file to print ", name)
+            .detail.Append(": standard input is read once only");
+        return false;
+      }
+      standard_input_named_ = true;
+    }
+    if (line_.file_count == line_.files.size()) {
+      Refusal& refusal = Refuse(line_, "more than 128 files to print", {});
+      refusal.quotes_typed = false;
+      return false;
+    }
+    line_.files[line_.file_count++] = file;
     return true;
   }
 
@@ -224,6 +202,7 @@ class Reader {
   CommandLine& line_;
   std::size_t next_ = 0;
   bool set_named_ = false;
+  bool standard_input_named_ = false;
 };
 
 }  // namespace
@@ -238,8 +217,8 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments,
   line.words = arguments.subspan(reader.next());
   if (!reader.set_named() && !emulation.empty() &&
       !FindCommandSet(emulation, line.command_set)) {
-    EndWithSetNames(Refuse(line, {kEmulationVariable, ": unknown command set "},
-                           emulation));
+    EndWithSetNames(
+        Refuse(line, "VELMARK_EMULATION: unknown command set ", emulation));
   }
   return line;
 }
@@ -253,15 +232,40 @@ bool JoinWords(std::span<const char* const> words, CommandText& text) {
   return true;
 }
 
+void FormatUsage(UsageText& text) {
+  text.Assign(kUsageStart);
+  for (const Option& option : kOptions) {
+    if (option.usage.empty()) continue;
+    text.Append(option.usage);
+    text.Append(" ");
+  }
+  text.Append("[WORD...]\n");
+  text.Append(kUsageIndent);
+  std::string_view separator = "";
+  for (const Option& option : kOptions) {
+    if (!option.usage.empty()) continue;
+    text.Append(separator);
+    text.Append("-");
+    text.Append({&option.letter, 1});
+    separator = " | ";
+  }
+  text.Append("\n");
+}
+
 namespace {
 
 // A line of the help: indented, column and blanks up to width, then what
-// it is for.
+// it is for; each further line of purpose indented to the same place.
 void AppendHelpLine(HelpText& text, std::string_view column, std::size_t width,
                     std::string_view purpose) {
   text.Append("  ");
   text.Append(column);
   for (std::size_t i = column.size(); i < width; ++i) text.Append(" ");
+  for (std::size_t end; (end = purpose.find('\n')) != std::string_view::npos;) {
+    text.Append({purpose.data(), end + 1});
+    for (std::size_t i = 0; i < width + 2; ++i) text.Append(" ");
+    purpose = Tail(purpose, end + 1);
+  }
   text.Append(purpose);
   text.Append("\n");
 }
@@ -269,12 +273,13 @@ void AppendHelpLine(HelpText& text, std::string_view column, std::size_t width,
 }  // namespace
 
 void FormatHelp(HelpText& text) {
-  text.Clear();
-  AppendUsage(text);
+  UsageText usage;
+  FormatUsage(usage);
+  text.Assign(usage.view());
   text.Append(
       "\n"
       "Resets a dot-matrix printer and sets its tab stops every 8 columns,\n"
-      "then sends the codes of each WORD and confirms it on the terminal.\n"
+      "and sends the codes of each WORD and confirms it on the terminal.\n"
       "\n"
       "Options, before the first word:\n");
   for (const Option& option : kOptions) {

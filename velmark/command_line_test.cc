@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,14 +11,18 @@ namespace velmark {
 namespace {
 
 const std::string kUsage =
-    "usage: velmark [-e native|escp] [WORD...]\n"
+    "usage: velmark [-e native|escp] [-o DEST] [-p FILE]... [-q] [WORD...]\n"
     "       velmark -h | -V\n";
 
 struct Parsed {
-  Request request;
-  CommandSetId set;
+  Request request = Request::kRun;
+  CommandSetId set = kNativeSet;
   std::vector<std::string> words;
-  std::string complaint;
+  std::string complaint;  // as a plain rendering of the refusal shows it
+  bool quiet = false;
+  bool output_named = false;
+  std::string output;
+  std::vector<std::string> files;
 };
 
 Parsed Parse(const std::vector<std::string>& arguments,
@@ -26,9 +31,28 @@ Parsed Parse(const std::vector<std::string>& arguments,
   for (const std::string& argument : arguments)
     pointers.push_back(argument.c_str());
   CommandLine line = ParseCommandLine(pointers, variable);
-  Parsed parsed{
-      line.request, line.command_set, {}, std::string(line.complaint.view())};
+  Parsed parsed;
+  parsed.request = line.request;
+  parsed.set = line.command_set;
   for (const char* word : line.words) parsed.words.emplace_back(word);
+  parsed.quiet = line.quiet;
+  parsed.output_named = line.output_named;
+  parsed.output = line.output;
+  for (const char* file : line.print_files()) parsed.files.emplace_back(file);
+  if (line.request == Request::kRefused) {
+    const Refusal& refusal = line.refusal;
+    parsed.complaint = "velmark: " + std::string(refusal.what);
+    if (refusal.quotes_typed) {
+      std::array<char, 2> storage;
+      parsed.complaint += "'" + std::string(refusal.Typed(storage)) + "'";
+    }
+    parsed.complaint += std::string(refusal.detail.view()) + "\n";
+    if (refusal.with_usage) {
+      UsageText usage;
+      FormatUsage(usage);
+      parsed.complaint += usage.view();
+    }
+  }
   return parsed;
 }
 
@@ -151,18 +175,23 @@ TEST(CommandLineTest, RefusalsSayWhatWasWrong) {
       {{"pica"},
        "escp ",
        "velmark: VELMARK_EMULATION: unknown command set 'escp '" + sets},
-      // What was typed cannot forge a line, nor make one endless.
-      {{"-e", "a\nvelmark: b\t\x7f"},
+      // What was typed, as it was: the platform shows it escaped.
+      {{"-e", "a\nb"}, "", "velmark: unknown command set 'a\nb'" + sets},
+      {{"-qx"}, "", "velmark: unknown option '-x'\n" + kUsage},
+      {{"-qe"}, "", "velmark: option '-e' needs a command set" + sets + kUsage},
+      {{"-o"}, "", "velmark: option '-o' needs a destination\n" + kUsage},
+      {{"--output"},
        "",
-       "velmark: unknown command set 'a\\x0avelmark: b\\x09\\x7f'" + sets},
-      {{"--" + std::string(100, 'x')},
+       "velmark: option '--output' needs a destination\n" + kUsage},
+      {{"-p"}, "", "velmark: option '-p' needs a file\n" + kUsage},
+      {{"-q", "--print"},
        "",
-       "velmark: unknown option '--" + std::string(62, 'x') + "...'\n" +
-           kUsage},
-      {{"-e", std::string(63, 'x') + "\xc3\xa9\xc3\xa9"},
+       "velmark: option '--print' needs a file\n" + kUsage},
+      {{"--quiet=yes"}, "", "velmark: unknown option '--quiet=yes'\n" + kUsage},
+      {{"-p", ""}, "", "velmark: file to print '': no name given\n"},
+      {{"-p", "-", "-p", "a", "--print=-"},
        "",
-       "velmark: unknown command set '" + std::string(63, 'x') +
-           "\xc3\xa9...'" + sets},
+       "velmark: file to print '-': standard input is read once only\n"},
   };
   for (const Case& c : cases) {
     Parsed parsed = Parse(c.arguments, c.variable);
@@ -170,6 +199,54 @@ TEST(CommandLineTest, RefusalsSayWhatWasWrong) {
     EXPECT_EQ(parsed.request, Request::kRefused) << shown;
     EXPECT_EQ(parsed.complaint, c.complaint) << shown;
   }
+}
+
+TEST(CommandLineTest, OutputFilesAndQuietAreTakenBeforeTheFirstWord) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool quiet;
+    std::string output;  // empty: none named
+    std::vector<std::string> files;
+    std::vector<std::string> words;
+  } cases[] = {
+      {{"-q", "pica"}, true, "", {}, {"pica"}},
+      {{"--quiet"}, true, "", {}, {}},
+      {{"-o", "out.prn", "elite"}, false, "out.prn", {}, {"elite"}},
+      {{"-oout.prn"}, false, "out.prn", {}, {}},
+      {{"--output=-"}, false, "-", {}, {}},
+      {{"--output", "socket://p:9100"}, false, "socket://p:9100", {}, {}},
+      // The last -o wins; -p adds in order, and "-" once.
+      {{"-o", "a", "-o", "b"}, false, "b", {}, {}},
+      {{"-p", "a", "--print=b", "-pc", "--print", "-", "x"},
+       false,
+       "",
+       {"a", "b", "c", "-"},
+       {"x"}},
+      {{"-qo-", "-pdoc", "pica"}, true, "-", {"doc"}, {"pica"}},
+      {{"-qp", "doc"}, true, "", {"doc"}, {}},
+      // After the first word, they are words.
+      {{"pica", "-q", "-o", "x"}, false, "", {}, {"pica", "-q", "-o", "x"}},
+      {{"--", "-p", "x"}, false, "", {}, {"-p", "x"}},
+  };
+  for (const Case& c : cases) {
+    Parsed parsed = Parse(c.arguments);
+    std::string shown = Shown(c.arguments, "");
+    EXPECT_EQ(parsed.request, Request::kRun) << shown;
+    EXPECT_EQ(parsed.quiet, c.quiet) << shown;
+    EXPECT_EQ(parsed.output_named, !c.output.empty()) << shown;
+    EXPECT_EQ(parsed.output, c.output) << shown;
+    EXPECT_EQ(parsed.files, c.files) << shown;
+    EXPECT_EQ(parsed.words, c.words) << shown;
+  }
+  // More files than a run holds are refused, not cut short.
+  std::vector<std::string> many;
+  for (std::size_t i = 0; i <= kMaxPrintFiles; ++i) {
+    many.push_back("-p");
+    many.push_back("f" + std::to_string(i));
+  }
+  EXPECT_EQ(Parse(many).complaint, "velmark: more than 128 files to print\n");
+  many.resize(many.size() - 2);
+  EXPECT_EQ(Parse(many).files.size(), kMaxPrintFiles);
 }
 
 TEST(CommandLineTest, WordsAreJoinedBySingleBlanksUpTo255Characters) {
@@ -219,6 +296,9 @@ TEST(CommandLineTest, HelpShowsUsageOptionsSetsAndEveryWordInOrder) {
   // and they come in this order.
   const std::pair<std::string, std::string> wanted[] = {
       {"  -e, --emulation=SET", "command set SET"},
+      {"  -o, --output=DEST", "not lpt1"},
+      {"  -p, --print=FILE", "send FILE unchanged"},
+      {"  -q, --quiet", "standard error"},
       {"  -h, --help", "help"},
       {"  -V, --version", "version"},
       {"  native  ", "default"},

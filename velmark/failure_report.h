@@ -12,7 +12,9 @@ namespace velmark {
 constexpr std::uint16_t kSignedValueOutOfRange = 2056;
 constexpr std::uint16_t kSignedMathOverflow = 2054;
 
-// The steps of a run, in their order.
+// The steps of a run, numbered for good: the manual page lists them. In
+// their order, but that the files come after the words, and ESC/P's tab
+// stops too, as part of the printer's reset.
 enum class Step : std::uint16_t {
   kOpenConsole = 1,
   kOpenPrinter = 2,
@@ -21,6 +23,7 @@ enum class Step : std::uint16_t {
   kTakeCommandText = 5,
   kHandleWords = 6,
   kCloseChannels = 7,
+  kSendFiles = 8,
 };
 
 // Each place in the steps that can find a failure, numbered for good: the
@@ -38,6 +41,7 @@ enum class Check : std::uint16_t {
   kConsoleBlock = 10,    // a full block did not reach the console
   kPrinterClose = 11,    // the printer's last block or its closing failed
   kConsoleClose = 12,    // the console's last block or its closing failed
+  kPrinterFiles = 13,    // the printer took no more of the files
 };
 
 // Where the failure was found, shown on the "PC =" line:

@@ -89,15 +89,17 @@ enum class TabStopForm : std::uint8_t {
   kBinary,  // each stop as one byte
 };
 
-// Every run starts with tabs_lead, then the tab stops every 8 columns in
-// the set's form, then tabs_end. Both sets lead with CAN, which cancels what
-// the printer holds of the current line.
+// Every run starts with the printer's reset, the code of the function added
+// last ("clear"). The tab stops every 8 columns follow: tabs_lead, the
+// stops in the set's form, tabs_end; before the words, or after them where
+// the printer measures the stops in the pitch in force when they arrive.
 struct CommandSet {
   std::string_view name;     // as -e and VELMARK_EMULATION take it
   std::string_view purpose;  // its line in the help text
   Code tabs_lead;
   TabStopForm tab_stops;
   Code tabs_end;
+  bool tabs_after_words;
 };
 
 constexpr std::uint8_t kNul = 0;
@@ -113,12 +115,14 @@ constexpr std::uint8_t kRs = 30;
 constexpr std::uint8_t kUs = 31;
 
 inline constexpr std::array<CommandSet, kCommandSetCount> kCommandSets{{
-    // CAN, then ESC HT CR clears the stops and ESC HT starts the new list.
+    // ESC HT CR clears the stops and ESC HT starts the new list.
     {"native", "the native command set velmark was made for (the default)",
-     Code(kCan, kEsc, kHt, kCr, kEsc, kHt), TabStopForm::kDigits, Code(kCr)},
-    // CAN, then ESC D with the stops replaces them all; NUL ends the list.
+     Code(kEsc, kHt, kCr, kEsc, kHt), TabStopForm::kDigits, Code(kCr), false},
+    // ESC D with the stops replaces them all; NUL ends the list. Stops
+    // sent before a pitch change stay where that pitch put them (before
+    // elite, every 9.6 columns of the elite text), so they come last.
     {"escp", "ESC/P: ESC/P printers, and most others in their ESC/P emulation",
-     Code(kCan, kEsc, 'D'), TabStopForm::kBinary, Code(kNul)},
+     Code(kEsc, 'D'), TabStopForm::kBinary, Code(kNul), true},
 }};
 
 // What start-up puts into the table, in this order, with the bytes of each
@@ -167,7 +171,8 @@ inline constexpr std::array<FunctionContents, 12> kFunctionContents{{
      {"enhanced", ""}},
     {{Code(kEsc, '6'), Code(kEsc, '2')}, "6 lines per inch set.", {"6lpi", ""}},
     {{Code(kEsc, '8'), Code(kEsc, '0')}, "8 lines per inch set.", {"8lpi", ""}},
-    // ESC/P: ESC @ resets every mode and keeps what was received.
+    // ESC/P: ESC @ resets every mode and keeps what was received; CAN
+    // would cancel the line alone, leaving the modes as they were.
     {{Code(kCan), Code(kEsc, '@')},
      "Printer modes reset to defaults.",
      {"clear", ""}},

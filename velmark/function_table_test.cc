@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "memory_device_system.h"
 #include "mode_setter.h"
+#include "testing/memory_device_system.h"
 
 namespace velmark {
 namespace {

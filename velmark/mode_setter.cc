@@ -26,22 +26,36 @@ int ModeSetter::Run() {
       system_.WriteStandardOutput(version.view());
       return 0;
     }
-    case Request::kRefused:
-      system_.WriteStandardError(line.complaint.view());
+    case Request::kRefused: {
+      UsageText usage;
+      if (line.refusal.with_usage) FormatUsage(usage);
+      system_.ExplainRefusal(line.refusal, usage.view());
       return kUsageStatus;
+    }
     case Request::kRun:
       break;
   }
+  switch (system_.ReadyDevices(
+      {line.output_named, line.output, line.print_files()})) {
+    case Readiness::kReady:
+      break;
+    case Readiness::kRefused:
+      return kUsageStatus;
+    case Readiness::kFailed:
+      return 1;
+  }
   command_set_ = line.command_set;
+  quiet_ = line.quiet;
+  print_files_ = line.file_count > 0;
   words_ = line.words;
-  if (!RunSteps()) ReportFailure();
+  if (!RunSteps() && !file_failed_) ReportFailure();
   CloseChannels();
-  return reported_ ? 1 : 0;
+  return reported_ || file_failed_ ? 1 : 0;
 }
 
 bool ModeSetter::RunSteps() {
   step_ = Step::kOpenConsole;
-  if (!console_.Open(kConsoleName))
+  if (!quiet_ && !console_.Open(kConsoleName))
     return FailChannel(console_, Check::kConsoleOpen);
   step_ = Step::kOpenPrinter;
   if (!printer_.Open(kPrinterName))
@@ -53,14 +67,22 @@ bool ModeSetter::RunSteps() {
   listShown_ = false;
   if (!FillTable()) return false;
 
+  // The reset is the function added last, "clear", in either set.
+  const CommandSet& set = kCommandSets[command_set_];
   step_ = Step::kResetPrinter;
-  if (!SetTabStops(kTabInterval)) return false;
+  if (!SendFunction(static_cast<std::int16_t>(table_.functionCount - 1)) ||
+      (!set.tabs_after_words && !SetTabStops(kTabInterval)))
+    return false;
 
   step_ = Step::kTakeCommandText;
   if (!JoinWords(words_, commandText_)) {
     system_.WriteStandardError(
         "velmark: the words are longer than 255 characters\n");
-    return Fail("Parameter retrieval failure", 0, 1, Check::kCommandText);
+    Fail("Parameter retrieval failure", 0, 1, Check::kCommandText);
+    // The printer is set up all the same, as after an empty command text.
+    step_ = Step::kResetPrinter;
+    if (set.tabs_after_words) SetTabStops(kTabInterval);
+    return false;
   }
   // Blanks before the first word are skipped like those between words.
   std::string_view text = commandText_.view();
@@ -72,7 +94,30 @@ bool ModeSetter::RunSteps() {
   while (command_front_ < text.size()) {
     if (!HandleWord()) return false;
   }
+  step_ = Step::kResetPrinter;
+  if (set.tabs_after_words && !SetTabStops(kTabInterval)) return false;
+
+  step_ = Step::kSendFiles;
+  if (print_files_ && !SendFiles()) return false;
   step_ = Step::kCloseChannels;
+  return true;
+}
+
+bool ModeSetter::SendFiles() {
+  // The codes go first, then each file through the system's own copy.
+  printer_.Flush();
+  if (!Checked(printer_, Check::kPrinterBlock)) return false;
+  FailureReason why;
+  switch (system_.SendFiles(printer_.handle(), why)) {
+    case FilesSent::kSent:
+      return true;
+    case FilesSent::kReadFailed:
+      file_failed_ = true;
+      return false;
+    case FilesSent::kWriteFailed:
+      printer_.RecordFailure(why.view());
+      return FailChannel(printer_, Check::kPrinterFiles);
+  }
   return true;
 }
 
@@ -108,8 +153,7 @@ bool ModeSetter::SendFunction(std::int16_t index) {
 
 bool ModeSetter::SetTabStops(std::int16_t interval) {
   const CommandSet& set = kCommandSets[command_set_];
-  // The whole set-up first, then one write to the channel: 69 bytes at the
-  // most, before anything else, so no block can fill in between.
+  // The whole set-up first, then one write to the channel.
   CountedText<80> setup;
   auto append = [&setup](std::span<const std::uint8_t> bytes) {
     setup.Append({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
@@ -160,8 +204,13 @@ bool ModeSetter::HandleWord() {
     ++command_front_;
 
   std::int16_t entry = FindWord(table_, currentWord_.view());
-  if (entry == kNoEntry) return ReportInvalidWord();
+  if (entry == kNoEntry) {
+    bool ok = ReportInvalidWord();
+    WriteQuietText();
+    return ok;
+  }
   if (!SendFunction(entry)) return false;
+  if (quiet_) return true;
   return ConsoleText(table_.functions[static_cast<std::size_t>(entry)]
                          .message.view()) &&
          ConsoleLineEnd();
@@ -197,13 +246,24 @@ bool ModeSetter::ShowValidWords() {
 }
 
 bool ModeSetter::ConsoleText(std::string_view text) {
+  if (quiet_) {
+    quiet_text_.Append(text);
+    return true;
+  }
   console_.WriteText(text);
   return Checked(console_, Check::kConsoleBlock);
 }
 
 bool ModeSetter::ConsoleLineEnd() {
+  if (quiet_) return ConsoleText("\r\n");
   console_.EndLine();
   return Checked(console_, Check::kConsoleBlock);
+}
+
+void ModeSetter::WriteQuietText() {
+  if (quiet_text_.empty()) return;
+  system_.WriteStandardError(quiet_text_.view());
+  quiet_text_.Clear();
 }
 
 bool ModeSetter::Checked(Channel& channel, Check check) {
@@ -235,7 +295,7 @@ bool ModeSetter::Fail(std::string_view message, std::uint16_t error_code,
 void ModeSetter::ReportFailure() {
   FailureReport report;
   FormatFailureReport(failure_, report);
-  system_.WriteStandardOutput(report.view());
+  system_.WriteFailureReport(report.view());
   reported_ = true;
 }
 

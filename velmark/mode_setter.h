@@ -1,6 +1,6 @@
-// One run of velmark: read the options, open the channels, fill the
-// function table, reset the printer, then send and confirm each command
-// word in turn.
+// One run of velmark: read the options, ready the devices, open the
+// channels, fill the function table, reset the printer, then send and
+// confirm each command word in turn, and send the files after them.
 #ifndef VELMARK_MODE_SETTER_H_
 #define VELMARK_MODE_SETTER_H_
 
@@ -26,9 +26,9 @@ class ModeSetter {
   explicit ModeSetter(DeviceSystem& system)
       : system_(system), console_(system), printer_(system) {}
 
-  // Returns the exit status: 0, 1 after a failure report, or kUsageStatus
-  // when the command line is refused. Help, the version and a refusal open
-  // no device.
+  // Returns the exit status: 0, 1 after a failure report or a file that
+  // could not be printed, or kUsageStatus when the command line is
+  // refused. Help, the version and a refusal open no device.
   int Run();
 
   const FunctionTable& table() const { return table_; }
@@ -37,14 +37,18 @@ class ModeSetter {
   bool RunSteps();
   bool FillTable();
   bool SendFunction(std::int16_t index);
-  // The start of a run: the set's lead, its tab stops, its end.
+  // The set's tab stops: its lead, the stops, its end.
   bool SetTabStops(std::int16_t interval);
+  bool SendFiles();
   bool PrinterBytes(std::span<const std::uint8_t> bytes);
   bool HandleWord();
   bool ReportInvalidWord();
   bool ShowValidWords();
+  // What the console shows; quiet, only what it shows of an unknown word,
+  // gathered for the standard error.
   bool ConsoleText(std::string_view text);
   bool ConsoleLineEnd();
+  void WriteQuietText();
   // check names the place that looked, for the "PC =" line.
   bool Checked(Channel& channel, Check check);
   bool Fail(std::string_view message, std::uint16_t error_code,
@@ -57,7 +61,10 @@ class ModeSetter {
   Channel console_;
   Channel printer_;
   CommandSetId command_set_ = kNativeSet;
+  bool quiet_ = false;
+  bool print_files_ = false;
   std::span<const char* const> words_;
+  CountedText<1024> quiet_text_;
   FunctionTable table_;
   CommandText commandText_;
   std::size_t command_front_ = 0;  // what is left starts here
@@ -67,6 +74,7 @@ class ModeSetter {
   std::uint16_t word_number_ = 0;
   Failure failure_;
   bool reported_ = false;
+  bool file_failed_ = false;  // said on the standard error, no report
 };
 
 }  // namespace velmark

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "expected_output.h"
-#include "memory_device_system.h"
+#include "testing/expected_output.h"
+#include "testing/memory_device_system.h"
 
 namespace velmark {
 namespace {
@@ -91,7 +91,7 @@ TEST(ModeSetterTest, WordsAreSentAndConfirmedOrReportedAfterTheReset) {
   }
 }
 
-TEST(ModeSetterTest, EscpWordsSendTheirEscpBytesAfterTheEscpStart) {
+TEST(ModeSetterTest, EscpWordsComeBetweenTheResetAndTheTabStops) {
   struct Case {
     const char* word;
     std::string bytes;
@@ -121,9 +121,36 @@ TEST(ModeSetterTest, EscpWordsSendTheirEscpBytesAfterTheEscpStart) {
     system.arguments = {"-e", "escp", c.word};
     Outcome out = RunWith(system);
     EXPECT_EQ(out.status, 0) << c.word;
-    EXPECT_EQ(out.printer, kEscpStart + c.bytes) << c.word;
+    EXPECT_EQ(out.printer, kEscpReset + c.bytes + kEscpTabs) << c.word;
     EXPECT_EQ(out.console, *c.word ? std::string(c.confirms) + "\r\n" : "")
         << c.word;
+  }
+}
+
+// The whole of an ESC/P run, written out byte by byte: ESC @ resets every
+// mode an earlier run left (CAN would not), and the stops come last, so
+// that they are measured in the pitch the words leave.
+TEST(ModeSetterTest, EscpRunIsTheResetTheWordsThenTheTabStops) {
+  const std::string tabs = Bytes({27, 68, 8, 16, 24, 32, 40, 48, 56, 64, 72, 80,
+                                  88, 96, 104, 112, 120, 128, 0});
+  struct Case {
+    std::vector<std::string> words;
+    std::string printer;
+  } cases[] = {
+      {{}, Bytes({27, 64}) + tabs},
+      {{"elite", "8lpi"}, Bytes({27, 64, 18, 27, 77, 27, 48}) + tabs},
+      {{"double", "emphasized"}, Bytes({27, 64, 27, 87, 1, 27, 69}) + tabs},
+      {{"compressed", "bogus", "clear"},
+       Bytes({27, 64, 27, 80, 15, 27, 64}) + tabs},
+      {{"  pica  "}, Bytes({27, 64, 18, 27, 80}) + tabs},
+  };
+  for (const Case& c : cases) {
+    MemoryDeviceSystem system;
+    system.arguments = {"-e", "escp"};
+    for (const std::string& word : c.words) system.arguments.push_back(word);
+    Outcome out = RunWith(system);
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.printer, c.printer) << c.words.size();
   }
 }
 
@@ -150,12 +177,12 @@ TEST(ModeSetterTest, VariableChoosesTheSetAndAnOptionWinsOverIt) {
     std::string printer;
   } cases[] = {
       {{"pica"}, "", kNativeStart + "\x1e"},
-      {{"pica"}, "escp", kEscpStart + Bytes({18, 27, 80})},
+      {{"pica"}, "escp", kEscpReset + Bytes({18, 27, 80}) + kEscpTabs},
       {{"pica"}, "Native", kNativeStart + "\x1e"},
       {{"-e", "native", "pica"}, "escp", kNativeStart + "\x1e"},
       {{"--emulation=escp", "pica"},
        "native",
-       kEscpStart + Bytes({18, 27, 80})},
+       kEscpReset + Bytes({18, 27, 80}) + kEscpTabs},
   };
   for (const Case& c : cases) {
     MemoryDeviceSystem system;
@@ -237,8 +264,9 @@ std::string Repeated(const std::string& text, int times) {
 // bytes, and the channels are still closed after it.
 TEST(ModeSetterTest, EachFailureGivesItsWholeReportOnce) {
   const std::string zz_then_pica = Repeated("zz ", 40) + "pica";
-  // ESC/P's normal print is 7 bytes: the 71st fills the printer's block.
-  const std::string normals = "n" + Repeated(" n", 70);
+  // ESC/P's normal print is 7 bytes: after the 2 of the reset, the 73rd
+  // fills the printer's block.
+  const std::string normals = "n" + Repeated(" n", 72);
   // What a case leaves out is empty.
   struct Case {
     const char* name = "";
@@ -280,11 +308,12 @@ TEST(ModeSetterTest, EachFailureGivesItsWholeReportOnce) {
        .arguments = {"-e", "escp", std::string(256, 'x')},
        .report = "? Error: Parameter retrieval failure\r\n"
                  "  Error Code    0, Status     1\r\n"
-                 "PC =    5:    7, FP =    0, SP =   14\r\n",
+                 "PC =    5:    7, FP =    0, SP =    2\r\n",
        .standard_error = "velmark: the words are longer than 255 characters\n",
-       .printer = kEscpStart,
+       // The stops all the same, as a run without words sends them.
+       .printer = kEscpReset + kEscpTabs,
        .events = {"open con:", "open lpt1:", "standard error",
-                  "standard output", "write lpt1: 20",
+                  "standard output", "write lpt1: 21",
                   "close lpt1:", "close con:"}},
       {.name = "console block",
        .arguments = {zz_then_pica},
@@ -302,12 +331,12 @@ TEST(ModeSetterTest, EachFailureGivesItsWholeReportOnce) {
        .refuse_write = "lpt1:",
        .report = "? Error: Device full error in file lpt1:\r\n"
                  "  Error Code 1008\r\n"
-                 "PC =    6:    9, FP =   47, SP =  200\r\n",
+                 "PC =    6:    9, FP =   49, SP =  200\r\n",
        .explained = {"lpt1: refused to write"},
-       .console = Repeated("Normal print selected.\r\n", 70),
+       .console = Repeated("Normal print selected.\r\n", 72),
        .events = {"open con:", "open lpt1:", "write con: 512", "write con: 512",
                   "write con: 512", "write lpt1: 512", "standard output",
-                  "close lpt1:", "write con: 144", "close con:"}},
+                  "close lpt1:", "write con: 192", "close con:"}},
       {.name = "printer's last block",
        .arguments = {"pica"},
        .refuse_write = "lpt1:",

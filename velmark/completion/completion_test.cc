@@ -2,7 +2,9 @@
 // the word table, the options and the command sets.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <stdlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,11 +12,24 @@
 
 namespace {
 
+// A folder of files for the completion to offer, made once.
+const std::string& Folder() {
+  static const std::string folder = [] {
+    char pattern[] = "/tmp/velmark-completion-XXXXXX";
+    std::string made = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
+    for (const char* name : {"report.txt", "rep.pcl", "prn-notes"})
+      fclose(fopen((made + "/" + name).c_str(), "w"));
+    return made;
+  }();
+  return folder;
+}
+
 // What the completion offers for the last of typed, the ones before it
-// typed already.
+// typed already, in a folder of three files.
 std::vector<std::string> Offered(const std::vector<std::string>& typed) {
   std::string command =
-      "bash -c 'source \"" VELMARK_COMPLETION
+      "cd '" + Folder() +
+      "' && bash -c 'source \"" VELMARK_COMPLETION
       "\"; COMP_WORDS=(velmark \"$@\"); COMP_CWORD=$#; _velmark; "
       "printf \"%s\\n\" \"${COMPREPLY[@]}\"' bash";
   for (const std::string& word : typed) command += " '" + word + "'";
@@ -58,6 +73,45 @@ TEST(VelmarkCompletionTest, CompletesLeadingPartsInAnyCase) {
 
 using Words = std::vector<std::string>;
 
+const Words kOptions{"-e",      "--emulation", "-o",      "--output", "-p",
+                     "--print", "-q",          "--quiet", "-h",       "--help",
+                     "-V",      "--version",   "--"};
+
+Words Sorted(Words words) {
+  std::sort(words.begin(), words.end());
+  return words;
+}
+
+TEST(VelmarkCompletionTest, OffersDevicesAndFilesAfterOutputFilesAfterPrint) {
+  const Words files{"prn-notes", "rep.pcl", "report.txt"};
+  struct Case {
+    Words line;
+    Words offered;  // in any order
+  } cases[] = {
+      {{"-o", "re"}, {"rep.pcl", "report.txt"}},
+      {{"-o", "p"}, {"prn", "prn-notes"}},
+      {{"-o", "PR"}, {"prn"}},
+      {{"-o", "lpt"}, {"lpt1", "lpt2", "lpt3"}},
+      {{"-o", "so"}, {"socket://"}},
+      {{"--output", "=", "co"}, {"con", "com1", "com2", "com3", "com4"}},
+      {{"--output=nu"}, {"--output=nul"}},
+      {{"-onu"}, {"-onul"}},
+      {{"-p", "rep"}, {"rep.pcl", "report.txt"}},
+      {{"-p", ""}, files},
+      {{"--print=rep."}, {"--print=rep.pcl"}},
+      {{"-prep."}, {"-prep.pcl"}},
+      // A value taken, the options go on; a word ends them.
+      {{"-o", "x", "-"}, kOptions},
+      {{"-p", "report.txt", "el"}, {"elite"}},
+      {{"pica", "-o", ""}, Offered("")},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& word : c.line) shown += " '" + word + "'";
+    EXPECT_EQ(Sorted(Offered(c.line)), Sorted(c.offered)) << shown;
+  }
+}
+
 TEST(VelmarkCompletionTest, OffersOptionsAndSetsBeforeTheFirstWordOnly) {
   const Words every_word = Offered("");
   const Words sets{"native", "escp"};
@@ -65,8 +119,10 @@ TEST(VelmarkCompletionTest, OffersOptionsAndSetsBeforeTheFirstWordOnly) {
     Words line;  // the last one is being typed
     Words offered;
   } cases[] = {
-      {{"-"}, {"-e", "--emulation", "-h", "--help", "-V", "--version", "--"}},
-      {{"--"}, {"--emulation", "--help", "--version", "--"}},
+      {{"-"}, kOptions},
+      {{"--"},
+       {"--emulation", "--output", "--print", "--quiet", "--help", "--version",
+        "--"}},
       {{"--e"}, {"--emulation"}},
       {{"-e", ""}, sets},
       {{"-e", "E"}, {"escp"}},
@@ -80,8 +136,9 @@ TEST(VelmarkCompletionTest, OffersOptionsAndSetsBeforeTheFirstWordOnly) {
       {{"-eE"}, {"-eescp"}},
       {{"-e", "escp", ""}, every_word},
       {{"-e", "escp", "EL"}, {"elite"}},
-      {{"--emulation", "=", "escp", "-"},
-       {"-e", "--emulation", "-h", "--help", "-V", "--version", "--"}},
+      {{"--emulation", "=", "escp", "-"}, kOptions},
+      {{"-q", "-"}, kOptions},
+      {{"-q", "p"}, {"pica"}},
       {{"-e", "escp", "--", "p"}, {"pica"}},
       // After the first word, or after --, only words.
       {{"pica", "-"}, {}},

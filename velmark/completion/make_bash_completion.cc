@@ -1,9 +1,11 @@
 // Writes velmark's bash completion from its tables of options, command sets
-// and words, so that the completion and the program can never disagree.
+// and words, and the device names, so that the completion and the program
+// can never disagree.
 #include <cstdio>
 #include <string_view>
 
 #include "command_line.h"
+#include "device_io/binding.h"
 #include "function_table.h"
 
 namespace {
@@ -12,19 +14,20 @@ void Put(std::FILE* out, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), out);
 }
 
-// The options' spellings joined by separator; with_argument picks those
-// that take an argument, or those that do not.
-void PutOptions(std::FILE* out, bool with_argument,
-                std::string_view separator) {
-  std::string_view between = "";
-  for (const velmark::Option& option : velmark::kOptions) {
-    if (option.argument.empty() == with_argument) continue;
-    Put(out, between);
-    std::fprintf(out, "-%c%.*s--%.*s", option.letter,
-                 static_cast<int>(separator.size()), separator.data(),
-                 static_cast<int>(option.name.size()), option.name.data());
-    between = separator;
-  }
+// What an option's value is completed from, by the name the help gives it.
+std::string_view PlaceOf(const velmark::Option& option) {
+  if (option.argument == "SET") return "set";
+  if (option.argument == "DEST") return "output";
+  return "file";
+}
+
+// "-e|--emulation", or "-e --emulation" with a blank as separator.
+void PutSpellings(std::FILE* out, const velmark::Option& option,
+                  std::string_view separator, std::string_view before = "") {
+  std::fprintf(out, "%.*s-%c%.*s%.*s--%.*s", static_cast<int>(before.size()),
+               before.data(), option.letter, static_cast<int>(separator.size()),
+               separator.data(), static_cast<int>(before.size()), before.data(),
+               static_cast<int>(option.name.size()), option.name.data());
 }
 
 }  // namespace
@@ -41,7 +44,8 @@ int main(int argc, char** argv) {
   }
   Put(out,
       "# bash completion for velmark: its options before the first word, the\n"
-      "# command sets after -e, and its function words, in any case\n"
+      "# command sets after -e, device names and files after -o, files after\n"
+      "# -p, and its function words, in any case\n"
       "_velmark()\n"
       "{\n"
       "    local words=\"");
@@ -61,59 +65,86 @@ int main(int argc, char** argv) {
     Put(out, set.name);
     separator = " ";
   }
-  Put(out, "\"\n    local options=\"");
-  PutOptions(out, true, " ");
-  Put(out, " ");
-  PutOptions(out, false, " ");
+  Put(out, "\"\n    local devices=\"");
+  // In lower case, as typed most: any case names the device.
+  for (const device_io::DeviceDefault& device : device_io::kDeviceNames) {
+    for (char c : device.name)
+      std::fputc(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c, out);
+    Put(out, " ");
+  }
+  Put(out, "- socket://\"\n    local options=\"");
+  for (const velmark::Option& option : velmark::kOptions) {
+    PutSpellings(out, option, " ");
+    Put(out, " ");
+  }
   Put(out,
-      " --\"\n"
+      "--\"\n"
       "    COMPREPLY=()\n"
       "    local current=${COMP_WORDS[COMP_CWORD]}\n"
       "    # Where the words so far leave the current one: among the options,\n"
-      "    # after an option that takes a set, or among the words.\n"
+      "    # after an option that takes a value, or among the words.\n"
       "    local i place=options\n"
       "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
       "        case $place:${COMP_WORDS[i]} in\n"
-      "        set:=) ;;  # --emulation=SET, split at the '='\n"
-      "        set:*) place=options ;;\n"
-      "        options:");
-  PutOptions(out, true, "|options:");
+      "        set:= | output:= | file:=) ;;  # --output=DEST, split at '='\n"
+      "        set:* | output:* | file:*) place=options ;;\n");
+  for (const velmark::Option& option : velmark::kOptions) {
+    Put(out, "        ");
+    PutSpellings(out, option, " | ", "options:");
+    if (option.argument.empty() && option.usage.empty()) {
+      Put(out, ") return ;;  # nothing follows it\n");
+    } else if (option.argument.empty()) {
+      Put(out, ") ;;\n");
+    } else {
+      std::string_view place = PlaceOf(option);
+      std::fprintf(out, ") place=%.*s ;;\n", static_cast<int>(place.size()),
+                   place.data());
+    }
+  }
   Put(out,
-      ") place=set ;;\n"
-      "        options:");
-  PutOptions(out, false, "|options:");
-  Put(out,
-      ") return ;;  # nothing follows them\n"
       "        options:--) place=words; break ;;\n"
       "        options:-*) ;;\n"
       "        *) place=words; break ;;  # the first word\n"
       "        esac\n"
       "    done\n"
-      "    local typed\n"
-      "    case $place:$current in\n"
-      "    set:=) COMPREPLY=($(compgen -W \"$sets\")) ;;\n"
-      "    set:*) COMPREPLY=($(compgen -W \"$sets\" -- \"${current,,}\")) "
-      ";;\n");
-  // A set joined to its option: --emulation=SET and -eSET.
+      "    [ \"$place:$current\" = \"${place}:=\" ] && current=\n"
+      "    local prefix\n"
+      "    case $place:$current in\n");
+  // A value joined to its option: --output=DEST and -oDEST.
   for (const velmark::Option& option : velmark::kOptions) {
     if (option.argument.empty()) continue;
+    std::string_view place = PlaceOf(option);
     int size = static_cast<int>(option.name.size());
-    const char* name = option.name.data();
     std::fprintf(out,
-                 "    options:--%.*s=*)\n"
-                 "        typed=${current#--%.*s=}\n"
-                 "        COMPREPLY=($(compgen -P --%.*s= -W \"$sets\" -- "
-                 "\"${typed,,}\")) ;;\n"
-                 "    options:-%c?*)\n"
-                 "        typed=${current#-%c}\n"
-                 "        COMPREPLY=($(compgen -P -%c -W \"$sets\" -- "
-                 "\"${typed,,}\")) ;;\n",
-                 size, name, size, name, size, name, option.letter,
-                 option.letter, option.letter);
+                 "    options:--%.*s=*) place=%.*s prefix=--%.*s=; "
+                 "current=${current#--%.*s=} ;;\n"
+                 "    options:-%c?*) place=%.*s prefix=-%c; "
+                 "current=${current#-%c} ;;\n",
+                 size, option.name.data(), static_cast<int>(place.size()),
+                 place.data(), size, option.name.data(), size,
+                 option.name.data(), option.letter,
+                 static_cast<int>(place.size()), place.data(), option.letter,
+                 option.letter);
   }
   Put(out,
-      "    options:-*) COMPREPLY=($(compgen -W \"$options\" -- \"$current\")) "
-      ";;\n"
+      "    esac\n"
+      "    case $place in\n"
+      "    set) COMPREPLY=($(compgen -P \"$prefix\" -W \"$sets\" -- "
+      "\"${current,,}\")) ;;\n"
+      "    output)\n"
+      "        compopt -o filenames 2>/dev/null\n"
+      "        COMPREPLY=($(compgen -P \"$prefix\" -W \"$devices\" -- "
+      "\"${current,,}\")\n"
+      "                   $(compgen -P \"$prefix\" -f -- \"$current\")) ;;\n"
+      "    file)\n"
+      "        compopt -o filenames 2>/dev/null\n"
+      "        COMPREPLY=($(compgen -P \"$prefix\" -f -- \"$current\")) ;;\n"
+      "    options)\n"
+      "        if [[ $current == -* ]]; then\n"
+      "            COMPREPLY=($(compgen -W \"$options\" -- \"$current\"))\n"
+      "        else\n"
+      "            COMPREPLY=($(compgen -W \"$words\" -- \"${current,,}\"))\n"
+      "        fi ;;\n"
       "    *) COMPREPLY=($(compgen -W \"$words\" -- \"${current,,}\")) ;;\n"
       "    esac\n"
       "}\n"

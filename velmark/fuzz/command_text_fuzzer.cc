@@ -14,15 +14,16 @@
 #include <string_view>
 #include <vector>
 
-#include "expected_output.h"
-#include "memory_device_system.h"
 #include "mode_setter.h"
+#include "testing/expected_output.h"
+#include "testing/memory_device_system.h"
 
 namespace {
 
 using velmark::Bytes;
 using velmark::InvalidWord;
-using velmark::kEscpStart;
+using velmark::kEscpReset;
+using velmark::kEscpTabs;
 using velmark::kNativeStart;
 using velmark::kValidWordList;
 
@@ -65,25 +66,37 @@ struct Outcome {
   std::string printer;
   std::string console;
   std::string standard_output;
+  std::string standard_error;
 };
 
-Outcome Expected(const std::string& text, bool escp) {
+// The printer's bytes of a run: ESC/P's reset, its words, then its stops;
+// the native reset and stops, then its words. Quiet, the console shows
+// nothing, and what it would show of an unknown word is on the standard
+// error. The document printed comes last.
+Outcome Expected(const std::string& text, bool escp, bool quiet,
+                 const std::string& document) {
   Outcome out;
-  out.printer = escp ? kEscpStart : kNativeStart;
+  out.printer = escp ? kEscpReset : kNativeStart;
   if (text.size() > 255) {
     out.status = 1;
     out.standard_output = std::string(
                               "? Error: Parameter retrieval failure\r\n"
                               "  Error Code    0, Status     1\r\n"
                               "PC =    5:    7, FP =    0, SP =   ") +
-                          (escp ? "14" : "46") + "\r\n";
+                          (escp ? " 2" : "46") + "\r\n";
+    out.standard_error = "velmark: the words are longer than 255 characters\n";
+    if (escp) out.printer += kEscpTabs;
     return out;
   }
   bool list_shown = false;
   std::size_t at = 0;
   for (;;) {
     while (at < text.size() && text[at] == ' ') ++at;
-    if (at == text.size()) return out;
+    if (at == text.size()) {
+      if (escp) out.printer += kEscpTabs;
+      out.printer += document;
+      return out;
+    }
     std::size_t end = text.find(' ', at);
     if (end == std::string::npos) end = text.size();
     // The first 15 characters, A to Z in lower case.
@@ -98,10 +111,11 @@ Outcome Expected(const std::string& text, bool escp) {
     }
     if (found != nullptr) {
       out.printer += escp ? found->escp : found->native;
-      out.console += std::string(found->confirms) + "\r\n";
+      if (!quiet) out.console += std::string(found->confirms) + "\r\n";
     } else {
-      out.console += InvalidWord(word);
-      if (!list_shown) out.console += kValidWordList;
+      std::string& shown = quiet ? out.standard_error : out.console;
+      shown += InvalidWord(word);
+      if (!list_shown) shown += kValidWordList;
       list_shown = true;
     }
     at = end;
@@ -132,10 +146,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   if (size == 0) return 0;
   // Bit 0: the set; bits 1 and 2: how the option is spelled; bit 3: named
-  // by the variable instead; bit 4: the name in capitals.
+  // by the variable instead; bit 4: the name in capitals; bit 5: quiet;
+  // bit 6: a document printed after the codes.
   std::uint8_t choice = data[0];
   bool escp = (choice & 1) != 0;
   bool capitals = (choice & 16) != 0;
+  bool quiet = (choice & 32) != 0;
+  const std::string document =
+      (choice & 64) != 0 ? std::string("\x1b@report\r\n\f", 12) : "";
   std::string name =
       escp ? (capitals ? "ESCP" : "escp") : (capitals ? "NATIVE" : "native");
   velmark::MemoryDeviceSystem system;
@@ -157,6 +175,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
         break;
     }
   }
+  if (quiet) system.arguments.push_back("-q");
+  if (!document.empty()) {
+    system.files["report.txt"] = document;
+    system.arguments.push_back("--print=report.txt");
+  }
   // A NUL ends an argument, as none can hold one; after "--" every one is
   // a word, and the run joins them by blanks.
   system.arguments.push_back("--");
@@ -177,10 +200,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   int status = run.Run();
   const std::string& printer = system.devices["lpt1:"].bytes;
   if (escp && !SafeForEscp(printer)) std::abort();
-  Outcome expected = Expected(text, escp);
+  Outcome expected = Expected(text, escp, quiet, document);
   if (status != expected.status || printer != expected.printer ||
       system.devices["con:"].bytes != expected.console ||
-      system.standard_output != expected.standard_output)
+      system.standard_output != expected.standard_output ||
+      system.standard_error != expected.standard_error)
     std::abort();
   return 0;
 }

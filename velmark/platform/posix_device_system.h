@@ -1,12 +1,16 @@
 // velmark's devices on a POSIX system: con and lpt1, each bound by its
 // DEVICE_ variable (DEVICE_CON, DEVICE_LPT1) to a path, "|command" or
 // "socket://HOST[:PORT]". Unset, con is the terminal, /dev/tty, or the
-// standard output when there is no terminal; lpt1 is /dev/lp0.
+// standard output when there is no terminal; lpt1 is /dev/lp0. -o names
+// the printer in lpt1's place; the files of -p are sent after the codes.
 #ifndef VELMARK_PLATFORM_POSIX_DEVICE_SYSTEM_H_
 #define VELMARK_PLATFORM_POSIX_DEVICE_SYSTEM_H_
 
+#include <sys/types.h>
+
 #include <array>
 
+#include "device_io/binding.h"
 #include "device_io/device.h"
 #include "device_system.h"
 
@@ -15,21 +19,49 @@ namespace velmark {
 class PosixDeviceSystem final : public DeviceSystem {
  public:
   PosixDeviceSystem(int argc, char** argv) : argc_(argc), argv_(argv) {}
+  ~PosixDeviceSystem();
 
+  Readiness ReadyDevices(const RunDevices& devices) override;
   Handle Open(std::string_view name, FailureReason& why) override;
   bool Write(Handle handle, const std::uint8_t* bytes, std::size_t count,
              FailureReason& why) override;
+  FilesSent SendFiles(Handle handle, FailureReason& why) override;
   bool Close(Handle handle, FailureReason& why) override;
   void ExplainFailure(std::string_view name, std::string_view reason) override;
+  void ExplainRefusal(const Refusal& refusal, std::string_view usage) override;
   void WriteStandardError(std::string_view text) override;
   std::span<const char* const> Arguments() override;
   std::string_view Variable(const char* name) override;
   void WriteStandardOutput(std::string_view text) override;
+  void WriteFailureReport(std::string_view report) override;
 
  private:
+  struct FileToPrint {
+    const char* name;  // as given; "-" is the standard input
+    int fd;
+  };
+  // A file as the system knows it, to tell one that is the printer's.
+  struct FileIdentity {
+    bool known = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+  };
+
+  FileIdentity PrinterIdentity() const;
+  bool OpenFileToPrint(const char* name, const FileIdentity& printer);
+  // The printer's name in what velmark says: "lpt1", or the output named.
+  std::string_view PrinterName() const;
+  void SayFileFailure(const char* name, const device_io::Reason& why);
+
   int argc_;
   char** argv_;
   std::array<device_io::Device, 2> devices_;  // con and lpt1
+  bool output_named_ = false;
+  const char* output_ = nullptr;
+  device_io::Binding printer_binding_;
+  bool printer_is_standard_output_ = false;
+  std::array<FileToPrint, kMaxPrintFiles> files_;
+  std::size_t file_count_ = 0;
 };
 
 }  // namespace velmark

@@ -22,17 +22,18 @@
 #include <vector>
 
 #include "device_io/test_support.h"
-#include "expected_output.h"
 #include "project_version.h"
+#include "testing/expected_output.h"
 
 namespace {
 
 using velmark::Bytes;
-using velmark::kEscpStart;
+using velmark::kEscpReset;
+using velmark::kEscpTabs;
 using velmark::kNativeStart;
 
 const std::string kUsage =
-    "usage: velmark [-e native|escp] [WORD...]\n"
+    "usage: velmark [-e native|escp] [-o DEST] [-p FILE]... [-q] [WORD...]\n"
     "       velmark -h | -V\n";
 
 struct Result {
@@ -300,10 +301,10 @@ TEST_F(VelmarkBinaryTest, DeviceThatFillsUpIsReportedWhereItFilled) {
   std::string zz_then_pica, normals, normal_confirmed;
   for (int i = 0; i < 40; ++i) zz_then_pica += "zz ";
   zz_then_pica += "pica";
-  // ESC/P's normal print is 7 bytes: the 71st word fills the printer's
-  // block, after 70 confirmed.
-  for (int i = 0; i < 71; ++i) normals += i == 0 ? "n" : " n";
-  for (int i = 0; i < 70; ++i) normal_confirmed += "Normal print selected.\r\n";
+  // ESC/P's normal print is 7 bytes: after the reset's 2, the 73rd word
+  // fills the printer's block, after 72 confirmed.
+  for (int i = 0; i < 73; ++i) normals += i == 0 ? "n" : " n";
+  for (int i = 0; i < 72; ++i) normal_confirmed += "Normal print selected.\r\n";
   struct Case {
     std::vector<std::string> args;
     bool console_full;  // else the printer
@@ -326,7 +327,7 @@ TEST_F(VelmarkBinaryTest, DeviceThatFillsUpIsReportedWhereItFilled) {
        false,
        "? Error: Device full error in file lpt1:\r\n"
        "  Error Code 1008\r\n"
-       "PC =    6:    9, FP =   47, SP =  200\r\n",
+       "PC =    6:    9, FP =   49, SP =  200\r\n",
        normal_confirmed},
   };
   for (const Case& c : cases) {
@@ -554,7 +555,8 @@ TEST_F(VelmarkBinaryTest, NetworkPrinterReceivesTheBytes) {
 
 TEST_F(VelmarkBinaryTest, OptionsBeforeTheFirstWordChooseTheCommandSet) {
   // DC2 ESC M, ESC 0; FS, ESC 8.
-  const std::string escp_elite_8lpi = kEscpStart + Bytes({18, 27, 77, 27, 48});
+  const std::string escp_elite_8lpi =
+      kEscpReset + Bytes({18, 27, 77, 27, 48}) + kEscpTabs;
   const std::string elite_8lpi = kNativeStart + Bytes({28, 27, 56});
   const std::string confirmed =
       "12 characters per inch set.\r\n8 lines per inch set.\r\n";

@@ -1,9 +1,11 @@
 // An in-memory DeviceSystem for tests: every device is a byte string, every
 // hand-on is recorded in order, and any step can be made to fail. The
-// arguments and the environment are what the test sets.
-#ifndef VELMARK_MEMORY_DEVICE_SYSTEM_H_
-#define VELMARK_MEMORY_DEVICE_SYSTEM_H_
+// arguments, the environment and the files to print are what the test
+// sets.
+#ifndef VELMARK_TESTING_MEMORY_DEVICE_SYSTEM_H_
+#define VELMARK_TESTING_MEMORY_DEVICE_SYSTEM_H_
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,6 +34,65 @@ class MemoryDeviceSystem : public DeviceSystem {
   std::string refuse_open;   // this name cannot be opened
   std::string refuse_write;  // hand-ons to this name fail
   std::string refuse_close;  // closing this name fails
+
+  // The files -p may name, by name; any other cannot be read.
+  std::map<std::string, std::string> files;
+  std::string unreadable_after;  // this file fails once its bytes are read
+  bool refuse_output = false;    // -o's name is none
+  bool printer_is_standard_output = false;
+  // What ReadyDevices was given.
+  std::string output;
+  std::vector<std::string> files_readied;
+
+  Readiness ReadyDevices(const RunDevices& run) override {
+    if (!run.output_named && run.files.empty()) return Readiness::kReady;
+    events.push_back("ready");
+    output = run.output;
+    if (run.output_named && refuse_output) {
+      WriteStandardError("velmark: output refused\n");
+      return Readiness::kRefused;
+    }
+    for (const char* file : run.files) {
+      if (!files.count(file)) {
+        WriteStandardError(std::string("velmark: ") + file + ": unreadable\n");
+        return Readiness::kFailed;
+      }
+      files_readied.push_back(file);
+    }
+    return Readiness::kReady;
+  }
+  FilesSent SendFiles(Handle handle, FailureReason& why) override {
+    const std::string& key = names_.at(static_cast<std::size_t>(handle));
+    for (const std::string& file : files_readied) {
+      events.push_back("send " + file + " to " + key);
+      if (key == refuse_write) {
+        why.Assign("refused to write");
+        return FilesSent::kWriteFailed;
+      }
+      devices[key].bytes += files[file];
+      if (file == unreadable_after) {
+        WriteStandardError("velmark: " + file + ": read failed\n");
+        return FilesSent::kReadFailed;
+      }
+    }
+    return FilesSent::kSent;
+  }
+  void ExplainRefusal(const Refusal& refusal, std::string_view usage) override {
+    std::string line = "velmark: " + std::string(refusal.what);
+    if (refusal.quotes_typed) {
+      std::array<char, 2> storage;
+      line += "'" + std::string(refusal.Typed(storage)) + "'";
+    }
+    WriteStandardError(line + std::string(refusal.detail.view()) + "\n" +
+                       std::string(usage));
+  }
+  void WriteFailureReport(std::string_view report) override {
+    if (printer_is_standard_output) {
+      WriteStandardError(report);
+      return;
+    }
+    WriteStandardOutput(report);
+  }
 
   Handle Open(std::string_view name, FailureReason& why) override {
     std::string key(name);
@@ -94,4 +155,4 @@ class MemoryDeviceSystem : public DeviceSystem {
 
 }  // namespace velmark
 
-#endif  // VELMARK_MEMORY_DEVICE_SYSTEM_H_
+#endif  // VELMARK_TESTING_MEMORY_DEVICE_SYSTEM_H_

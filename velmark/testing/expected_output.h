@@ -1,7 +1,7 @@
 // What velmark's devices must receive, written out for the tests on their
 // own instead of taken from the program's tables.
-#ifndef VELMARK_EXPECTED_OUTPUT_H_
-#define VELMARK_EXPECTED_OUTPUT_H_
+#ifndef VELMARK_TESTING_EXPECTED_OUTPUT_H_
+#define VELMARK_TESTING_EXPECTED_OUTPUT_H_
 
 #include <initializer_list>
 #include <string>
@@ -20,11 +20,13 @@ inline const std::string kNativeStart =
     "\x18\x1b\t\r\x1b\t"
     "008,016,024,032,040,048,056,064,072,080,088,096,104,112,120,128\r";
 
-// ESC/P's, as its command summaries give it, in decimal: CAN; ESC D, the
-// stops 8 to 128 each as one byte, NUL.
-inline const std::string kEscpStart =
-    Bytes({24, 27, 68, 8,  16, 24,  32,  40,  48,  56,
-           64, 72, 80, 88, 96, 104, 112, 120, 128, 0});
+// ESC/P's, as its command summaries give it, in decimal: ESC @, the
+// printer's reset, first; after the words, ESC D, the stops 8 to 128 each
+// as one byte, NUL.
+inline const std::string kEscpReset = Bytes({27, 64});
+inline const std::string kEscpTabs =
+    Bytes({27, 68, 8, 16, 24, 32, 40, 48, 56, 64, 72, 80, 88, 96, 104, 112, 120,
+           128, 0});
 
 // What the console shows for an unknown word.
 inline std::string InvalidWord(const std::string& word) {
@@ -45,4 +47,4 @@ inline const std::string kValidWordList =
 
 }  // namespace velmark
 
-#endif  // VELMARK_EXPECTED_OUTPUT_H_
+#endif  // VELMARK_TESTING_EXPECTED_OUTPUT_H_
