@@ -395,10 +395,11 @@ bool Device::PrinterHasGone(Reason& reason) {
     if (ready <= 0) return false;  // nothing to say, or nothing known
     // What a printer says back (a status, a banner) is read and dropped;
     // an error, or the end of the stream (its side closed), is what the
-    // read gives.
+    // read gives. read(2), not recv(2): the socket does not block, and a
+    // program that reads files has read to look up already.
     if (state.revents & (POLLERR | POLLIN)) {
       std::array<char, 512> discarded;
-      ssize_t got = recv(fd_, discarded.data(), discarded.size(), MSG_DONTWAIT);
+      ssize_t got = read(fd_, discarded.data(), discarded.size());
       if (got > 0 || (got < 0 && errno == EINTR)) continue;
       if (got < 0 && errno == EAGAIN) return false;
       if (got < 0)
@@ -533,7 +534,7 @@ bool Device::DrainSocket(Reason& reason) {
       reason.SetErrno(errno);
       return false;
     }
-    ssize_t got = recv(fd_, discarded.data(), discarded.size(), MSG_DONTWAIT);
+    ssize_t got = read(fd_, discarded.data(), discarded.size());
     if (got == 0) break;
     if (got < 0 && errno != EINTR && errno != EAGAIN) {
       reason.SetErrno(errno);

@@ -151,37 +151,76 @@ bool ModeSetter::SendFunction(std::int16_t index) {
       table_.functions[static_cast<std::size_t>(index)].code.view());
 }
 
-bool ModeSetter::SetTabStops(std::int16_t interval) {
-  const CommandSet& set = kCommandSets[command_set_];
-  // The whole set-up first, then one write to the channel.
-  CountedText<80> setup;
-  auto append = [&setup](std::span<const std::uint8_t> bytes) {
-    setup.Append({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-  };
-  append(set.tabs_lead.view());
+namespace {
+
+// A set's tab set-up for an interval, or the check that refused it.
+struct TabSetUp {
+  CountedText<80> bytes;
+  bool refused = false;
+  Check check = Check::kTabStopOverflow;
+};
+
+constexpr void AppendCode(CountedText<80>& text,
+                          std::span<const std::uint8_t> bytes) {
+  for (std::uint8_t byte : bytes) {
+    const char c = static_cast<char>(byte);
+    text.Append({&c, 1});
+  }
+}
+
+// The set's lead, the stops, its end: worked out as the program is built
+// for the interval every run uses, and as it runs for any other.
+constexpr TabSetUp MakeTabSetUp(const CommandSet& set, std::int16_t interval) {
+  TabSetUp setup;
+  AppendCode(setup.bytes, set.tabs_lead.view());
   for (int i = 1; i <= 16; ++i) {
     int product = interval * i;
-    if (product < INT16_MIN || product > INT16_MAX)
-      return Fail("Signed Math Overflow", kSignedMathOverflow, 0,
-                  Check::kTabStopOverflow);
+    if (product < INT16_MIN || product > INT16_MAX) {
+      setup.refused = true;
+      setup.check = Check::kTabStopOverflow;
+      return setup;
+    }
     // One byte each, and never NUL, which would end the list; or three
     // digits each, so that 8 goes out as "008".
     bool binary = set.tab_stops == TabStopForm::kBinary;
-    if (binary ? product < 1 || product > 255 : product < 0 || product > 999)
-      return Fail("Signed Value Out of Range", kSignedValueOutOfRange, 0,
-                  Check::kTabStopRange);
+    if (binary ? product < 1 || product > 255 : product < 0 || product > 999) {
+      setup.refused = true;
+      setup.check = Check::kTabStopRange;
+      return setup;
+    }
     if (binary) {
       const std::uint8_t stop = static_cast<std::uint8_t>(product);
-      append({&stop, 1});
+      AppendCode(setup.bytes, {&stop, 1});
       continue;
     }
-    setup.Append(FormatNumber(static_cast<std::uint32_t>(product),
-                              Radix::kDecimal, 3, Fill::kZeros)
-                     .view());
-    if (i < 16) setup.Append(",");
+    setup.bytes.Append(FormatNumber(static_cast<std::uint32_t>(product),
+                                    Radix::kDecimal, 3, Fill::kZeros)
+                           .view());
+    if (i < 16) setup.bytes.Append(",");
   }
-  append(set.tabs_end.view());
-  std::string_view bytes = setup.view();
+  AppendCode(setup.bytes, set.tabs_end.view());
+  return setup;
+}
+
+constexpr std::array<TabSetUp, kCommandSetCount> kTabSetUps = {
+    MakeTabSetUp(kCommandSets[kNativeSet], kTabInterval),
+    MakeTabSetUp(kCommandSets[kEscpSet], kTabInterval),
+};
+
+}  // namespace
+
+bool ModeSetter::SetTabStops(std::int16_t interval) {
+  const CommandSet& set = kCommandSets[command_set_];
+  TabSetUp setup = interval == kTabInterval ? kTabSetUps[command_set_]
+                                            : MakeTabSetUp(set, interval);
+  if (setup.refused) {
+    if (setup.check == Check::kTabStopOverflow)
+      return Fail("Signed Math Overflow", kSignedMathOverflow, 0, setup.check);
+    return Fail("Signed Value Out of Range", kSignedValueOutOfRange, 0,
+                setup.check);
+  }
+  // The whole set-up in one write to the channel.
+  std::string_view bytes = setup.bytes.view();
   return PrinterBytes(
       {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
 }

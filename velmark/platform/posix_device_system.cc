@@ -173,7 +173,10 @@ DeviceSystem::Handle PosixDeviceSystem::Open(std::string_view name,
   // The console does not fall back to a standard output the printer has.
   device_io::OpenOptions options;
   if (printer_is_standard_output_) options.console_fallback = STDERR_FILENO;
-  device_io::Binding binding = device_io::BindingOf(*device);
+  // lpt1's binding was looked up already, as the devices were readied.
+  device_io::Binding binding = printer && printer_binding_.device == device
+                                   ? printer_binding_
+                                   : device_io::BindingOf(*device);
   bool ok = printer && output_named_
                 ? device_io::OpenOutputName(output_, opened, &reason, nullptr,
                                             options)
