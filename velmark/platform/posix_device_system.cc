@@ -2,10 +2,8 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "device_io/diagnostic.h"
@@ -15,13 +13,7 @@ namespace velmark {
 namespace {
 
 constexpr std::string_view kPrinterDevice = "lpt1";
-constexpr std::string_view kStandardInputName = "standard input";
 constexpr std::string_view kStandardOutputName = "standard output";
-
-// One buffer for every file: far more than a channel's block, so that a
-// document goes out at the speed the devices allow.
-constexpr std::size_t kCopyBufferSize = 128 * 1024;
-char copy_buffer[kCopyBufferSize];
 
 void CopyReason(const device_io::Reason& reason, FailureReason& why) {
   why.Assign(reason.view());
@@ -33,60 +25,15 @@ std::string_view DeviceName(std::string_view name) {
   return name;
 }
 
-bool Identify(int fd, const char* path, dev_t& device, ino_t& inode) {
-  struct stat info {};
-  int result = path == nullptr ? fstatat(fd, "", &info, AT_EMPTY_PATH)
-                               : fstatat(AT_FDCWD, path, &info, 0);
-  if (result != 0) return false;
-  device = info.st_dev;
-  inode = info.st_ino;
-  return true;
-}
-
-// A path the target names, or none: a command or a network printer.
-const char* PathOf(const char* target) {
-  std::string_view text = target;
-  if (text.starts_with('|') || device_io::IsSocketName(text)) return nullptr;
-  return target;
-}
-
-// Reads once, waiting for a standard input that is set not to block.
-ssize_t ReadSome(int fd, char* buffer, std::size_t size) {
-  for (;;) {
-    ssize_t got = read(fd, buffer, size);
-    if (got >= 0 || errno == EINTR) {
-      if (got >= 0) return got;
-      continue;
-    }
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
-    pollfd readable{fd, POLLIN, 0};
-    if (poll(&readable, 1, -1) < 0 && errno != EINTR) return -1;
-  }
-}
-
 }  // namespace
 
-PosixDeviceSystem::~PosixDeviceSystem() {
-  for (std::size_t i = 0; i < file_count_; ++i) {
-    if (files_[i].fd > STDERR_FILENO) close(files_[i].fd);
-  }
-}
-
-PosixDeviceSystem::FileIdentity PosixDeviceSystem::PrinterIdentity() const {
-  FileIdentity identity;
-  const char* path = nullptr;
-  if (output_named_ && output_ == device_io::kStandardOutputName) {
-    identity.known =
-        Identify(STDOUT_FILENO, nullptr, identity.device, identity.inode);
-    return identity;
-  }
+device_io::FileIdentity PosixDeviceSystem::PrinterIdentity() const {
+  if (output_named_ && output_ == device_io::kStandardOutputName)
+    return device_io::IdentityOf(STDOUT_FILENO);
   if (output_named_ && device_io::FindDevice(output_) == nullptr)
-    path = PathOf(output_);
-  else
-    path = PathOf(printer_binding_.target);
-  if (path != nullptr)
-    identity.known = Identify(-1, path, identity.device, identity.inode);
-  return identity;
+    return device_io::IdentityOfTarget(output_);
+  if (printer_binding_.device == nullptr) return {};
+  return device_io::IdentityOfTarget(printer_binding_.target);
 }
 
 Readiness PosixDeviceSystem::ReadyDevices(const RunDevices& devices) {
@@ -109,50 +56,23 @@ Readiness PosixDeviceSystem::ReadyDevices(const RunDevices& devices) {
                     : device_io::FindDevice(kPrinterDevice);
   if (printer != nullptr) printer_binding_ = device_io::BindingOf(*printer);
 
-  FileIdentity identity = PrinterIdentity();
-  FileIdentity standard_output;
-  standard_output.known = Identify(
-      STDOUT_FILENO, nullptr, standard_output.device, standard_output.inode);
-  printer_is_standard_output_ = identity.known && standard_output.known &&
-                                identity.device == standard_output.device &&
-                                identity.inode == standard_output.inode;
+  device_io::FileIdentity identity = PrinterIdentity();
+  printer_is_standard_output_ =
+      identity == device_io::IdentityOf(STDOUT_FILENO);
   for (const char* name : devices.files) {
-    if (!OpenFileToPrint(name, identity)) return Readiness::kFailed;
+    device_io::Reason why;
+    if (!files_.Add(name, identity, &why)) {
+      SayFileFailure(name == kStandardStream ? "standard input" : name, why);
+      return Readiness::kFailed;
+    }
   }
   return Readiness::kReady;
 }
 
-bool PosixDeviceSystem::OpenFileToPrint(const char* name,
-                                        const FileIdentity& printer) {
-  device_io::Reason why;
-  bool standard_input = std::string_view(name) == kStandardStream;
-  int fd = standard_input ? STDIN_FILENO
-                          : open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  struct stat info {};
-  if (fd < 0 || fstatat(fd, "", &info, AT_EMPTY_PATH) != 0) {
-    why.SetErrno(errno);
-  } else if (S_ISDIR(info.st_mode)) {
-    why.SetErrno(EISDIR);
-  } else if (printer.known && info.st_dev == printer.device &&
-             info.st_ino == printer.inode && !S_ISCHR(info.st_mode)) {
-    // A device (/dev/null, a terminal) can be read and written at once;
-    // a file would be read while it is emptied or grows.
-    why.Set("input file is the printer's output");
-  } else {
-    files_[file_count_++] = {name, fd};
-    return true;
-  }
-  if (fd > STDERR_FILENO) close(fd);
-  SayFileFailure(name, why);
-  return false;
-}
-
-void PosixDeviceSystem::SayFileFailure(const char* name,
+void PosixDeviceSystem::SayFileFailure(std::string_view name,
                                        const device_io::Reason& why) {
-  std::string_view shown = name;
-  if (shown == kStandardStream) shown = kStandardInputName;
   device_io::DiagnosticLine line("velmark");
-  device_io::WriteStandardError(line.Field(shown).Field(why.view()).Finish());
+  device_io::WriteStandardError(line.Field(name).Field(why.view()).Finish());
 }
 
 DeviceSystem::Handle PosixDeviceSystem::Open(std::string_view name,
@@ -208,21 +128,17 @@ bool PosixDeviceSystem::Write(Handle handle, const std::uint8_t* bytes,
 
 FilesSent PosixDeviceSystem::SendFiles(Handle handle, FailureReason& why) {
   device_io::Device& printer = devices_[static_cast<std::size_t>(handle)];
-  for (std::size_t i = 0; i < file_count_; ++i) {
-    for (;;) {
-      ssize_t got = ReadSome(files_[i].fd, copy_buffer, kCopyBufferSize);
-      if (got < 0) {
-        device_io::Reason reason;
-        reason.SetErrno(errno);
-        SayFileFailure(files_[i].name, reason);
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    device_io::Reason reason;
+    switch (files_.Send(i, printer, &reason)) {
+      case device_io::FilesToPrint::Outcome::kSent:
+        break;
+      case device_io::FilesToPrint::Outcome::kReadFailed:
+        SayFileFailure(files_.shown_name(i), reason);
         return FilesSent::kReadFailed;
-      }
-      if (got == 0) break;
-      device_io::Reason reason;
-      if (!printer.Write(copy_buffer, static_cast<std::size_t>(got), &reason)) {
+      case device_io::FilesToPrint::Outcome::kWriteFailed:
         CopyReason(reason, why);
         return FilesSent::kWriteFailed;
-      }
     }
   }
   return FilesSent::kSent;

@@ -6,12 +6,11 @@
 #ifndef VELMARK_PLATFORM_POSIX_DEVICE_SYSTEM_H_
 #define VELMARK_PLATFORM_POSIX_DEVICE_SYSTEM_H_
 
-#include <sys/types.h>
-
 #include <array>
 
 #include "device_io/binding.h"
 #include "device_io/device.h"
+#include "device_io/files_to_print.h"
 #include "device_system.h"
 
 namespace velmark {
@@ -19,7 +18,6 @@ namespace velmark {
 class PosixDeviceSystem final : public DeviceSystem {
  public:
   PosixDeviceSystem(int argc, char** argv) : argc_(argc), argv_(argv) {}
-  ~PosixDeviceSystem();
 
   Readiness ReadyDevices(const RunDevices& devices) override;
   Handle Open(std::string_view name, FailureReason& why) override;
@@ -36,22 +34,10 @@ class PosixDeviceSystem final : public DeviceSystem {
   void WriteFailureReport(std::string_view report) override;
 
  private:
-  struct FileToPrint {
-    const char* name;  // as given; "-" is the standard input
-    int fd;
-  };
-  // A file as the system knows it, to tell one that is the printer's.
-  struct FileIdentity {
-    bool known = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-  };
-
-  FileIdentity PrinterIdentity() const;
-  bool OpenFileToPrint(const char* name, const FileIdentity& printer);
+  device_io::FileIdentity PrinterIdentity() const;
   // The printer's name in what velmark says: "lpt1", or the output named.
   std::string_view PrinterName() const;
-  void SayFileFailure(const char* name, const device_io::Reason& why);
+  void SayFileFailure(std::string_view name, const device_io::Reason& why);
 
   int argc_;
   char** argv_;
@@ -60,8 +46,7 @@ class PosixDeviceSystem final : public DeviceSystem {
   const char* output_ = nullptr;
   device_io::Binding printer_binding_;
   bool printer_is_standard_output_ = false;
-  std::array<FileToPrint, kMaxPrintFiles> files_;
-  std::size_t file_count_ = 0;
+  device_io::FilesToPrint files_;
 };
 
 }  // namespace velmark

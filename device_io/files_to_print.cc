@@ -1,0 +1,110 @@
+#include "device_io/files_to_print.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "device_io/socket_address.h"
+
+namespace device_io {
+namespace {
+
+// One buffer for every file: far more than a channel's block, so that a
+// document goes out at the speed the devices allow.
+constexpr std::size_t kCopyBufferSize = 128 * 1024;
+char copy_buffer[kCopyBufferSize];
+
+FileIdentity IdentityFrom(int result, const struct stat& info) {
+  FileIdentity identity;
+  if (result != 0) return identity;
+  identity.known = true;
+  identity.device = info.st_dev;
+  identity.inode = info.st_ino;
+  return identity;
+}
+
+// Reads once, waiting for a standard input that is set not to block: its
+// file description is shared with the shell, so it stays as it is.
+ssize_t ReadSome(int fd, char* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t got = read(fd, buffer, size);
+    if (got >= 0) return got;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+    pollfd readable{fd, POLLIN, 0};
+    if (poll(&readable, 1, -1) < 0 && errno != EINTR) return -1;
+  }
+}
+
+}  // namespace
+
+FileIdentity IdentityOf(int fd) {
+  struct stat info {};
+  return IdentityFrom(fstatat(fd, "", &info, AT_EMPTY_PATH), info);
+}
+
+FileIdentity IdentityOf(const char* path) {
+  struct stat info {};
+  return IdentityFrom(fstatat(AT_FDCWD, path, &info, 0), info);
+}
+
+FileIdentity IdentityOfTarget(const char* target) {
+  std::string_view text = target;
+  if (text.empty() || text.starts_with('|') || IsSocketName(text)) return {};
+  return IdentityOf(target);
+}
+
+FilesToPrint::~FilesToPrint() {
+  for (std::size_t i = 0; i < count_; ++i) {
+    if (files_[i].fd > STDERR_FILENO) close(files_[i].fd);
+  }
+}
+
+std::string_view FilesToPrint::shown_name(std::size_t index) const {
+  std::string_view name = files_[index].name;
+  return name == kStandardInputName ? "standard input" : name;
+}
+
+bool FilesToPrint::Add(const char* name, const FileIdentity& printer,
+                       Reason* why) {
+  if (count_ == files_.size()) {
+    SetErrno(why, EMFILE);
+    return false;
+  }
+  bool standard_input = std::string_view(name) == kStandardInputName;
+  int fd = standard_input ? STDIN_FILENO
+                          : open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  struct stat info {};
+  if (fd < 0 || fstatat(fd, "", &info, AT_EMPTY_PATH) != 0) {
+    SetErrno(why, errno);
+  } else if (S_ISDIR(info.st_mode)) {
+    SetErrno(why, EISDIR);
+  } else if (IdentityFrom(0, info) == printer && !S_ISCHR(info.st_mode)) {
+    // A device (/dev/null, a terminal) can be read and written at once;
+    // a file would be read while it is emptied or grows.
+    SetText(why, "input file is the printer's output");
+  } else {
+    files_[count_++] = {name, fd};
+    return true;
+  }
+  if (fd > STDERR_FILENO) close(fd);
+  return false;
+}
+
+FilesToPrint::Outcome FilesToPrint::Send(std::size_t index, Device& device,
+                                         Reason* why) {
+  for (;;) {
+    ssize_t got = ReadSome(files_[index].fd, copy_buffer, kCopyBufferSize);
+    if (got < 0) {
+      SetErrno(why, errno);
+      return Outcome::kReadFailed;
+    }
+    if (got == 0) return Outcome::kSent;
+    if (!device.Write(copy_buffer, static_cast<std::size_t>(got), why))
+      return Outcome::kWriteFailed;
+  }
+}
+
+}  // namespace device_io

@@ -1,0 +1,73 @@
+// Files sent to a printer as they are, after settings or codes, in the
+// same job: each opened and checked before the printer is opened, then
+// sent whole through one buffer.
+#ifndef DEVICE_IO_FILES_TO_PRINT_H_
+#define DEVICE_IO_FILES_TO_PRINT_H_
+
+#include <sys/types.h>
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "device_io/device.h"
+#include "device_io/reason.h"
+
+namespace device_io {
+
+// What names the standard input among the files.
+inline constexpr std::string_view kStandardInputName = "-";
+
+// A file as the system knows it, to tell a file to print that is the
+// printer's own.
+struct FileIdentity {
+  bool known = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+
+  bool operator==(const FileIdentity& other) const {
+    return known && other.known && device == other.device &&
+           inode == other.inode;
+  }
+};
+
+// The file descriptor fd is, or the file at path.
+FileIdentity IdentityOf(int fd);
+FileIdentity IdentityOf(const char* path);
+// The file an output name or a binding's target will write, when it is
+// one there is already: not a command nor a network printer.
+FileIdentity IdentityOfTarget(const char* target);
+
+class FilesToPrint {
+ public:
+  static constexpr std::size_t kCapacity = 128;
+
+  FilesToPrint() = default;
+  FilesToPrint(const FilesToPrint&) = delete;
+  FilesToPrint& operator=(const FilesToPrint&) = delete;
+  ~FilesToPrint();
+
+  // Opens name ("-": the standard input) and checks it: one that cannot
+  // be read, a directory, or the printer's own file (printer) is refused.
+  // False, and why.
+  bool Add(const char* name, const FileIdentity& printer, Reason* why);
+  std::size_t size() const { return count_; }
+  // The name as messages give it: "standard input" for "-".
+  std::string_view shown_name(std::size_t index) const;
+
+  enum class Outcome { kSent, kReadFailed, kWriteFailed };
+  // Sends file index whole to device; why says what failed.
+  Outcome Send(std::size_t index, Device& device, Reason* why);
+
+ private:
+  struct File {
+    const char* name;
+    int fd;
+  };
+  std::array<File, kCapacity> files_;
+  std::size_t count_ = 0;
+};
+
+}  // namespace device_io
+
+#endif  // DEVICE_IO_FILES_TO_PRINT_H_
