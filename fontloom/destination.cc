@@ -17,6 +17,11 @@ bool Destination::send_bytes(std::string_view bytes) {
                     static_cast<std::uint16_t>(bytes.size()));
 }
 
+bool Destination::print_file(std::size_t index) {
+  if (out_handle_ <= 0) return false;
+  return platform_.print_file(out_handle_, index);
+}
+
 void Destination::close_destination() {
   if (out_handle_ > 0) platform_.close_handle(out_handle_);
   out_handle_ = 0;

@@ -3,6 +3,7 @@
 #ifndef FONTLOOM_DESTINATION_H_
 #define FONTLOOM_DESTINATION_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -25,6 +26,8 @@ class Destination {
   // True when every byte went out.
   bool send_bytes(const std::uint8_t* bytes, std::uint16_t count);
   bool send_bytes(std::string_view bytes);
+  // Sends the file to print readied as index, whole.
+  bool print_file(std::size_t index);
   // Before a switch, and at the end of the run, so that a command is
   // waited for and nothing sent is lost.
   void close_destination();

@@ -63,11 +63,16 @@ void show_banner(Console& console) {
   console.show_screen(Text::kBanner, Text::kTopPrompt);
 }
 
-void run_fontloom(Platform& platform) {
+void run_fontloom(Platform& platform, std::string_view start,
+                  bool start_must_open) {
   Console console(platform);
   Destination destination(platform);
   console.announce_waits();
-  destination.open_destination(kDefaultDestination);
+  if (destination.open_destination(start) <= 0 && start_must_open) return;
+  if (!platform.begin_screen()) {
+    destination.close_destination();
+    return;
+  }
   show_banner(console);
   top_loop(console, destination);
   // The terminal first: a command may take a while to end, and whatever

@@ -25,8 +25,8 @@ Session run_session(std::string keys) {
 
 TEST(MainProgramTest, StartUpOpensPrnThenShowsTheBanner) {
   Session s = run_session("q");
-  EXPECT_EQ(s.transcript,
-            "<open PRN>" + kBannerScreen + kCls + kEndScreen + "<close PRN>");
+  EXPECT_EQ(s.transcript, "<open PRN>" + kBeginScreen + kBannerScreen + kCls +
+                              kEndScreen + "<close PRN>");
 }
 
 TEST(MainProgramTest, TopLoopKeys) {
@@ -47,8 +47,8 @@ TEST(MainProgramTest, TopLoopKeys) {
   for (const Case& c : cases) {
     std::string keys = c.keys[0] == '\0' ? std::string("\0Q", 2) : c.keys;
     Session s = run_session(keys);
-    EXPECT_EQ(s.transcript, "<open PRN>" + kBannerScreen + c.after_banner +
-                                kEndScreen + "<close PRN>")
+    EXPECT_EQ(s.transcript, "<open PRN>" + kBeginScreen + kBannerScreen +
+                                c.after_banner + kEndScreen + "<close PRN>")
         << c.keys;
   }
 }
@@ -64,21 +64,22 @@ TEST(MainProgramTest, MenuLoopRedrawsAfterEachKeyThatDoesNotEndIt) {
       "q"
       "q"
       "q");
-  EXPECT_EQ(s.transcript, "<open PRN>" + kBannerScreen + kMenuLoopScreen +
-                              kReject + kMenuLoopScreen + kReject +
+  EXPECT_EQ(s.transcript, "<open PRN>" + kBeginScreen + kBannerScreen +
                               kMenuLoopScreen + kReject + kMenuLoopScreen +
-                              kMenuAScreen + kMenuLoopScreen + kMenuBScreen +
-                              kMenuLoopScreen + kMenuPScreen + kMenuLoopScreen +
-                              kBannerScreen + kCls + kEndScreen +
-                              "<close PRN>");
+                              kReject + kMenuLoopScreen + kReject +
+                              kMenuLoopScreen + kMenuAScreen + kMenuLoopScreen +
+                              kMenuBScreen + kMenuLoopScreen + kMenuPScreen +
+                              kMenuLoopScreen + kBannerScreen + kCls +
+                              kEndScreen + "<close PRN>");
   EXPECT_EQ(s.platform.contents["PRN"], "");
 }
 
 TEST(MainProgramTest, TypedAheadKeysAreTakenInOrder) {
   Session s = run_session("MAQQQ");
-  EXPECT_EQ(s.transcript, "<open PRN>" + kBannerScreen + kMenuLoopScreen +
-                              kMenuAScreen + kMenuLoopScreen + kBannerScreen +
-                              kCls + kEndScreen + "<close PRN>");
+  EXPECT_EQ(s.transcript, "<open PRN>" + kBeginScreen + kBannerScreen +
+                              kMenuLoopScreen + kMenuAScreen + kMenuLoopScreen +
+                              kBannerScreen + kCls + kEndScreen +
+                              "<close PRN>");
 }
 
 TEST(MainProgramTest, WholeSessionThroughEveryMenu) {
@@ -103,10 +104,10 @@ TEST(MainProgramTest, WholeSessionThroughEveryMenu) {
       "q"
       "q");
   EXPECT_EQ(s.transcript,
-            "<open PRN>" + kBannerScreen + kTestTextSent + kMenuLoopScreen +
-                kMenuAScreen + "<sent 31>" + kAck + kMenuLoopScreen +
-                kMenuBScreen + "<sent 25>" + kAck + kMenuLoopScreen +
-                kMenuPScreen + kStatusRow +
+            "<open PRN>" + kBeginScreen + kBannerScreen + kTestTextSent +
+                kMenuLoopScreen + kMenuAScreen + "<sent 31>" + kAck +
+                kMenuLoopScreen + kMenuBScreen + "<sent 25>" + kAck +
+                kMenuLoopScreen + kMenuPScreen + kStatusRow +
                 "Enter a value for Page Length >66<sent 6>" + kAck +
                 kStatusRow + kStatusRow + "Margins Cleared\r\n" + kPause +
                 "<sent 2>" + kAck + kStatusRow + kStatusRow +
@@ -139,8 +140,8 @@ TEST(MainProgramTest, StartUpOpenThatFailedShowsAtTheFirstSend) {
   platform.refused.insert("PRN");
   run_fontloom(platform);
   EXPECT_EQ(platform.transcript,
-            "<open PRN failed>" + kBannerScreen + kSendError + kCls +
-                kEndScreen);  // no close
+            "<open PRN failed>" + kBeginScreen + kBannerScreen + kSendError +
+                kCls + kEndScreen);  // no close
 }
 
 TEST(MainProgramTest, EndOfInputEndsTheRunWritingNothingMore) {

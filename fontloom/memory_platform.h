@@ -27,7 +27,9 @@ class MemoryPlatform : public Platform {
   std::set<std::size_t> gaps;
   bool utf8 = false;
   int reads = 0;
-  std::string wait_notice;  // what the screen shows while a send waits
+  std::string wait_notice;         // what the screen shows while a send waits
+  bool screen_refused = false;     // raw mode cannot be had
+  std::vector<std::string> files;  // to print, by index
 
   explicit MemoryPlatform(std::string typed = "") : keys(std::move(typed)) {}
 
@@ -74,7 +76,18 @@ class MemoryPlatform : public Platform {
     open_[static_cast<std::size_t>(handle - 1)] = "(closed)";
   }
   void show_waits_with(std::string_view bytes) override { wait_notice = bytes; }
+  bool begin_screen() override {
+    transcript += "<begin screen>";
+    return !screen_refused;
+  }
   void end_screen() override { transcript += "<end screen>"; }
+  bool print_file(int handle, std::size_t index) override {
+    const std::string& key = name_of(handle);
+    transcript += "<print " + std::to_string(index) + ">";
+    if (failing.count(key) || index >= files.size()) return false;
+    contents[key] += files[index];
+    return true;
+  }
 
   // The transcript since the last call.
   std::string take_transcript() {

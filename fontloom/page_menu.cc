@@ -5,21 +5,6 @@
 namespace fontloom {
 namespace {
 
-// The bytes about to be sent: a template with a value of up to 200
-// characters in it, or a fixed sequence.
-struct ComposedSequence {
-  std::array<std::uint8_t, kMaxValueLength + 4 + 1> bytes{};
-  std::uint16_t count = 0;
-
-  void append(std::string_view text) {
-    for (char c : text) {
-      if (count + 1u < bytes.size())
-        bytes[count++] = static_cast<std::uint8_t>(c);
-    }
-    bytes[count] = 0;  // never sent
-  }
-};
-
 void send_composed(Console& console, Destination& destination,
                    const ComposedSequence& composed) {
   if (destination.send_bytes(composed.bytes.data(), composed.count))
@@ -34,33 +19,49 @@ std::string_view part(std::string_view text, std::size_t from,
   return {text.data() + from, count};
 }
 
-const PageItem* find_item(int key) {
+}  // namespace
+
+void ComposedSequence::append(std::string_view text) {
+  for (char c : text) {
+    if (count + 1u < bytes.size())
+      bytes[count++] = static_cast<std::uint8_t>(c);
+  }
+  bytes[count] = 0;  // never sent
+}
+
+void compose(std::string_view sequence, std::string_view value,
+             ComposedSequence& composed) {
+  composed.count = 0;
+  std::size_t placeholder = sequence.find("%s");
+  if (placeholder == std::string_view::npos) {
+    composed.append(sequence);
+    return;
+  }
+  if (value.size() > kMaxValueLength) value = part(value, 0, kMaxValueLength);
+  composed.append(part(sequence, 0, placeholder));
+  composed.append(value);
+  composed.append(
+      part(sequence, placeholder + 2, sequence.size() - placeholder - 2));
+}
+
+const PageItem* find_page_item(int key) {
   for (const PageItem& item : kPageItems) {
     if (item.key == key) return &item;
   }
   return nullptr;
 }
 
-}  // namespace
-
 void PageMenu::send_value(std::string_view value_template) {
   if (!console_.read_line(line_)) return;
-  std::string_view value = line_.view();
-  if (value.size() > kMaxValueLength) value = part(value, 0, kMaxValueLength);
-
+  if (line_.length == 0) return;
   ComposedSequence composed;
-  std::size_t placeholder = value_template.find("%s");
-  composed.append(part(value_template, 0, placeholder));
-  composed.append(value);
-  composed.append(part(value_template, placeholder + 2,
-                       value_template.size() - placeholder - 2));
-  if (value.empty()) return;
+  compose(value_template, line_.view(), composed);
   send_composed(console_, destination_, composed);
 }
 
 void PageMenu::send_fixed(std::string_view sequence) {
   ComposedSequence composed;
-  composed.append(sequence);
+  compose(sequence, {}, composed);
   console_.pause();
   send_composed(console_, destination_, composed);
 }
@@ -83,7 +84,7 @@ void PageMenu::page_parameter_menu() {
     int key = console_.read_key();
     if (key == kEndOfInput || key == 'Q') return;
     console_.clear_status_row();
-    const PageItem* item = find_item(key);
+    const PageItem* item = find_page_item(key);
     if (item == nullptr) {
       console_.reject();
     } else {

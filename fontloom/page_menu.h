@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "console.h"
@@ -54,6 +55,26 @@ inline constexpr std::array<PageItem, 21> kPageItems{{
 
 // At most this much of a typed value goes into a template.
 constexpr std::size_t kMaxValueLength = 200;
+
+// The bytes about to be sent: a template with a value of up to 200
+// characters in it, or a fixed sequence.
+struct ComposedSequence {
+  std::array<std::uint8_t, kMaxValueLength + 4 + 1> bytes{};
+  std::uint16_t count = 0;
+
+  void append(std::string_view text);
+  std::string_view view() const {
+    return {reinterpret_cast<const char*>(bytes.data()), count};
+  }
+};
+
+// The template with (at most the first 200 characters of) value in place
+// of its "%s"; a fixed sequence, which has none, as it is.
+void compose(std::string_view sequence, std::string_view value,
+             ComposedSequence& composed);
+
+// The item of menu P that key chooses, or null.
+const PageItem* find_page_item(int key);
 
 class PageMenu {
  public:

@@ -36,11 +36,17 @@ class Platform {
   virtual bool write_bytes(int handle, const std::uint8_t* bytes,
                            std::size_t count) = 0;
   virtual void close_handle(int handle) = 0;
+  // Sends the file to print readied as index, whole, to handle; true when
+  // every byte went out.
+  virtual bool print_file(int handle, std::size_t index) = 0;
 
   // What the screen shows while a destination keeps the program waiting
   // (a printer that takes no byte, a command that does not end): the
   // status row's clearing and its text, in bytes.
   virtual void show_waits_with(std::string_view bytes) = 0;
+  // The screen is about to be drawn: raw mode for the keys. False when the
+  // terminal cannot give it; the run is then to end.
+  virtual bool begin_screen() = 0;
   // The screen is done with: the terminal is the user's again, and a wait
   // from here on (for a command, as the destination is closed at the end)
   // is said on the standard error.

@@ -27,7 +27,13 @@ int DestinationSlots::open(std::string_view name) {
   if (slot == nullptr) return -EMFILE;
   device_io::Reason why;
   bool opened;
-  if (const device_io::DeviceDefault* device = device_io::FindDevice(name)) {
+  if (standard_output_allowed_ && name == device_io::kStandardOutputName) {
+    slot->name.Assign("standard output");
+    slot->target = {};
+    opened = device_io::OpenOutputName(device_io::kStandardOutputName.data(),
+                                       slot->device, &why);
+  } else if (const device_io::DeviceDefault* device =
+                 device_io::FindDevice(name)) {
     device_io::Binding binding = device_io::BindingOf(*device);
     slot->name.Assign(device->name);
     slot->target = binding.target;
@@ -57,6 +63,27 @@ bool DestinationSlots::write(int handle, const std::uint8_t* bytes,
   device_io::Reason why;
   if (slot->device.Write(bytes, count, &why)) return true;
   keep_failure(*slot, why);
+  return false;
+}
+
+bool DestinationSlots::print_file(int handle, device_io::FilesToPrint& files,
+                                  std::size_t index) {
+  Slot* slot = find(handle);
+  if (slot == nullptr) return false;
+  device_io::Reason why;
+  switch (files.Send(index, slot->device, &why)) {
+    case device_io::FilesToPrint::Outcome::kSent:
+      return true;
+    case device_io::FilesToPrint::Outcome::kReadFailed: {
+      device_io::DiagnosticLine line("fontloom");
+      failures_.keep(
+          line.Field(files.shown_name(index)).Field(why.view()).Finish());
+      return false;
+    }
+    case device_io::FilesToPrint::Outcome::kWriteFailed:
+      keep_failure(*slot, why);
+      return false;
+  }
   return false;
 }
 

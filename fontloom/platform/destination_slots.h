@@ -13,6 +13,7 @@
 
 #include "device_io/bounded_text.h"
 #include "device_io/device.h"
+#include "device_io/files_to_print.h"
 #include "platform/failure_log.h"
 
 namespace fontloom {
@@ -25,8 +26,14 @@ class DestinationSlots {
   int open(std::string_view name);
   // True when every byte was handed on.
   bool write(int handle, const std::uint8_t* bytes, std::size_t count);
+  // Sends file index of files whole to handle; true when every byte went
+  // out.
+  bool print_file(int handle, device_io::FilesToPrint& files,
+                  std::size_t index);
   // Hands the rest on and closes; a command is waited for.
   void close(int handle);
+  // "-" names the standard output from here on.
+  void allow_standard_output() { standard_output_allowed_ = true; }
   // The descriptor of the destination that is open, or -1.
   int open_descriptor() const;
 
@@ -41,6 +48,7 @@ class DestinationSlots {
   void keep_failure(const Slot& slot, const device_io::Reason& why);
 
   FailureLog& failures_;
+  bool standard_output_allowed_ = false;
   // One is open at a time; a switch closes the old one before it opens
   // the new.
   std::array<Slot, 2> slots_;

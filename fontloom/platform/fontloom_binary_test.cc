@@ -448,7 +448,8 @@ TEST_F(FontloomBinaryTest, PauseIsAboutHalfASecondAndWritesNothing) {
 TEST_F(FontloomBinaryTest, ArgumentsAreIgnored) {
   Piped plain = run_piped("tq", with_printer());
   std::string printed = read_file(printer_);
-  Piped with_args = run_piped("tq", with_printer(), {"x", "-v", "--helpme"});
+  Piped with_args = run_piped("tq", with_printer(),
+                              {"x", "word", "--", "-v", "--helpme", "-s"});
   EXPECT_EQ(with_args.status, 0);
   EXPECT_EQ(with_args.screen, plain.screen);
   EXPECT_EQ(read_file(printer_), printed + printed);

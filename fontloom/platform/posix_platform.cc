@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <time.h>
 
+#include "device_io/binding.h"
 #include "device_io/diagnostic.h"
 #include "device_io/wait_notice.h"
 #include "platform/terminal.h"
@@ -23,11 +24,55 @@ long long now_milliseconds() {
 
 }  // namespace
 
-PosixPlatform::PosixPlatform()
-    : keys_from_terminal_(isatty(kKeys) == 1),
+PosixPlatform::PosixPlatform(Mode mode)
+    : mode_(mode),
+      keys_from_terminal_(isatty(kKeys) == 1),
       utf8_(environment_is_utf8()),
       replay_(utf8_) {
   report_on_ending_signal(&failures_);
+  if (mode_ == Mode::kBatch) {
+    screen_ended_ = true;
+    device_io::SayWaitsOnStandardError("fontloom");
+  }
+}
+
+bool PosixPlatform::ready_files(std::string_view destination,
+                                std::span<const char* const> files) {
+  device_io::FileIdentity identity;
+  if (destination == device_io::kStandardOutputName) {
+    identity = device_io::IdentityOf(STDOUT_FILENO);
+  } else if (const device_io::DeviceDefault* device =
+                 device_io::FindDevice(destination)) {
+    identity =
+        device_io::IdentityOfTarget(device_io::BindingOf(*device).target);
+  } else {
+    identity = device_io::IdentityOfTarget(destination.data());
+  }
+  for (const char* name : files) {
+    device_io::Reason why;
+    if (files_.Add(name, identity, &why)) continue;
+    keep_failure(std::string_view(name) == device_io::kStandardInputName
+                     ? "standard input"
+                     : name,
+                 why);
+    return false;
+  }
+  return true;
+}
+
+bool PosixPlatform::print_file(int handle, std::size_t index) {
+  return destinations_.print_file(handle, files_, index);
+}
+
+bool PosixPlatform::begin_screen() {
+  device_io::Reason why;
+  if (enter_raw_mode(why)) return true;
+  device_io::DiagnosticLine line("fontloom");
+  failures_.keep(line.Field("standard input")
+                     .Field("cannot enter raw mode")
+                     .Field(why.view())
+                     .Finish());
+  return false;
 }
 
 void PosixPlatform::write_screen(std::string_view bytes) {
@@ -35,8 +80,8 @@ void PosixPlatform::write_screen(std::string_view bytes) {
   output_.write(bytes);
 }
 
-void PosixPlatform::redraw_if_resumed() {
-  if (!take_resumed()) return;
+void PosixPlatform::redraw_if_asked() {
+  if (!take_redraw()) return;
   // What waits to be written is in the replay as well.
   output_.discard();
   std::string_view screen = replay_.view();
@@ -46,7 +91,7 @@ void PosixPlatform::redraw_if_resumed() {
 bool PosixPlatform::wait_for_keys(int timeout_milliseconds) {
   long long deadline = now_milliseconds() + timeout_milliseconds;
   for (;;) {
-    redraw_if_resumed();
+    redraw_if_asked();
     int left = -1;
     if (timeout_milliseconds >= 0) {
       long long remaining = deadline - now_milliseconds();
@@ -65,7 +110,7 @@ bool PosixPlatform::wait_for_keys(int timeout_milliseconds) {
 int PosixPlatform::read_byte() {
   output_.flush();
   for (;;) {
-    redraw_if_resumed();
+    redraw_if_asked();
     unsigned char byte = 0;
     ssize_t got = read(kKeys, &byte, 1);
     if (got == 1) return byte;
@@ -98,7 +143,7 @@ int PosixPlatform::read_following_byte() {
 void PosixPlatform::pause() {
   output_.flush();
   timespec left{0, kPauseNanoseconds};
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) redraw_if_resumed();
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) redraw_if_asked();
 }
 
 int PosixPlatform::open_for_writing(std::string_view name) {
@@ -122,7 +167,7 @@ void PosixPlatform::close_handle(int handle) {
 }
 
 void PosixPlatform::show_waits_with(std::string_view bytes) {
-  device_io::SayWaitsOnScreen(output_.fd(), bytes);
+  if (mode_ == Mode::kScreen) device_io::SayWaitsOnScreen(output_.fd(), bytes);
 }
 
 void PosixPlatform::end_screen() {

@@ -9,6 +9,9 @@
 
 #include <unistd.h>
 
+#include <span>
+
+#include "device_io/files_to_print.h"
 #include "platform.h"
 #include "platform/destination_slots.h"
 #include "platform/failure_log.h"
@@ -23,7 +26,18 @@ class PosixPlatform final : public Platform {
   // terminal; longer, and the ESC was the Escape key (curses' ESCDELAY).
   static constexpr int kEscapeDelayMilliseconds = 50;
 
-  PosixPlatform();
+  // With the screen, or a run without it, whose waits are said on the
+  // standard error from the start.
+  enum class Mode { kScreen, kBatch };
+  explicit PosixPlatform(Mode mode);
+
+  // Opens and checks each file to print before any destination, against
+  // the destination named; says what is wrong with one on the standard
+  // error.
+  bool ready_files(std::string_view destination,
+                   std::span<const char* const> files);
+  // "-" names the standard output: a run without the screen.
+  void allow_standard_output() { destinations_.allow_standard_output(); }
 
   void write_screen(std::string_view bytes) override;
   int read_byte() override;
@@ -34,7 +48,9 @@ class PosixPlatform final : public Platform {
   bool write_bytes(int handle, const std::uint8_t* bytes,
                    std::size_t count) override;
   void close_handle(int handle) override;
+  bool print_file(int handle, std::size_t index) override;
   void show_waits_with(std::string_view bytes) override;
+  bool begin_screen() override;
   void end_screen() override;
 
   // The end of the run: the screen ended if it is not yet, and each
@@ -43,12 +59,13 @@ class PosixPlatform final : public Platform {
   int finish();
 
  private:
-  void redraw_if_resumed();
+  void redraw_if_asked();
   // Until the keys have a byte to read, or timeout_milliseconds (-1: no
   // limit) have gone by; false when the time ran out.
   bool wait_for_keys(int timeout_milliseconds);
   void keep_failure(std::string_view what, const device_io::Reason& why);
 
+  Mode mode_;
   bool keys_from_terminal_;
   bool utf8_;
   bool screen_ended_ = false;
@@ -56,6 +73,7 @@ class PosixPlatform final : public Platform {
   ScreenReplay replay_;
   FailureLog failures_;
   DestinationSlots destinations_{failures_};
+  device_io::FilesToPrint files_;
 };
 
 }  // namespace fontloom

@@ -27,7 +27,7 @@ termios original_settings;
 termios raw_settings;
 volatile sig_atomic_t raw_mode_in_use = 0;
 volatile sig_atomic_t destination_fd = -1;
-volatile sig_atomic_t resumed = 0;
+volatile sig_atomic_t redraw = 0;
 FailureLog* volatile failures_to_report = nullptr;
 
 // tcsetattr succeeds when any one of the changes took, so what matters is
@@ -100,7 +100,7 @@ void on_stop_signal(int signal_number) {
   raise(signal_number);  // stops here until SIGCONT
   install_handler(signal_number, on_stop_signal);
   if (raw_mode_in_use) apply_in_handler(raw_settings);
-  resumed = 1;
+  redraw = 1;
   errno = saved_errno;
 }
 
@@ -109,13 +109,22 @@ void on_stop_signal(int signal_number) {
 void on_continue(int) {
   int saved_errno = errno;
   if (raw_mode_in_use) apply_in_handler(raw_settings);
-  resumed = 1;
+  redraw = 1;
   errno = saved_errno;
 }
 
+// SIGWINCH: drawn again at the new size, whatever it is.
+void on_resize(int) { redraw = 1; }
+
 }  // namespace
 
+void handle_ending_signals() {
+  device_io::HandleEndingSignals(on_ending_signal);
+  device_io::HandleFaultSignals(on_fault_signal);
+}
+
 bool enter_raw_mode(device_io::Reason& why) {
+  handle_ending_signals();
   if (!isatty(kTerminal)) return true;
   if (tcgetattr(kTerminal, &original_settings) != 0) {
     why.SetErrno(errno);
@@ -128,10 +137,9 @@ bool enter_raw_mode(device_io::Reason& why) {
   raw_settings.c_cc[VMIN] = 1;  // a read returns with each byte
   raw_settings.c_cc[VTIME] = 0;
 
-  device_io::HandleEndingSignals(on_ending_signal);
-  device_io::HandleFaultSignals(on_fault_signal);
   install_handler(SIGTSTP, on_stop_signal);
   install_handler(SIGCONT, on_continue);
+  install_handler(SIGWINCH, on_resize);
   raw_mode_in_use = 1;
   if (apply(raw_settings)) return true;
   why.SetErrno(errno);
@@ -146,9 +154,9 @@ void report_on_ending_signal(FailureLog* failures) {
   failures_to_report = failures;
 }
 
-bool take_resumed() {
-  if (!resumed) return false;
-  resumed = 0;
+bool take_redraw() {
+  if (!redraw) return false;
+  redraw = 0;
   return true;
 }
 

@@ -8,18 +8,23 @@
 
 namespace fontloom {
 
+// The handlers of the signals that end the program: each closes the
+// destination, restores the terminal when it is raw, writes the failures
+// kept, and ends the program by the same signal.
+void handle_ending_signals();
 // Saves the settings of the terminal on standard input, installs the
-// handlers that restore them, and enters raw mode. True when standard
-// input is no terminal; false, and why, when raw mode could not be had
-// (the settings are then as they were).
+// handlers that restore them (and those of handle_ending_signals), and
+// enters raw mode. True when standard input is no terminal; false, and
+// why, when raw mode could not be had (the settings are then as they
+// were).
 bool enter_raw_mode(device_io::Reason& why);
 // Puts the saved settings back; writes nothing to the screen. False, and
 // why, when they could not be put back, but for a terminal that has hung
 // up, which has no settings left to restore.
 bool restore_terminal(device_io::Reason& why);
-// True once after the program was continued from a stop: raw mode is on
-// again, and the screen is to be drawn anew.
-bool take_resumed();
+// True once after the program was continued from a stop (raw mode is on
+// again) or its terminal was resized: the screen is to be drawn anew.
+bool take_redraw();
 // The destination's descriptor (or -1), closed by an ending signal before
 // the program ends, so that a command reading it sees the end of its input
 // and finishes printing by itself.
