@@ -1,0 +1,173 @@
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace fontloom {
+namespace {
+
+const std::string kUsage =
+    "usage: fontloom [-o DEST] [-s SETTING[,SETTING...]]... [-p FILE]...\n"
+    "       fontloom -h | -V\n";
+
+struct Parsed {
+  Request request = Request::kRun;
+  std::string output;              // "(none)" when none is named
+  std::vector<std::string> steps;  // each setting's name, or "file NAME"
+  std::string complaint;
+};
+
+Parsed parse(const std::vector<std::string>& arguments) {
+  std::vector<const char*> pointers;
+  for (const std::string& argument : arguments)
+    pointers.push_back(argument.c_str());
+  CommandLine line = parse_command_line(pointers);
+  Parsed parsed;
+  parsed.request = line.request;
+  parsed.output = line.output_named ? std::string(line.output) : "(none)";
+  for (const BatchStep& step : line.batch_steps()) {
+    parsed.steps.push_back(step.is_file
+                               ? "file " + std::string(line.files[step.file])
+                               : std::string(step.setting.setting->name));
+  }
+  if (line.request == Request::kRefused) {
+    parsed.complaint = "fontloom: ";
+    for (std::size_t i = 0; i < line.refusal.count; ++i) {
+      const RefusalPiece& piece = line.refusal.pieces[i];
+      parsed.complaint += piece.typed ? "'" + std::string(piece.text) + "'"
+                                      : std::string(piece.text);
+    }
+    parsed.complaint += "\n";
+    if (line.refusal.with_usage) {
+      write_usage([&](std::string_view text) { parsed.complaint += text; });
+    }
+  }
+  return parsed;
+}
+
+std::string shown(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& argument : arguments) text += " '" + argument + "'";
+  return text;
+}
+
+TEST(FontloomCommandLineTest, SettingsAndFilesInTheirOrder) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string output;
+    std::vector<std::string> steps;
+  } cases[] = {
+      {{}, "(none)", {}},
+      {{"x", "word"}, "(none)", {}},  // no option: nothing changes
+      {{"-s", "a:a"}, "(none)", {"a:a"}},
+      {{"-sa:a,copies=2"}, "(none)", {"a:a", "copies"}},
+      {{"--set=B:B", "--set", "reset"}, "(none)", {"b:b", "reset"}},
+      {{"-s", "a:a", "-p", "doc", "-s", "reset", "--print=-"},
+       "(none)",
+       {"a:a", "file doc", "reset", "file -"}},
+      {{"-o", "memo.pcl", "-s", "test-page"}, "memo.pcl", {"test-page"}},
+      {{"-omemo.pcl"}, "memo.pcl", {}},
+      {{"--output=-", "-s", "wrap=off"}, "-", {"wrap"}},
+      {{"--output", "socket://p", "-o", "prn"}, "prn", {}},
+      // Words anywhere change nothing; after --, nothing does.
+      {{"word", "-s", "reset", "other"}, "(none)", {"reset"}},
+      {{"-s", "reset", "--", "-s", "a:a", "--bogus", "-"}, "(none)", {"reset"}},
+  };
+  for (const Case& c : cases) {
+    Parsed parsed = parse(c.arguments);
+    EXPECT_EQ(parsed.request, Request::kRun) << shown(c.arguments);
+    EXPECT_EQ(parsed.complaint, "") << shown(c.arguments);
+    EXPECT_EQ(parsed.output, c.output) << shown(c.arguments);
+    EXPECT_EQ(parsed.steps, c.steps) << shown(c.arguments);
+  }
+}
+
+TEST(FontloomCommandLineTest, HelpAndVersionWhereTheyAreMet) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Request request;
+  } cases[] = {
+      {{"-h"}, Request::kHelp},
+      {{"--help"}, Request::kHelp},
+      {{"-V"}, Request::kVersion},
+      {{"--version", "-h"}, Request::kVersion},
+      {{"word", "-h", "--bogus"}, Request::kHelp},
+      {{"--bogus", "-h"}, Request::kRefused},
+      {{"-s", "bogus", "-V"}, Request::kRefused},
+      {{"--", "-h"}, Request::kRun},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(parse(c.arguments).request, c.request) << shown(c.arguments);
+}
+
+TEST(FontloomCommandLineTest, RefusalsNameWhatIsWrong) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string complaint;
+  } cases[] = {
+      {{"-x"}, "fontloom: unknown option '-x'\n" + kUsage},
+      {{"-"}, "fontloom: unknown option '-'\n" + kUsage},
+      {{"--bogus"}, "fontloom: unknown option '--bogus'\n" + kUsage},
+      {{"--set"}, "fontloom: option '--set' needs a setting\n" + kUsage},
+      {{"-s"}, "fontloom: option '-s' needs a setting\n" + kUsage},
+      {{"-o"}, "fontloom: option '-o' needs a destination\n" + kUsage},
+      {{"-p"}, "fontloom: option '-p' needs a file\n" + kUsage},
+      {{"--help=x"}, "fontloom: unknown option '--help=x'\n" + kUsage},
+      {{"-Vx"}, "fontloom: unknown option '-V'\n" + kUsage},
+      {{"-s", "copies"}, "fontloom: setting 'copies' needs a value\n"},
+      {{"-s", "copies="}, "fontloom: setting 'copies' needs a value\n"},
+      {{"-s", "Copies=x2"}, "fontloom: setting 'Copies': no number: 'x2'\n"},
+      {{"-s", "wrap=yes"}, "fontloom: setting 'wrap': on or off, not 'yes'\n"},
+      {{"-s", "reset=1"}, "fontloom: setting 'reset' takes no value: '1'\n"},
+      {{"-s", "a:a,bogus,b:b"}, "fontloom: unknown setting 'bogus'\n"},
+      {{"-s", ""}, "fontloom: unknown setting ''\n"},
+      {{"-s", "a:a,"}, "fontloom: unknown setting ''\n"},
+      {{"-s", ",a:a"}, "fontloom: unknown setting ''\n"},
+      {{"-s", "copies=" + std::string(201, '1')},
+       "fontloom: setting 'copies': a value of at most 200 characters\n"},
+      {{"-p", ""}, "fontloom: file to print '': no name given\n"},
+      {{"-p", "-", "-p", "-"},
+       "fontloom: file to print '-': standard input is read once only\n"},
+  };
+  for (const Case& c : cases) {
+    Parsed parsed = parse(c.arguments);
+    EXPECT_EQ(parsed.request, Request::kRefused) << shown(c.arguments);
+    EXPECT_EQ(parsed.complaint, c.complaint) << shown(c.arguments);
+  }
+  std::vector<std::string> many;
+  for (std::size_t i = 0; i <= kMaxPrintFiles; ++i) {
+    many.push_back("-p");
+    many.push_back("f" + std::to_string(i));
+  }
+  EXPECT_EQ(parse(many).complaint, "fontloom: more than 128 files to print\n");
+  std::string list = "reset";
+  for (std::size_t i = 1; i <= kMaxSteps; ++i) list += ",reset";
+  EXPECT_EQ(parse({"-s", list}).complaint,
+            "fontloom: more than 256 settings and files\n");
+}
+
+TEST(FontloomCommandLineTest, HelpShowsEverySettingWithItsKeyAndBytes) {
+  std::string help;
+  write_help([&](std::string_view text) { help += text; });
+  EXPECT_EQ(help.rfind(kUsage, 0), 0u) << help;
+  EXPECT_TRUE(help.ends_with("See fontloom(1).\n")) << help;
+  std::size_t start = 0;
+  for (std::size_t end; (end = help.find('\n', start)) != std::string::npos;
+       start = end + 1)
+    EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+  for (const std::string line :
+       {"  a:a                      A A  ESC &l0O ESC (8U ESC (s0p10h12v0s1b3T",
+        "  page-length=#            P A  ESC &l#P",
+        "  wrap=on|off              P N  ESC &s0C | O: ESC &s1C",
+        "  reset                    P S  ESC E",
+        "  test-page                T    the test text, 391 bytes",
+        "  -s, --set=SETTING[,...] send each SETTING as its menu item does"})
+    EXPECT_NE(help.find("\n" + line + "\n"), std::string::npos) << line;
+  EXPECT_NE(help.find("transparent=N makes the printer take the N bytes"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace fontloom
