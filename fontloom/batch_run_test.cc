@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "command_line.h"
-#include "memory_platform.h"
-#include "test_support.h"
+#include "testing/memory_platform.h"
+#include "testing/test_support.h"
 
 namespace fontloom {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "main_program.h"
-#include "memory_platform.h"
-#include "menu_model.h"
+#include "testing/memory_platform.h"
+#include "testing/menu_model.h"
 
 namespace fontloom {
 namespace {

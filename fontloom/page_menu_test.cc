@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "memory_platform.h"
-#include "test_support.h"
+#include "testing/memory_platform.h"
+#include "testing/test_support.h"
 
 namespace fontloom {
 namespace {

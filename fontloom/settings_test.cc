@@ -9,7 +9,7 @@
 
 #include "batch_run.h"
 #include "main_program.h"
-#include "memory_platform.h"
+#include "testing/memory_platform.h"
 
 namespace fontloom {
 namespace {

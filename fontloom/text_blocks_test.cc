@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "test_support.h"
+#include "testing/test_support.h"
 
 namespace fontloom {
 namespace {

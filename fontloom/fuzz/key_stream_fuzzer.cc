@@ -7,8 +7,8 @@
 #include <string>
 
 #include "main_program.h"
-#include "memory_platform.h"
-#include "menu_model.h"
+#include "testing/memory_platform.h"
+#include "testing/menu_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {

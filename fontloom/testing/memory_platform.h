@@ -1,8 +1,8 @@
 // An in-memory Platform for tests. Keys come from a string; the screen,
 // every pause and every open, send and close go into one transcript in the
 // order they happened, and each destination keeps the bytes sent to it.
-#ifndef FONTLOOM_MEMORY_PLATFORM_H_
-#define FONTLOOM_MEMORY_PLATFORM_H_
+#ifndef FONTLOOM_TESTING_MEMORY_PLATFORM_H_
+#define FONTLOOM_TESTING_MEMORY_PLATFORM_H_
 
 #include <map>
 #include <set>
@@ -105,4 +105,4 @@ class MemoryPlatform : public Platform {
 
 }  // namespace fontloom
 
-#endif  // FONTLOOM_MEMORY_PLATFORM_H_
+#endif  // FONTLOOM_TESTING_MEMORY_PLATFORM_H_

@@ -2,14 +2,14 @@
 // pieces the console writes, and a fixture of the core over the in-memory
 // platform. The blocks themselves are checked byte for byte in
 // text_blocks_test.cc.
-#ifndef FONTLOOM_TEST_SUPPORT_H_
-#define FONTLOOM_TEST_SUPPORT_H_
+#ifndef FONTLOOM_TESTING_TEST_SUPPORT_H_
+#define FONTLOOM_TESTING_TEST_SUPPORT_H_
 
 #include <string>
 
 #include "console.h"
 #include "destination.h"
-#include "memory_platform.h"
+#include "testing/memory_platform.h"
 #include "text_blocks.h"
 
 namespace fontloom::test {
@@ -81,4 +81,4 @@ struct Fixture {
 
 }  // namespace fontloom::test
 
-#endif  // FONTLOOM_TEST_SUPPORT_H_
+#endif  // FONTLOOM_TESTING_TEST_SUPPORT_H_

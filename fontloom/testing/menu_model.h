@@ -2,8 +2,8 @@
 // key stream. It knows the menus, the line editing and the bytes of every
 // selection on its own, written out here, not taken from the program's
 // tables, so that the two can be checked against each other.
-#ifndef FONTLOOM_MENU_MODEL_H_
-#define FONTLOOM_MENU_MODEL_H_
+#ifndef FONTLOOM_TESTING_MENU_MODEL_H_
+#define FONTLOOM_TESTING_MENU_MODEL_H_
 
 #include <map>
 #include <set>
@@ -239,4 +239,4 @@ class MenuModel {
 
 }  // namespace fontloom::test
 
-#endif  // FONTLOOM_MENU_MODEL_H_
+#endif  // FONTLOOM_TESTING_MENU_MODEL_H_
