@@ -16,6 +16,7 @@ doc=share/doc/$package_name
 
 expected="bin/fontloom
 bin/velmark
+share/bash-completion/completions/fontloom
 share/bash-completion/completions/velmark
 $doc/changelog.gz
 $doc/copyright
