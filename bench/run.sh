@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Counts the instructions of the programs' main jobs against /bin/true with
-# callgrind, and their heap allocations with memcheck. Exits non-zero when a
-# figure is over its bound. Not a timed test: instruction counts repeat.
+# callgrind, and their heap allocations with memcheck; and times the
+# sending of a large document (-p) against cat, the best of several runs of
+# each. Exits non-zero when a figure is over its bound. Not a timed test:
+# instruction counts repeat, and the times are the best of several.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${BUILD_DIR:-$root/build}"
@@ -25,7 +27,7 @@ failed=0
 check() {  # name bound-ratio count baseline allocations
   local ratio
   ratio=$(awk -v a="$3" -v b="$4" 'BEGIN { printf "%.3f", a / b }')
-  printf '%-34s %9d instructions  %s x /bin/true (bound %s)  %s heap allocations\n' \
+  printf '%-40s %9d instructions  %s x /bin/true (bound %s)  %s heap allocations\n' \
     "$1" "$3" "$ratio" "$2" "$5"
   if ! awk -v r="$ratio" -v m="$2" 'BEGIN { exit !(r <= m) }' || [ "$5" != 0 ]; then
     echo "  over its bound"
@@ -37,7 +39,7 @@ check() {  # name bound-ratio count baseline allocations
 # with the number of variables.
 export DEVICE_CON="$work/console" DEVICE_LPT1="$work/printer"
 baseline=$(instructions /bin/true)
-printf '%-34s %9d instructions\n' "/bin/true" "$baseline"
+printf '%-40s %9d instructions\n' "/bin/true" "$baseline"
 check "velmark elite 8lpi" 1.2 \
   "$(instructions "$build/bin/velmark" elite 8lpi)" "$baseline" \
   "$(allocations "$build/bin/velmark" elite 8lpi)"
@@ -46,5 +48,51 @@ check "velmark elite 8lpi" 1.2 \
 check "printf 'xq' | fontloom" 1.5 \
   "$(printf 'xq' | instructions "$build/bin/fontloom")" "$baseline" \
   "$(printf 'xq' | allocations "$build/bin/fontloom")"
+
+settings=(-o "$work/memo.pcl" -s a:a,copies=2,reset)
+check "fontloom -o FILE -s a:a,copies=2,reset" 1.5 \
+  "$(instructions "$build/bin/fontloom" "${settings[@]}")" "$baseline" \
+  "$(allocations "$build/bin/fontloom" "${settings[@]}")"
+
+# A document of 200 MiB, sent after the codes, against cat: the best of
+# five runs of each, in seconds.
+big="$work/big"
+head -c $((200 * 1024 * 1024)) /dev/urandom >"$big"
+best() {  # command... -> the shortest of five runs, in seconds
+  local run start end shortest=
+  for run in 1 2 3 4 5; do
+    # Each run writes a file of its own: emptying the last one's 200 MiB
+    # would cost more than the copy.
+    rm -f "$work/copy"
+    start=$(date +%s.%N)
+    "$@"
+    end=$(date +%s.%N)
+    shortest=$(awk -v s="$start" -v e="$end" -v b="$shortest" \
+      'BEGIN { t = e - s; if (b == "" || t < b) b = t; printf "%.4f", b }')
+  done
+  echo "$shortest"
+}
+by_cat() { cat "$big" >"$work/copy"; }
+by_velmark() { "$build/bin/velmark" -q -o "$work/copy" -p "$big" elite; }
+by_fontloom() { "$build/bin/fontloom" -o "$work/copy" -p "$big"; }
+cat_seconds=$(best by_cat)
+printf '%-40s %9s s\n' "cat BIG > FILE (200 MiB)" "$cat_seconds"
+for job in velmark fontloom; do
+  seconds=$(best "by_$job")
+  ratio=$(awk -v a="$seconds" -v b="$cat_seconds" 'BEGIN { printf "%.2f", a / b }')
+  printf '%-40s %9s s  %s x cat (bound 1.5)\n' "$job ... -o FILE -p BIG" \
+    "$seconds" "$ratio"
+  # velmark's codes come first: 71 bytes, CAN, the tab set-up and FS.
+  skip=0
+  [ "$job" = velmark ] && skip=71
+  if ! tail -c +$((skip + 1)) "$work/copy" | cmp -s - "$big"; then
+    echo "  the copy is not the document"
+    failed=1
+  fi
+  if ! awk -v r="$ratio" 'BEGIN { exit !(r <= 1.5) }'; then
+    echo "  over its bound"
+    failed=1
+  fi
+done
 
 exit "$failed"

@@ -154,6 +154,8 @@ Device& Device::operator=(Device&& other) noexcept {
   kind_ = other.kind_;
   fd_ = other.fd_;
   polled_ = other.polled_;
+  regular_file_ = other.regular_file_;
+  own_description_ = other.own_description_;
   command_ = other.command_;
   command_reader_ = other.command_reader_;
   command_watch_ = other.command_watch_;
@@ -183,6 +185,8 @@ void Device::Release() {
   command_ended_ = false;
   command_status_ = 0;
   polled_ = false;
+  regular_file_ = false;
+  own_description_ = false;
   gone_ = false;
   gone_reason_.Clear();
 }
@@ -225,6 +229,8 @@ bool Device::OpenPath(const char* path, PathMode mode, Reason* why) {
   kind_ = Kind::kPath;
   fd_ = fd;
   polled_ = polled;
+  regular_file_ = S_ISREG(info.st_mode);
+  own_description_ = true;
   return true;
 }
 
@@ -239,6 +245,9 @@ bool Device::OpenStandardStream(int stream, Reason* why) {
   // stay as they are.
   kind_ = Kind::kPath;
   fd_ = fd;
+  struct stat info {};
+  regular_file_ = fstatat(fd, "", &info, AT_EMPTY_PATH) == 0 &&
+                  S_ISREG(info.st_mode);
   return true;
 }
 
@@ -445,13 +454,12 @@ bool Device::WaitUntilWritable(std::size_t unsent, Reason* why) {
   return true;
 }
 
-bool Device::Write(const void* bytes, std::size_t count, Reason* why) {
+bool Device::Ready(std::size_t count, Reason* why) {
   if (!is_open()) {
     SetErrno(why, EBADF);
     return false;
   }
   if (gone_) return Fail(gone_reason_, why);
-  if (count == 0) return true;
   // A command that has ended takes nothing more, and a printer that has
   // hung up neither: better a failed send than bytes that go nowhere.
   if (CommandHasEnded() ||
@@ -460,6 +468,12 @@ bool Device::Write(const void* bytes, std::size_t count, Reason* why) {
     gone_ = true;
     return Fail(gone_reason_, why);
   }
+  return true;
+}
+
+bool Device::Write(const void* bytes, std::size_t count, Reason* why) {
+  if (count == 0) return is_open() || Ready(count, why);
+  if (!Ready(count, why)) return false;
   const char* next = static_cast<const char*>(bytes);
   while (count > 0) {
     ssize_t written = WriteOnce(next, count);
@@ -487,6 +501,91 @@ bool Device::Write(const void* bytes, std::size_t count, Reason* why) {
     return Fail(reason, why);
   }
   return true;
+}
+
+namespace {
+
+// The most one call of the system's copy is asked to move.
+constexpr std::size_t kCopyChunk = std::size_t{1} << 30;
+
+// What a copy call says when it cannot be used between these two ends.
+bool CannotCopyHere(int error) {
+  return error == EINVAL || error == ENOSYS || error == EXDEV ||
+         error == EOPNOTSUPP || error == EBADF || error == ESPIPE;
+}
+
+}  // namespace
+
+Device::Copied Device::CopyFrom(int in, Reason* why) {
+  struct stat info {};
+  if (fstatat(in, "", &info, AT_EMPTY_PATH) != 0 || !S_ISREG(info.st_mode))
+    return Copied::kNotHere;
+  if (!Ready(1, why)) return Copied::kFailed;
+  if (regular_file_) return CopyToFile(in, why);
+  if (polled_) return SendToStream(in, why);
+  return Copied::kNotHere;
+}
+
+Device::Copied Device::CopyToFile(int in, Reason* why) {
+  // copy_file_range will not write a file open to append. One opened here
+  // is written at its end all the same: every write so far left its
+  // position there.
+  int flags = fcntl(fd_, F_GETFL);
+  bool appending = flags >= 0 && (flags & O_APPEND) != 0;
+  if (flags < 0 || (appending && !own_description_)) return Copied::kNotHere;
+  if (appending && fcntl(fd_, F_SETFL, flags & ~O_APPEND) != 0)
+    return Copied::kNotHere;
+  bool any = false;
+  Copied copied = Copied::kAll;
+  WaitNotice notice = Notice(WaitKind::kData);
+  for (;;) {
+    // By syscall(2): one library call fewer to look up at every start.
+    notice.Arm();
+    long moved =
+        syscall(SYS_copy_file_range, in, nullptr, fd_, nullptr, kCopyChunk, 0);
+    int error = errno;
+    notice.Disarm();
+    if (moved > 0) {
+      any = true;
+      continue;
+    }
+    if (moved == 0) break;
+    if (error == EINTR) continue;
+    copied = !any && CannotCopyHere(error) ? Copied::kNotHere : Copied::kFailed;
+    if (copied == Copied::kFailed) SetErrno(why, error);
+    break;
+  }
+  if (appending) fcntl(fd_, F_SETFL, flags);
+  return copied;
+}
+
+Device::Copied Device::SendToStream(int in, Reason* why) {
+  bool any = false;
+  for (;;) {
+    long moved = syscall(SYS_sendfile, fd_, in, nullptr, kCopyChunk);
+    if (moved > 0) {
+      any = true;
+      continue;
+    }
+    if (moved == 0) return Copied::kAll;
+    int error = errno;
+    if (error == EINTR) continue;
+    if (error == EAGAIN || error == EWOULDBLOCK) {
+      if (!WaitUntilWritable(0, why)) return Copied::kFailed;
+      continue;
+    }
+    if (!any && CannotCopyHere(error)) return Copied::kNotHere;
+    Reason reason;
+    reason.SetErrno(error);
+    if (kind_ == Kind::kCommand && error == EPIPE && CommandHasEnded())
+      EndedReason(0, reason);
+    if (kind_ != Kind::kPath) {
+      gone_ = true;
+      gone_reason_ = reason;
+    }
+    Fail(reason, why);
+    return Copied::kFailed;
+  }
 }
 
 bool Device::WaitForCommand(Reason& reason) {

@@ -69,6 +69,13 @@ class Device {
   // that has ended, or a printer that has closed its side, fails the write
   // at once and for good: its reason stays the same.
   bool Write(const void* bytes, std::size_t count, Reason* why);
+  // Sends what is left of the regular file open on in through the
+  // system's own copy, where both ends allow it: to a regular file
+  // (copy_file_range), or to a pipe, a FIFO, a socket or a terminal
+  // (sendfile). kNotHere when they do not, before any byte went this way:
+  // the file is then for reads and writes.
+  enum class Copied { kAll, kNotHere, kFailed };
+  Copied CopyFrom(int in, Reason* why);
   // A command that has already ended, without waiting for it. The reason
   // is how it ended; Close reports the same.
   bool Ended(Reason* why);
@@ -82,6 +89,10 @@ class Device {
 
   WaitNotice Notice(WaitKind kind) const { return {name_, binding_, kind}; }
   bool Fail(const Reason& reason, Reason* why);
+  // False, and why, when a write now could not go anywhere.
+  bool Ready(std::size_t count, Reason* why);
+  Copied CopyToFile(int in, Reason* why);
+  Copied SendToStream(int in, Reason* why);
   bool CommandHasEnded();
   void EndedReason(std::size_t unsent, Reason& reason) const;
   std::size_t UnreadByCommand() const;
@@ -96,6 +107,9 @@ class Device {
   int fd_ = -1;
   // Its writes never block: a wait is poll's, which sees how long it lasts.
   bool polled_ = false;
+  bool regular_file_ = false;
+  // Opened here, not shared: its flags are ours to change for a while.
+  bool own_description_ = false;
   pid_t command_ = -1;
   int command_reader_ = -1;  // the read end of the command's pipe, kept
   int command_watch_ = -1;   // a pidfd of the command

@@ -95,6 +95,14 @@ bool FilesToPrint::Add(const char* name, const FileIdentity& printer,
 
 FilesToPrint::Outcome FilesToPrint::Send(std::size_t index, Device& device,
                                          Reason* why) {
+  switch (device.CopyFrom(files_[index].fd, why)) {
+    case Device::Copied::kAll:
+      return Outcome::kSent;
+    case Device::Copied::kFailed:
+      return Outcome::kWriteFailed;
+    case Device::Copied::kNotHere:
+      break;
+  }
   for (;;) {
     ssize_t got = ReadSome(files_[index].fd, copy_buffer, kCopyBufferSize);
     if (got < 0) {

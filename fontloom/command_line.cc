@@ -109,7 +109,7 @@ class Reader {
       if (!said_what_is_wrong(text, read_setting(text, chosen))) return false;
       BatchStep* step = next_step();
       if (step == nullptr) return false;
-      step->setting = chosen;
+      *step = BatchStep{false, chosen, 0};
       if (comma == std::string_view::npos) return true;
       list.remove_prefix(comma + 1);
     }
@@ -181,8 +181,7 @@ class Reader {
     }
     BatchStep* step = next_step();
     if (step == nullptr) return false;
-    step->is_file = true;
-    step->file = line_.file_count;
+    *step = BatchStep{true, ChosenSetting{nullptr, {}, true}, line_.file_count};
     line_.files[line_.file_count++] = file;
     return true;
   }

@@ -49,10 +49,12 @@ inline constexpr std::array<Option, 5> kOptions{{
 enum class Request : std::uint8_t { kRun, kHelp, kVersion, kRefused };
 
 // One step of a run without the screen, in the order of the command line.
+// Each is filled as it is taken, so none is set beforehand: a command
+// line's room for them all is left as it comes.
 struct BatchStep {
-  bool is_file = false;
+  bool is_file;
   ChosenSetting setting;
-  std::size_t file = 0;  // into files
+  std::size_t file;  // into files
 };
 
 // A refused command line, "fontloom: " and its pieces: texts of
@@ -77,9 +79,9 @@ struct CommandLine {
   Request request = Request::kRun;
   bool output_named = false;  // the last -o
   std::string_view output;
-  std::array<BatchStep, kMaxSteps> steps{};
+  std::array<BatchStep, kMaxSteps> steps;
   std::size_t step_count = 0;
-  std::array<const char*, kMaxPrintFiles> files{};
+  std::array<const char*, kMaxPrintFiles> files;
   std::size_t file_count = 0;
   Refusal refusal;
 

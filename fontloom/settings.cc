@@ -53,7 +53,7 @@ SettingFault read_setting(std::string_view text, ChosenSetting& chosen) {
   std::string_view name = setting_name(text);
   bool has_value = name.size() < text.size();
   std::string_view value = setting_value(text);
-  chosen = ChosenSetting{};
+  chosen = ChosenSetting{nullptr, {}, true};
   for (const Setting& setting : kSettings) {
     if (same_name(name, setting.name)) chosen.setting = &setting;
   }

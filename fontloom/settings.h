@@ -62,9 +62,9 @@ inline constexpr std::array<Setting, 28> kSettings{{
 
 // One setting as a command line names it.
 struct ChosenSetting {
-  const Setting* setting = nullptr;
+  const Setting* setting;
   std::string_view value;  // a value item's number
-  bool on = true;          // a switch's state
+  bool on;                 // a switch's state
 };
 
 // Why a setting cannot be: none of that name, a value missing or not the

@@ -25,8 +25,7 @@ std::string typed_in_the_menus(const std::string& keys) {
 std::string sent_by_the_setting(const std::string& text) {
   ChosenSetting chosen;
   EXPECT_EQ(read_setting(text, chosen), SettingFault::kNone) << text;
-  BatchStep step;
-  step.setting = chosen;
+  BatchStep step{false, chosen, 0};
   MemoryPlatform platform;
   run_batch(platform, "PRN", {&step, 1});
   return platform.contents["PRN"];
