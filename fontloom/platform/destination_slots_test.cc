@@ -1,0 +1,91 @@
+// Destinations by name, with the names their failures are given.
+#include "platform/destination_slots.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fontloom {
+namespace {
+
+class DestinationSlotsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/destination-slots-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    unsetenv("DEVICE_LPT2");
+  }
+  void TearDown() override {
+    unsetenv("DEVICE_LPT2");
+    std::string command = "rm -rf '" + dir_ + "'";
+    EXPECT_EQ(system(command.c_str()), 0);
+  }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string read(const std::string& name) const {
+    std::ifstream file(path(name), std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
+  std::string dir_;
+  FailureLog failures_;
+  DestinationSlots slots_{failures_};
+};
+
+TEST_F(DestinationSlotsTest, FileIsEmptiedThenWrittenAndClosed) {
+  std::string memo = path("memo.pcl");
+  { std::ofstream(memo) << "old"; }
+  int handle = slots_.open(memo);
+  ASSERT_GT(handle, 0);
+  EXPECT_EQ(slots_.open_descriptor(), handle);
+  const std::uint8_t bytes[] = {27, 'E'};
+  EXPECT_TRUE(slots_.write(handle, bytes, 2));
+  slots_.close(handle);
+  EXPECT_EQ(slots_.open_descriptor(), -1);
+  EXPECT_EQ(read("memo.pcl"),
+            "\x1b"
+            "E");
+  EXPECT_TRUE(failures_.empty());
+}
+
+TEST_F(DestinationSlotsTest, FailuresAreKeptWithTheDevicesNameAndBinding) {
+  std::string bound = path("no/such/folder");
+  setenv("DEVICE_LPT2", bound.c_str(), 1);
+  EXPECT_EQ(slots_.open("lpt2:"), -ENOENT);
+  std::string missing = path("missing/memo.pcl");
+  EXPECT_EQ(slots_.open(missing), -ENOENT);
+  // "-" is a file of that name here; only a run without the screen has
+  // it name the standard output.
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  int handle = slots_.open("-");
+  ASSERT_GT(handle, 0);
+  slots_.close(handle);
+  EXPECT_EQ(access(path("-").c_str(), F_OK), 0);
+  ASSERT_EQ(failures_.size(), 2u);
+  EXPECT_EQ(failures_.line(0),
+            "fontloom: LPT2: " + bound + ": No such file or directory\n");
+  EXPECT_EQ(failures_.line(1),
+            "fontloom: " + missing + ": No such file or directory\n");
+}
+
+TEST_F(DestinationSlotsTest, NameUpToThePathLimit) {
+  // As long as the system takes, and longer than the slot holds: each
+  // says so, and neither is cut to a name that would open.
+  std::string longest = "a" + std::string(PATH_MAX - 2, 'n');
+  EXPECT_EQ(slots_.open(longest), -ENAMETOOLONG);
+  EXPECT_EQ(slots_.open("b" + std::string(PATH_MAX + 10, 'n')), -ENAMETOOLONG);
+  ASSERT_EQ(failures_.size(), 2u);
+  EXPECT_TRUE(failures_.line(0).ends_with(": File name too long\n"));
+}
+
+}  // namespace
+}  // namespace fontloom
