@@ -5,39 +5,13 @@
 #include <array>
 
 #include "device_io/device.h"
+#include "device_io/utf8.h"
 
 namespace device_io {
 namespace {
 
 constexpr unsigned char Byte(std::string_view text, std::size_t at) {
   return static_cast<unsigned char>(text[at]);
-}
-
-// The length of the well-formed UTF-8 sequence at text[at], or 0.
-std::size_t SequenceLength(std::string_view text, std::size_t at) {
-  unsigned char lead = Byte(text, at);
-  std::size_t length;
-  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  if (Byte(text, at + 1) < low || Byte(text, at + 1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    unsigned char next = Byte(text, at + i);
-    if (next < 0x80 || next > 0xBF) return 0;
-  }
-  return length;
 }
 
 // One character of a text as the line shows it: its bytes as they are, or
@@ -53,7 +27,7 @@ struct Unit {
 Unit UnitAt(std::string_view text, std::size_t at) {
   unsigned char byte = Byte(text, at);
   if (byte < 0x80) return {1, byte < 0x20 || byte == 0x7F};
-  if (std::size_t length = SequenceLength(text, at)) {
+  if (std::size_t length = Utf8SequenceLength(text, at)) {
     // U+0080 to U+009F, the C1 controls, as UTF-8.
     bool c1 = byte == 0xC2 && Byte(text, at + 1) <= 0x9F;
     return {length, c1};
