@@ -284,9 +284,17 @@ char process_state(pid_t pid) {
 
 bool wait_for_process_state(pid_t pid, std::string_view letters,
                             double seconds) {
+  return eventually(
+      [&] {
+        return letters.find(process_state(pid)) != std::string_view::npos;
+      },
+      seconds);
+}
+
+bool eventually(const std::function<bool()>& condition, double seconds) {
   auto deadline = internal::deadline_after(seconds);
   for (;;) {
-    if (letters.find(process_state(pid)) != std::string_view::npos) return true;
+    if (condition()) return true;
     if (Clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

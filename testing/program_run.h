@@ -108,6 +108,10 @@ char process_state(pid_t pid);
 bool wait_for_process_state(pid_t pid, std::string_view letters,
                             double seconds = 30);
 
+// True once condition holds, tried again every few milliseconds; false
+// when it still does not at the deadline.
+bool eventually(const std::function<bool()>& condition, double seconds = 30);
+
 // The path of the fault injection library this build made.
 const char* fault_injection_library();
 
