@@ -57,9 +57,8 @@ ExecImage::ExecImage(const Program& program, const std::string& binary)
     if (!unset.contains(name) && !set.contains(name))
       environment_.push_back(text);
   }
-  for (const auto& [name, value] : set) {
-    if (!unset.contains(name)) environment_.push_back(name + "=" + value);
-  }
+  for (const auto& [name, value] : set)
+    environment_.push_back(name + "=" + value);
   for (std::string& argument : arguments_) argv_.push_back(argument.data());
   argv_.push_back(nullptr);
   for (std::string& entry : environment_) envp_.push_back(entry.data());

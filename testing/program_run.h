@@ -24,7 +24,7 @@ struct Program {
   std::string binary{};
   std::vector<std::string> arguments{};
   std::map<std::string, std::string> set{};  // variables set, or replaced
-  std::vector<std::string> unset{};          // variables removed
+  std::vector<std::string> unset{};  // variables removed, unless also set
   // FAULT_INJECT rules for the fault injection library, loaded with
   // LD_PRELOAD when not empty, e.g. "write:3:EINTR,close:1+:EIO" (the
   // third write fails with EINTR, every close from the first on with EIO;

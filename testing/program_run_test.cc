@@ -43,13 +43,16 @@ TEST(ProgramRunTest, EnvironmentIsOursWithTheChangesAsked) {
   setenv("PRINTER_TESTING_KEPT", "kept", 1);
   setenv("PRINTER_TESTING_REPLACED", "old", 1);
   setenv("PRINTER_TESTING_REMOVED", "old", 1);
+  setenv("PRINTER_TESTING_BOTH", "old", 1);
+  // Removed and set: a fixture's defaults removed, a test's value set.
   Program program{.binary = "/usr/bin/env",
                   .set = {{"PRINTER_TESTING_REPLACED", "new"},
-                          {"PRINTER_TESTING_ADDED", "a=b c"}},
-                  .unset = {"PRINTER_TESTING_REMOVED"}};
+                          {"PRINTER_TESTING_ADDED", "a=b c"},
+                          {"PRINTER_TESTING_BOTH", "set"}},
+                  .unset = {"PRINTER_TESTING_REMOVED", "PRINTER_TESTING_BOTH"}};
   RunResult result = run_program(program);
   for (const char* name : {"PRINTER_TESTING_KEPT", "PRINTER_TESTING_REPLACED",
-                           "PRINTER_TESTING_REMOVED"})
+                           "PRINTER_TESTING_REMOVED", "PRINTER_TESTING_BOTH"})
     unsetenv(name);
   EXPECT_EQ(result.status, 0);
   std::string out = "\n" + result.out;
@@ -58,6 +61,8 @@ TEST(ProgramRunTest, EnvironmentIsOursWithTheChangesAsked) {
   EXPECT_EQ(out.find("PRINTER_TESTING_REPLACED=old"), std::string::npos);
   EXPECT_NE(out.find("\nPRINTER_TESTING_ADDED=a=b c\n"), std::string::npos);
   EXPECT_EQ(out.find("PRINTER_TESTING_REMOVED"), std::string::npos);
+  EXPECT_NE(out.find("\nPRINTER_TESTING_BOTH=set\n"), std::string::npos);
+  EXPECT_EQ(out.find("PRINTER_TESTING_BOTH=old"), std::string::npos);
   EXPECT_EQ(out.find("FAULT_INJECT"), std::string::npos);
 }
 
