@@ -35,8 +35,11 @@ ExecImage::ExecImage(const Program& program, const std::string& binary)
                     program.arguments.end());
   std::map<std::string, std::string> set = program.set;
   std::set<std::string> unset(program.unset.begin(), program.unset.end());
-  if (!program.faults.empty()) {
+  // FAULT_INJECT given in set, even empty, is taken as it is: for the
+  // library's own tests of rules it must refuse.
+  if (!program.faults.empty() && !set.contains("FAULT_INJECT"))
     set["FAULT_INJECT"] = program.faults;
+  if (set.contains("FAULT_INJECT")) {
     set["FAULT_PROGRAM"] = program.fault_program.empty()
                                ? base_name(program.binary)
                                : program.fault_program;

@@ -14,8 +14,9 @@
 // folder) is FAULT_PROGRAM is affected, when it is set, and only the
 // process itself: what it forks, and the commands it starts, run as
 // usual. A close that fails has released the descriptor all the same, as
-// Linux does. Rules that cannot be read end the program at start-up with
-// status 125 and a line on its standard error.
+// Linux does, and a connect that fails with EINTR or EINPROGRESS has begun
+// the connection, as those errors say. Rules that cannot be read end the
+// program at start-up with status 125 and a line on its standard error.
 //
 // The wrappers may run in signal handlers and in forked children: they
 // count with atomics and call nothing but the C library's
@@ -376,9 +377,22 @@ int __openat_2(int folder, const char* path, int flags) {
   return next_open(folder, path, flags);
 }
 
+// A connect that fails with EINTR or EINPROGRESS has begun all the same:
+// those errors say the connection goes on without the caller.
 int connect(int fd, const struct sockaddr* address, socklen_t size) {
-  NEXT(kConnectEntry, connect, kConnect, next_connect);
-  return next_connect(fd, address, size);
+  int error = 0;
+  enum verdict verdict = judge(kConnect, &error);
+  void* found = next_definition(kConnectEntry);
+  __typeof__(&connect) next_connect;
+  if (found == NULL) {
+    errno = ENOSYS;
+    return -1;
+  }
+  memcpy(&next_connect, &found, sizeof next_connect);
+  if (verdict != kFail) return next_connect(fd, address, size);
+  if (error == EINTR || error == EINPROGRESS) next_connect(fd, address, size);
+  errno = error;
+  return -1;
 }
 
 // Linux releases the descriptor even when close fails, so a failed close

@@ -52,6 +52,10 @@ TEST(FaultInjectionTest, EachRuleFailsTheCallsItCounts) {
       {"connect:1:ECONNREFUSED,connect:3:ETIMEDOUT",
        {"connect", "connect", "connect"},
        {"connect ECONNREFUSED", "connect ok", "connect ETIMEDOUT"}},
+      // Interrupted, or in progress, the connection is made all the same.
+      {"connect:1:EINTR,connect:2:EINPROGRESS",
+       {"connect", "connect"},
+       {"connect EINTR, connected", "connect EINPROGRESS, connected"}},
       // A failed close has released the descriptor all the same.
       {"close:1:EIO,close:2:EINTR",
        {"close", "close", "close"},
@@ -126,12 +130,10 @@ TEST(FaultInjectionTest, RulesThatCannotBeReadStopTheProgram) {
       "write:+:EIO",
   };
   for (const char* faults : refused) {
-    // Set by hand: an empty Program::faults means no fault injection.
-    RunResult result =
-        run_program(Program{.binary = FAULT_PROBE,
-                            .arguments = {"write"},
-                            .set = {{"LD_PRELOAD", fault_injection_library()},
-                                    {"FAULT_INJECT", faults}}});
+    // As a variable: an empty Program::faults is no fault injection.
+    RunResult result = run_program(Program{.binary = FAULT_PROBE,
+                                           .arguments = {"write"},
+                                           .set = {{"FAULT_INJECT", faults}}});
     EXPECT_EQ(result.status, 125) << faults;
     EXPECT_EQ(result.out, "") << faults;
     EXPECT_EQ(result.err.rfind("fault injection: FAULT_INJECT=\"" +

@@ -56,6 +56,8 @@ static const char* error_name(int error) {
       return "ECONNREFUSED";
     case ETIMEDOUT:
       return "ETIMEDOUT";
+    case EINPROGRESS:
+      return "EINPROGRESS";
     default:
       return strerror(error);
   }
@@ -143,8 +145,16 @@ static void probe(const char* entry, size_t count) {
     unlink(path);
   } else if (strcmp(entry, "connect") == 0) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
-    report_result(
-        entry, connect(fd, (struct sockaddr*)&listening, sizeof listening), 0);
+    int result = connect(fd, (struct sockaddr*)&listening, sizeof listening);
+    int error = errno;
+    // Whether the connection was made, failed or not.
+    struct sockaddr_in peer;
+    socklen_t size = sizeof peer;
+    int connected = getpeername(fd, (struct sockaddr*)&peer, &size) == 0;
+    char text[64];
+    snprintf(text, sizeof text, "%s%s", result == 0 ? "ok" : error_name(error),
+             connected && result != 0 ? ", connected" : "");
+    report(entry, text);
     raw_close(fd);
   } else if (strcmp(entry, "close") == 0) {
     int fd = dup(null);

@@ -28,7 +28,8 @@ struct Program {
   // FAULT_INJECT rules for the fault injection library, loaded with
   // LD_PRELOAD when not empty, e.g. "write:3:EINTR,close:1+:EIO" (the
   // third write fails with EINTR, every close from the first on with EIO;
-  // "write:2:short" writes half the bytes). Empty: no fault injection.
+  // "write:2:short" writes half the bytes). Empty: no fault injection,
+  // unless FAULT_INJECT is in set.
   std::string faults{};
   // Only a process of this name is given the faults: by default the
   // binary's own name, so that the commands it starts are left alone.
