@@ -82,8 +82,9 @@ bool command_ended(const std::string& pid_file) {
 
 // How fontloom is started, beyond its keys and environment.
 struct PipeOptions {
-  std::vector<int> closed;  // standard descriptors fontloom starts without
+  std::vector<int> closed{};  // standard descriptors fontloom starts without
   bool child_signal_ignored = false;  // SIGCHLD ignored, as inherited
+  std::string faults = "";            // FAULT_INJECT rules for fontloom itself
 };
 
 class FontloomBinaryTest : public ::testing::Test {
@@ -107,12 +108,13 @@ class FontloomBinaryTest : public ::testing::Test {
     // Root may write anywhere, so a refusal is tried as a plain user, who
     // must reach the files here.
     if (as_user) chmod(folder_.path().c_str(), 0755);
+    Program program = fontloom(environment, args);
+    program.faults = options.faults;
     return printer_testing::run_program(
-        fontloom(environment, args),
-        {.input = keys,
-         .closed = options.closed,
-         .child_signal_ignored = options.child_signal_ignored,
-         .as_plain_user = as_user});
+        program, {.input = keys,
+                  .closed = options.closed,
+                  .child_signal_ignored = options.child_signal_ignored,
+                  .as_plain_user = as_user});
   }
 
   printer_testing::TemporaryFolder folder_;
@@ -584,6 +586,31 @@ TEST_F(FontloomBinaryTest, InheritedIgnoredChildSignalLosesNoCommand) {
   EXPECT_EQ(failing.status, 1);
   EXPECT_EQ(failing.err,
             "fontloom: PRN: |sleep 1; exit 2: command exited with status 2\n");
+}
+
+TEST_F(FontloomBinaryTest, InterruptedAndShortCallsChangeNothing) {
+  // Each call of these kinds in turn interrupted (while there are that
+  // many), or every write short: the screen, and what the command
+  // receives, are what they are without.
+  std::string received = temp_path("received");
+  Environment environment{{"DEVICE_LPT1", "|cat > '" + received + "'"}};
+  const std::string keys = "maaqq";
+  Piped plain = run_piped(keys, environment);
+  ASSERT_EQ(plain.status, 0);
+  std::string printed = read_file(received);
+  ASSERT_EQ(printed, kSelectionAA);
+  std::vector<std::string> rules = {"write:1+:short"};
+  for (const char* call : {"read", "write", "poll", "close", "waitpid", "open"})
+    for (int nth = 1; nth <= 3; ++nth)
+      rules.push_back(call + (":" + std::to_string(nth)) + ":EINTR");
+  for (const std::string& rule : rules) {
+    unlink(received.c_str());
+    Piped run = run_piped(keys, environment, {}, false, {.faults = rule});
+    EXPECT_EQ(run.status, 0) << rule;
+    EXPECT_EQ(run.err, "") << rule;
+    EXPECT_EQ(run.out, plain.out) << rule;
+    EXPECT_EQ(read_file(received), printed) << rule;
+  }
 }
 
 TEST_F(FontloomBinaryTest, FifoWithoutAReaderFailsAtOnce) {

@@ -60,6 +60,7 @@ class VelmarkBinaryTest : public ::testing::Test {
     std::vector<int> closed;   // standard descriptors velmark starts without
     bool no_terminal = false;  // a session of its own, with no terminal
     bool child_signal_ignored = false;  // SIGCHLD ignored, as inherited
+    std::string faults = "";            // FAULT_INJECT rules for velmark itself
   };
 
   // Runs velmark with args and the given DEVICE_* bindings (an empty value
@@ -73,8 +74,10 @@ class VelmarkBinaryTest : public ::testing::Test {
     // Root may write anywhere, so a refusal is tried as a plain user, who
     // must reach the files here.
     if (options.as_user) chmod(folder_.path().c_str(), 0755);
+    Program program = Velmark(args, con, lpt1, emulation_);
+    program.faults = options.faults;
     return printer_testing::run_program(
-        Velmark(args, con, lpt1, emulation_),
+        program,
         RunOptions{.closed = options.closed,
                    .own_session = options.no_terminal,
                    .child_signal_ignored = options.child_signal_ignored,
@@ -560,6 +563,82 @@ TEST_F(VelmarkBinaryTest, RefusedCommandLinesOpenNoDevice) {
     EXPECT_EQ(result.out, "") << c.args[0];
     EXPECT_EQ(result.err, c.err) << c.args[0];
   }
+}
+
+TEST_F(VelmarkBinaryTest, InterruptedAndShortCallsChangeNothing) {
+  // Each call of these kinds in turn interrupted (while there are that
+  // many), or every write short: a command, and a network printer, receive
+  // all the same, and the console shows all the same.
+  struct Kind {
+    bool network;
+    std::vector<std::string> calls;
+    std::string short_call;
+  } kinds[] = {
+      {false, {"write", "close", "waitpid", "open", "read"}, "write"},
+      {true, {"send", "poll", "connect", "close", "read", "write"}, "send"},
+  };
+  const std::string confirmed =
+      "12 characters per inch set.\r\n8 lines per inch set.\r\n";
+  const std::string printed = kNativeStart +
+                              "\x1c\x1b"
+                              "8";
+  for (const Kind& kind : kinds) {
+    std::vector<std::string> rules = {kind.short_call + ":1+:short"};
+    for (const std::string& call : kind.calls) {
+      for (int nth = 1; nth <= 4; ++nth)
+        rules.push_back(call + ":" + std::to_string(nth) + ":EINTR");
+    }
+    for (const std::string& rule : rules) {
+      std::string console = Path("c"), received = Path("received");
+      unlink(console.c_str());
+      unlink(received.c_str());
+      FakePrinter printer(PrinterBehaviour::kReadAll);
+      std::string binding =
+          kind.network ? printer.binding() : "|cat > '" + received + "'";
+      Options options;
+      options.faults = rule;
+      Result result = Run({"elite", "8lpi"}, console, binding, options);
+      EXPECT_EQ(result.status, 0) << rule;
+      EXPECT_EQ(result.err, "") << rule;
+      EXPECT_EQ(read_file(console), confirmed) << rule;
+      if (kind.network) {
+        EXPECT_EQ(printer.received(), printed) << rule;
+      } else {
+        EXPECT_EQ(read_file(received), printed) << rule;
+      }
+    }
+  }
+}
+
+TEST_F(VelmarkBinaryTest, CallsThatFailBeforeTheDeviceOpensAreReported) {
+  FakePrinter printer(PrinterBehaviour::kReadAll);
+  std::string command = "|cat > '" + Path("received") + "'";
+  struct Case {
+    std::string faults;
+    std::string binding;
+    std::string reason;
+  } cases[] = {
+      {"fork:1+:EAGAIN", command, "Resource temporarily unavailable"},
+      {"connect:1+:ENETUNREACH", printer.binding(), "Network is unreachable"},
+      {"connect:1+:ETIMEDOUT", printer.binding(), "Connection timed out"},
+  };
+  for (const Case& c : cases) {
+    std::string console = Path("c");
+    unlink(console.c_str());
+    Options options;
+    options.faults = c.faults;
+    Result result = Run({"pica"}, console, c.binding, options);
+    EXPECT_EQ(result.status, 1) << c.faults;
+    EXPECT_EQ(result.out,
+              "? Error: Device full error in file lpt1:\r\n"
+              "  Error Code 1003\r\n"
+              "PC =    2:    2, FP =    0, SP =    0\r\n")
+        << c.faults;
+    EXPECT_EQ(result.err,
+              "velmark: lpt1: " + c.binding + ": " + c.reason + "\n");
+    EXPECT_EQ(read_file(console), "") << c.faults;
+  }
+  EXPECT_FALSE(exists(Path("received")));  // no command ever ran
 }
 
 }  // namespace
