@@ -61,7 +61,8 @@ struct RunResult {
 // it runs: write more of its input, see what its commands do.
 class RunningProgram {
  public:
-  RunningProgram(const Program& program, const RunOptions& options = {});
+  explicit RunningProgram(const Program& program,
+                          const RunOptions& options = {});
   ~RunningProgram();  // kills it when it is still running
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;

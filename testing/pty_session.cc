@@ -188,8 +188,13 @@ bool PtySession::type(const std::string& keys, double seconds) {
   auto deadline = internal::deadline_after(seconds);
   std::string_view rest = keys;
   while (!rest.empty()) {
-    ssize_t written =
-        master_ < 0 ? -1 : write(master_, rest.data(), rest.size());
+    if (master_ < 0 || writers_gone_) {
+      ADD_FAILURE() << "could not type " << printable(std::string(rest))
+                    << ": the terminal is "
+                    << (master_ < 0 ? "hung up" : "closed by all its users");
+      return false;
+    }
+    ssize_t written = write(master_, rest.data(), rest.size());
     if (written > 0) {
       rest.remove_prefix(static_cast<std::size_t>(written));
       continue;

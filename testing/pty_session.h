@@ -39,7 +39,7 @@ class PtySession {
  public:
   using Start = PtyStart;
 
-  PtySession(const Program& program, const PtyOptions& options = {});
+  explicit PtySession(const Program& program, const PtyOptions& options = {});
   PtySession(const Program& program, Start start);
   // A job still running is killed, and the session leader waited for.
   ~PtySession();
