@@ -277,21 +277,28 @@ __attribute__((constructor)) static void start(void) {
 }
 
 // The next definition of function, as a pointer of its own type (ISO C
-// has no cast from dlsym's void*), and the verdict on this call: fails
-// with the rule's errno where it must.
-#define NEXT(entry, function, call, name)                   \
-  __typeof__(&function) name;                               \
-  void* name##_found = next_definition(entry);              \
-  if (name##_found == NULL) {                               \
-    errno = ENOSYS;                                         \
-    return -1;                                              \
-  }                                                         \
-  memcpy(&name, &name##_found, sizeof name);                \
-  int name##_error = 0;                                     \
-  enum verdict name##_verdict = judge(call, &name##_error); \
-  if (name##_verdict == kFail) {                            \
-    errno = name##_error;                                   \
-    return -1;                                              \
+// has no cast from dlsym's void*).
+#define RESOLVE(entry, function, name)         \
+  __typeof__(&function) name;                  \
+  void* name##_found = next_definition(entry); \
+  if (name##_found == NULL) {                  \
+    errno = ENOSYS;                            \
+    return -1;                                 \
+  }                                            \
+  memcpy(&name, &name##_found, sizeof name)
+
+// The verdict on this call, and the errno of a failure.
+#define JUDGE(call, name) \
+  int name##_error = 0;   \
+  enum verdict name##_verdict = judge(call, &name##_error)
+
+// Both, and the failure returned where there is one.
+#define NEXT(entry, function, call, name) \
+  RESOLVE(entry, function, name);         \
+  JUDGE(call, name);                      \
+  if (name##_verdict == kFail) {          \
+    errno = name##_error;                 \
+    return -1;                            \
   }
 
 static size_t half(size_t count) { return count - count / 2; }
@@ -380,36 +387,23 @@ int __openat_2(int folder, const char* path, int flags) {
 // A connect that fails with EINTR or EINPROGRESS has begun all the same:
 // those errors say the connection goes on without the caller.
 int connect(int fd, const struct sockaddr* address, socklen_t size) {
-  int error = 0;
-  enum verdict verdict = judge(kConnect, &error);
-  void* found = next_definition(kConnectEntry);
-  __typeof__(&connect) next_connect;
-  if (found == NULL) {
-    errno = ENOSYS;
-    return -1;
-  }
-  memcpy(&next_connect, &found, sizeof next_connect);
-  if (verdict != kFail) return next_connect(fd, address, size);
-  if (error == EINTR || error == EINPROGRESS) next_connect(fd, address, size);
-  errno = error;
+  RESOLVE(kConnectEntry, connect, next_connect);
+  JUDGE(kConnect, next_connect);
+  if (next_connect_verdict != kFail) return next_connect(fd, address, size);
+  if (next_connect_error == EINTR || next_connect_error == EINPROGRESS)
+    next_connect(fd, address, size);
+  errno = next_connect_error;
   return -1;
 }
 
 // Linux releases the descriptor even when close fails, so a failed close
 // has closed it too.
 int close(int fd) {
-  int error = 0;
-  enum verdict verdict = judge(kClose, &error);
-  void* found = next_definition(kCloseEntry);
-  __typeof__(&close) next_close;
-  if (found == NULL) {
-    errno = ENOSYS;
-    return -1;
-  }
-  memcpy(&next_close, &found, sizeof next_close);
+  RESOLVE(kCloseEntry, close, next_close);
+  JUDGE(kClose, next_close);
   int result = next_close(fd);
-  if (verdict != kFail) return result;
-  errno = error;
+  if (next_close_verdict != kFail) return result;
+  errno = next_close_error;
   return -1;
 }
 
