@@ -6,15 +6,17 @@
 #include <unistd.h>
 
 #include <array>
+#include <fstream>
 #include <string>
 
-#include "device_io/test_support.h"
+#include "testing/files.h"
+#include "testing/program_run.h"
 
 namespace device_io {
 namespace {
 
-using test::InChildProcess;
-using test::ReadFile;
+using printer_testing::in_child_process;
+using printer_testing::read_file;
 
 class BindingTest : public ::testing::Test {
  protected:
@@ -24,8 +26,8 @@ class BindingTest : public ::testing::Test {
   }
   void TearDown() override { SetUp(); }
 
-  test::TemporaryFolder folder_;
-  std::string missing_ = folder_.Path("lp0");
+  printer_testing::TemporaryFolder folder_;
+  std::string missing_ = folder_.path("lp0");
   std::array<DeviceDefault, 4> table_{{
       {"CON", "CON", "/dev/tty", true},
       {"PRN", "LPT1", missing_.c_str()},
@@ -69,8 +71,8 @@ TEST_F(BindingTest, VariableBindsTheDeviceAndItsOtherName) {
 }
 
 TEST_F(BindingTest, EachKindOfBindingOpens) {
-  std::string file = folder_.Path("printer.prn"),
-              received = folder_.Path("received");
+  std::string file = folder_.path("printer.prn"),
+              received = folder_.path("received");
   { std::ofstream(file) << "before|"; }
   std::string command = "|cat > '" + received + "'";
   for (const std::string& target : {file, command}) {
@@ -81,8 +83,8 @@ TEST_F(BindingTest, EachKindOfBindingOpens) {
     EXPECT_TRUE(device.Write("bytes", 5, &why));
     EXPECT_TRUE(device.Close(&why)) << why.view();
   }
-  EXPECT_EQ(ReadFile(file), "before|bytes");  // appended to
-  EXPECT_EQ(ReadFile(received), "bytes");
+  EXPECT_EQ(read_file(file), "before|bytes");  // appended to
+  EXPECT_EQ(read_file(received), "bytes");
 
   setenv("DEVICE_LPT1", "socket://", 1);
   Device device;
@@ -95,19 +97,19 @@ TEST_F(BindingTest, EachKindOfBindingOpens) {
 }
 
 TEST_F(BindingTest, TypedNameIsAFileOrANetworkPrinterButNeverACommand) {
-  std::string file = folder_.Path("memo.pcl"),
-              command = "|touch '" + folder_.Path("ran") + "'";
+  std::string file = folder_.path("memo.pcl"),
+              command = "|touch '" + folder_.path("ran") + "'";
   { std::ofstream(file) << "old"; }
   Device device;
   Reason why;
   ASSERT_TRUE(OpenTypedName(file.c_str(), device, &why)) << why.view();
   EXPECT_TRUE(device.Write("new", 3, &why));
   EXPECT_TRUE(device.Close(&why));
-  EXPECT_EQ(ReadFile(file), "new");  // emptied at the switch
+  EXPECT_EQ(read_file(file), "new");  // emptied at the switch
   // "|touch ..." is a file name here, in a folder that does not exist.
   EXPECT_FALSE(OpenTypedName(command.c_str(), device, &why));
   EXPECT_EQ(why.view(), "No such file or directory");
-  EXPECT_NE(access(folder_.Path("ran").c_str(), F_OK), 0);
+  EXPECT_NE(access(folder_.path("ran").c_str(), F_OK), 0);
   EXPECT_FALSE(OpenTypedName("socket://", device, &why));
   EXPECT_EQ(why.view(), "no printer host given");
 }
@@ -126,8 +128,8 @@ TEST_F(BindingTest, VariablePathIsCreatedButADefaultNeverIs) {
 }
 
 TEST_F(BindingTest, ConsoleWithoutATerminalIsStandardOutput) {
-  std::string out = folder_.Path("stdout");
-  std::string outcome = InChildProcess([&] {
+  std::string out = folder_.path("stdout");
+  std::string outcome = in_child_process([&] {
     setsid();  // no controlling terminal from here on
     int file = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(file, STDOUT_FILENO);
@@ -142,10 +144,10 @@ TEST_F(BindingTest, ConsoleWithoutATerminalIsStandardOutput) {
     return ok ? std::string("ok") : std::string(why.view());
   });
   EXPECT_EQ(outcome, "ok");
-  EXPECT_EQ(ReadFile(out), "shown|after");
+  EXPECT_EQ(read_file(out), "shown|after");
 
   // Only a default falls back: a bound terminal that fails is a failure.
-  std::string bound = InChildProcess([&] {
+  std::string bound = in_child_process([&] {
     setsid();
     setenv("DEVICE_CON", "/dev/tty", 1);
     Device device;

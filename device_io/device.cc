@@ -81,20 +81,25 @@ int ConnectBy(const addrinfo& address, long long deadline, Reason* why) {
   int error = 0;
   if (connect(fd, address.ai_addr, address.ai_addrlen) != 0) {
     error = errno;
-    if (error == EINPROGRESS || error == EINTR) {
+    // Once the attempt is over, connect again tells how it went: done
+    // (EISCONN) or the error it ended with; interrupted, or still under
+    // way, it is waited for again.
+    while (error == EINPROGRESS || error == EINTR || error == EALREADY) {
       pollfd ready{fd, POLLOUT, 0};
       int result = PollUntil(&ready, 1, deadline);
-      // Once the attempt is over, connect again tells how it went: done
-      // (EISCONN) or the error it ended with.
-      if (result == 0)
+      if (result == 0) {
         error = ETIMEDOUT;
-      else if (result < 0)
+      } else if (result < 0) {
         error = errno;
-      else if (connect(fd, address.ai_addr, address.ai_addrlen) == 0 ||
-               errno == EISCONN)
+      } else if (connect(fd, address.ai_addr, address.ai_addrlen) == 0 ||
+                 errno == EISCONN) {
         error = 0;
-      else
+      } else {
         error = errno;
+        // Never past the deadline, however often it is interrupted.
+        if (error != EINPROGRESS && MillisecondsLeft(deadline) == 0)
+          error = ETIMEDOUT;
+      }
     }
   }
   if (error == 0) return fd;
@@ -246,8 +251,8 @@ bool Device::OpenStandardStream(int stream, Reason* why) {
   kind_ = Kind::kPath;
   fd_ = fd;
   struct stat info {};
-  regular_file_ = fstatat(fd, "", &info, AT_EMPTY_PATH) == 0 &&
-                  S_ISREG(info.st_mode);
+  regular_file_ =
+      fstatat(fd, "", &info, AT_EMPTY_PATH) == 0 && S_ISREG(info.st_mode);
   return true;
 }
 

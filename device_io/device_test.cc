@@ -4,24 +4,30 @@
 #include <gtest/gtest.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
-#include <thread>
 
-#include "device_io/test_support.h"
+#include "testing/fake_printer.h"
+#include "testing/files.h"
+#include "testing/program_run.h"
 
 namespace device_io {
 namespace {
 
-using test::InChildProcess;
-using test::Listener;
-using test::ReadFile;
+using printer_testing::eventually;
+using printer_testing::FakePrinter;
+using printer_testing::in_child_process;
+using printer_testing::PrinterBehaviour;
+using printer_testing::read_file;
+using printer_testing::TemporaryFolder;
 using Clock = std::chrono::steady_clock;
 
 // As in both programs: a command that has gone is a failed write, not the
@@ -37,8 +43,8 @@ double SecondsSince(Clock::time_point start) {
 }
 
 TEST(DevicePathTest, ModesAppendCreateOrTruncate) {
-  test::TemporaryFolder folder;
-  std::string existing = folder.Path("existing"), fresh = folder.Path("new");
+  TemporaryFolder folder;
+  std::string existing = folder.path("existing"), fresh = folder.path("new");
   { std::ofstream(existing) << "old|"; }
   struct Case {
     std::string path;
@@ -57,11 +63,11 @@ TEST(DevicePathTest, ModesAppendCreateOrTruncate) {
     EXPECT_GT(device.fd(), STDERR_FILENO);
     EXPECT_TRUE(device.Write("new", 3, &why));
     EXPECT_TRUE(device.Close(&why));
-    EXPECT_EQ(ReadFile(c.path), c.after);
+    EXPECT_EQ(read_file(c.path), c.after);
   }
   Device device;
   Reason why;
-  std::string missing = folder.Path("missing");
+  std::string missing = folder.path("missing");
   EXPECT_FALSE(device.OpenPath(missing.c_str(), PathMode::kAppend, &why));
   EXPECT_EQ(why.view(), "No such file or directory");
   EXPECT_EQ(why.error(), ENOENT);
@@ -69,8 +75,8 @@ TEST(DevicePathTest, ModesAppendCreateOrTruncate) {
 }
 
 TEST(DevicePathTest, FailuresSayWhy) {
-  test::TemporaryFolder folder;
-  std::string read_only = folder.Path("read-only"), fifo = folder.Path("fifo");
+  TemporaryFolder folder;
+  std::string read_only = folder.path("read-only"), fifo = folder.path("fifo");
   { std::ofstream(read_only) << "kept"; }
   chmod(read_only.c_str(), 0444);
   chmod(folder.path().c_str(), 0755);
@@ -81,7 +87,7 @@ TEST(DevicePathTest, FailuresSayWhy) {
     bool as_plain_user;
     std::string expected;
   } cases[] = {
-      {folder.Path("no/such/folder"), PathMode::kAppendOrCreate, false,
+      {folder.path("no/such/folder"), PathMode::kAppendOrCreate, false,
        "No such file or directory"},
       {folder.path(), PathMode::kAppendOrCreate, false, "Is a directory"},
       {read_only, PathMode::kAppendOrCreate, true, "Permission denied"},
@@ -91,7 +97,7 @@ TEST(DevicePathTest, FailuresSayWhy) {
   };
   for (const Case& c : cases) {
     auto start = Clock::now();
-    std::string outcome = InChildProcess(
+    std::string outcome = in_child_process(
         [&] {
           Device device;
           Reason why;
@@ -101,9 +107,10 @@ TEST(DevicePathTest, FailuresSayWhy) {
         },
         c.as_plain_user);
     EXPECT_EQ(outcome, c.expected) << c.path;
-    EXPECT_LT(SecondsSince(start), 2.0) << c.path;  // never waits
+    // A wait would be for ever: a reader that never comes.
+    EXPECT_LT(SecondsSince(start), 30.0) << c.path;
   }
-  EXPECT_EQ(ReadFile(read_only), "kept");
+  EXPECT_EQ(read_file(read_only), "kept");
 
   Device full;
   Reason why;
@@ -114,8 +121,8 @@ TEST(DevicePathTest, FailuresSayWhy) {
 }
 
 TEST(DevicePathTest, FifoWithAReaderTakesLargeWritesWhole) {
-  test::TemporaryFolder folder;
-  std::string fifo = folder.Path("fifo"), copy = folder.Path("copy");
+  TemporaryFolder folder;
+  std::string fifo = folder.path("fifo"), copy = folder.path("copy");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
   // A slow reader: the writes must block, not fail with EAGAIN.
   std::string command = "sleep 0.3; cat '" + fifo + "' > '" + copy + "'";
@@ -123,22 +130,20 @@ TEST(DevicePathTest, FifoWithAReaderTakesLargeWritesWhole) {
   ASSERT_TRUE(reader.OpenCommand(command.c_str(), nullptr));
   Device device;
   Reason why;
-  bool opened = false;
-  for (int tries = 0; tries < 200 && !opened; ++tries) {
-    opened = device.OpenPath(fifo.c_str(), PathMode::kAppend, &why);
-    if (!opened) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_TRUE(opened) << why.view();
+  // Until the reader has opened its end.
+  ASSERT_TRUE(eventually([&] {
+    return device.OpenPath(fifo.c_str(), PathMode::kAppend, &why);
+  })) << why.view();
   std::string bytes(300'000, 'x');
   EXPECT_TRUE(device.Write(bytes.data(), bytes.size(), &why)) << why.view();
   EXPECT_TRUE(device.Close(&why));
   EXPECT_TRUE(reader.Close(&why)) << why.view();
-  EXPECT_EQ(ReadFile(copy).size(), bytes.size());
+  EXPECT_EQ(read_file(copy).size(), bytes.size());
 }
 
 TEST(DeviceCommandTest, CommandReceivesTheBytesAndIsWaitedFor) {
-  test::TemporaryFolder folder;
-  std::string received = folder.Path("received");
+  TemporaryFolder folder;
+  std::string received = folder.path("received");
   std::string command = "sleep 0.2; cat > '" + received + "'";
   Device device;
   Reason why;
@@ -147,7 +152,7 @@ TEST(DeviceCommandTest, CommandReceivesTheBytesAndIsWaitedFor) {
   EXPECT_TRUE(device.Write(bytes.data(), bytes.size(), &why));
   EXPECT_FALSE(device.Ended(&why));
   EXPECT_TRUE(device.Close(&why)) << why.view();
-  EXPECT_EQ(ReadFile(received), bytes);  // complete once Close returns
+  EXPECT_EQ(read_file(received), bytes);  // complete once Close returns
 }
 
 TEST(DeviceCommandTest, HowTheCommandEndedIsTheReason) {
@@ -190,17 +195,13 @@ TEST(DeviceCommandTest, EndedTellsWithoutWaiting) {
   ASSERT_TRUE(running.OpenCommand("cat >/dev/null", nullptr));
   auto start = Clock::now();
   EXPECT_FALSE(running.Ended(nullptr));
-  EXPECT_LT(SecondsSince(start), 1.0);
+  // A wait would be for ever: cat reads until it is closed.
+  EXPECT_LT(SecondsSince(start), 30.0);
 
   Device gone;
   Reason why;
   ASSERT_TRUE(gone.OpenCommand("exit 2", &why));
-  bool ended = false;
-  for (int tries = 0; tries < 250 && !ended; ++tries) {
-    ended = gone.Ended(&why);
-    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_TRUE(ended);
+  ASSERT_TRUE(eventually([&] { return gone.Ended(&why); }));
   EXPECT_EQ(why.view(), "command exited with status 2");
   Reason at_close;
   EXPECT_FALSE(gone.Close(&at_close));
@@ -210,23 +211,22 @@ TEST(DeviceCommandTest, EndedTellsWithoutWaiting) {
   // A write to a command that has gone says how it ended.
   Device early;
   ASSERT_TRUE(early.OpenCommand("exit 6", &why));
-  for (int tries = 0; tries < 250 && !early.Ended(nullptr); ++tries)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(eventually([&] { return early.Ended(nullptr); }));
   EXPECT_FALSE(early.Write("x", 1, &why));
   EXPECT_EQ(why.view(), "command exited with status 6");
   early.Close(nullptr);
 }
 
 TEST(DeviceCommandTest, CommandRunsInAProcessGroupOfItsOwn) {
-  test::TemporaryFolder folder;
-  std::string stat = folder.Path("stat");
+  TemporaryFolder folder;
+  std::string stat = folder.path("stat");
   std::string command = "cat /proc/self/stat > '" + stat + "'";
   Device device;
   ASSERT_TRUE(device.OpenCommand(command.c_str(), nullptr));
   ASSERT_TRUE(device.Close(nullptr));
   // Fields after the name: state, ppid, pgrp.
   std::istringstream fields(
-      ReadFile(stat).substr(ReadFile(stat).rfind(')') + 2));
+      read_file(stat).substr(read_file(stat).rfind(')') + 2));
   std::string state;
   long parent = 0, group = 0;
   fields >> state >> parent >> group;
@@ -235,10 +235,10 @@ TEST(DeviceCommandTest, CommandRunsInAProcessGroupOfItsOwn) {
 }
 
 TEST(DeviceCommandTest, CommandGetsThePipeWhenOurStandardInputIsClosed) {
-  test::TemporaryFolder folder;
-  std::string received = folder.Path("received");
+  TemporaryFolder folder;
+  std::string received = folder.path("received");
   std::string command = "cat > '" + received + "'";
-  std::string outcome = InChildProcess([&] {
+  std::string outcome = in_child_process([&] {
     close(STDIN_FILENO);  // the pipe's read end becomes descriptor 0
     Device device;
     Reason why;
@@ -247,17 +247,17 @@ TEST(DeviceCommandTest, CommandGetsThePipeWhenOurStandardInputIsClosed) {
     return ReasonOf(ok, why);
   });
   EXPECT_EQ(outcome, "ok");
-  EXPECT_EQ(ReadFile(received), "abc");
+  EXPECT_EQ(read_file(received), "abc");
 }
 
 TEST(DeviceSocketTest, PrinterReceivesExactlyTheBytes) {
   std::string bytes = std::string("\x1b&l0O\x1b(8U") + '\0' + "\r\n\f";
   bytes += std::string(200'000, 'p');
-  Listener four(Listener::Behaviour::kReadAll);
-  Listener by_name(Listener::Behaviour::kReadAll);  // tried address by address
-  Listener six(Listener::Behaviour::kReadAll, AF_INET6);
+  FakePrinter four(PrinterBehaviour::kReadAll);
+  FakePrinter by_name(PrinterBehaviour::kReadAll);  // tried address by address
+  FakePrinter six(PrinterBehaviour::kReadAll, {.family = AF_INET6});
   struct Case {
-    Listener* listener;
+    FakePrinter* printer;
     std::string address;
   } cases[] = {
       {&four, "127.0.0.1:" + four.port()},
@@ -265,10 +265,10 @@ TEST(DeviceSocketTest, PrinterReceivesExactlyTheBytes) {
       {&six, "[::1]:" + six.port()},
   };
   for (Case& c : cases) {
-    if (!c.listener->ready()) {
+    if (!c.printer->ready()) {
       // A machine may have no IPv6, not even on loopback; IPv4 it has.
-      if (c.listener == &six) continue;
-      ADD_FAILURE() << "no listener for " << c.address;
+      if (c.printer == &six) continue;
+      ADD_FAILURE() << "no printer for " << c.address;
       continue;
     }
     Device device;
@@ -276,17 +276,13 @@ TEST(DeviceSocketTest, PrinterReceivesExactlyTheBytes) {
     ASSERT_TRUE(device.OpenSocket(c.address, &why)) << c.address << why.view();
     EXPECT_TRUE(device.Write(bytes.data(), bytes.size(), &why));
     EXPECT_TRUE(device.Close(&why)) << why.view();
-    EXPECT_EQ(c.listener->Received(), bytes) << c.address;
+    EXPECT_EQ(c.printer->received(), bytes) << c.address;
   }
 }
 
 TEST(DeviceSocketTest, FailuresSayWhy) {
   // A port that was just free: nothing listens there.
-  std::string refused_port;
-  {
-    Listener gone(Listener::Behaviour::kReadAll, AF_INET, 0);
-    refused_port = gone.port();
-  }
+  std::string refused_port = printer_testing::unused_port();
   Device device;
   Reason why;
   EXPECT_FALSE(device.OpenSocket("127.0.0.1:" + refused_port, &why));
@@ -303,12 +299,9 @@ TEST(DeviceSocketTest, FailuresSayWhy) {
 }
 
 TEST(DeviceSocketTest, PrinterThatNeverAnswersTimesOut) {
-  // A backlog of 0 holds one connection; the next one's SYN is dropped.
-  Listener silent(Listener::Behaviour::kReadAll, AF_INET, 0);
+  // Its backlog is full: the SYN is dropped.
+  FakePrinter silent(PrinterBehaviour::kNeverAccept);
   ASSERT_TRUE(silent.ready());
-  Device first;
-  ASSERT_TRUE(first.OpenSocket("127.0.0.1:" + silent.port(), nullptr,
-                               {.drain_milliseconds = 0}));
   Device device;
   Reason why;
   auto start = Clock::now();
@@ -317,20 +310,20 @@ TEST(DeviceSocketTest, PrinterThatNeverAnswersTimesOut) {
   double seconds = SecondsSince(start);
   EXPECT_EQ(why.view(), "Connection timed out");
   EXPECT_GE(seconds, 0.25);
-  EXPECT_LT(seconds, 3.0);
-  first.Close(nullptr);
+  EXPECT_LT(seconds, 30.0);  // not the kernel's own minutes of retries
 }
 
 TEST(DeviceSocketTest, PrinterThatClosesEarlyIsAFailure) {
-  Listener early(Listener::Behaviour::kCloseEarly);
+  FakePrinter early(PrinterBehaviour::kReset);
   ASSERT_TRUE(early.ready());
   Device device;
   Reason why;
-  ASSERT_TRUE(device.OpenSocket("127.0.0.1:" + early.port(), &why));
-  early.AllowClose();  // only now, or the connection may be reset already
-  for (int tries = 0; tries < 250 && !early.closed(); ++tries)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(device.OpenSocket(early.address(), &why));
+  ASSERT_TRUE(
+      early.reset());  // only now, or the connection may be reset already
+  // The reset has arrived once our end reads as ready.
+  pollfd reset{device.fd(), POLLIN, 0};
+  ASSERT_EQ(poll(&reset, 1, 30'000), 1);
   bool ok = device.Write("abc", 3, &why);
   ok = device.Close(ok ? &why : nullptr) && ok;
   EXPECT_FALSE(ok);
@@ -340,11 +333,14 @@ TEST(DeviceSocketTest, PrinterThatClosesEarlyIsAFailure) {
 }
 
 TEST(DeviceSocketTest, CloseWaitsOnlySoLongForThePrinterToClose) {
-  Listener lingering(Listener::Behaviour::kReadAllStayOpen);
+  // It keeps its side open for a minute: a close that waited for it would
+  // take that long.
+  FakePrinter lingering(PrinterBehaviour::kReadAllStayOpen,
+                        {.hold_seconds = 60});
   ASSERT_TRUE(lingering.ready());
   Device device;
   Reason why;
-  ASSERT_TRUE(device.OpenSocket("127.0.0.1:" + lingering.port(), &why,
+  ASSERT_TRUE(device.OpenSocket(lingering.address(), &why,
                                 {.drain_milliseconds = 300}));
   EXPECT_TRUE(device.Write("abc", 3, &why));
   auto start = Clock::now();
@@ -352,8 +348,8 @@ TEST(DeviceSocketTest, CloseWaitsOnlySoLongForThePrinterToClose) {
   EXPECT_TRUE(device.Close(&why)) << why.view();
   double seconds = SecondsSince(start);
   EXPECT_GE(seconds, 0.25);
-  EXPECT_LT(seconds, 1.5);
-  EXPECT_EQ(lingering.Received(), "abc");
+  EXPECT_LT(seconds, 30.0);
+  EXPECT_EQ(lingering.received(), "abc");
 }
 
 }  // namespace

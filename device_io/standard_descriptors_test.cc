@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "device_io/test_support.h"
+#include "testing/program_run.h"
 
 namespace device_io {
 namespace {
@@ -22,7 +22,7 @@ bool IsDevNull(int fd) {
 TEST(StandardDescriptorsTest, ClosedOnesAreOpenedOnDevNull) {
   // Each set of closed descriptors, given as a bit mask of 0, 1 and 2.
   for (int closed = 1; closed < 8; ++closed) {
-    std::string outcome = test::InChildProcess([closed] {
+    std::string outcome = printer_testing::in_child_process([closed] {
       // Those left open must stay what they were.
       struct stat before[3]{};
       for (int fd = 0; fd < 3; ++fd) fstat(fd, &before[fd]);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: a plain build with its tests, the
-# manual-page lint and the install and package check; the fuzz targets for
-# a bounded time (tools/fuzz.sh, when clang is here); then every test again
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# manual-page lint and the install and package check, then the binary
+# tests three times more; the fuzz targets for a bounded time
+# (tools/fuzz.sh, when clang is here); then every test again under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -10,6 +11,11 @@ jobs=$(nproc)
 cmake -S . -B build -DWARNINGS_AS_ERRORS=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+# The tests that run the programs (and the harness's own, with processes,
+# terminals and sockets) three times more: what fails only now and then,
+# when the machine is busy, should fail here rather than later.
+ctest --test-dir build --output-on-failure -j "$jobs" -L binary \
+  --repeat until-fail:3
 
 # libFuzzer is there when clang can link a fuzz target with it, wherever
 # this clang keeps its runtime libraries and whatever the architecture.

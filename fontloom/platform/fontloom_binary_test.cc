@@ -1,36 +1,39 @@
 // Runs the built fontloom on a pseudo-terminal and on pipes, with its
-// destinations bound to temporary files.
-#include <fcntl.h>
-#include <grp.h>
+// destinations bound to temporary files, commands and network printers.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "device_io/test_support.h"
 #include "project_version.h"
+#include "testing/fake_printer.h"
+#include "testing/files.h"
+#include "testing/program_run.h"
+#include "testing/pty_session.h"
+#include "testing/screen_model.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using Environment = std::map<std::string, std::string>;
+using printer_testing::eventually;
+using printer_testing::exists;
+using printer_testing::FakePrinter;
+using printer_testing::PrinterBehaviour;
+using printer_testing::Program;
+using printer_testing::PtySession;
+using printer_testing::read_file;
+using printer_testing::same_settings;
+using printer_testing::ScreenModel;
+using printer_testing::write_file;
+using Piped = printer_testing::RunResult;
 
 const std::string kCls = "\x1b[2J\x1b[H";
 const std::string kStatusRow = "\x1b[14;1H\x1b[0K";
@@ -45,35 +48,17 @@ const std::string kSelectionAA = "\x1b&l0O\x1b(8U\x1b(s0p10h12v0s1b3T";
 const std::string kSelectionBE = "\x1b&l0O\x1b(0U\x1b(s1p8.0v0s-1b5T";
 const std::string kTestTextEnd = "files outside this utility\r\n\f";
 
-std::string read_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-void set_environment(const Environment& environment) {
-  for (const char* name : {"DEVICE_CON", "DEVICE_LPT1", "DEVICE_LPT2",
-                           "DEVICE_COM1", "DEVICE_NUL", "LC_ALL", "LC_CTYPE"})
-    unsetenv(name);
-  setenv("LANG", "C", 1);
-  for (const auto& [name, value] : environment)
-    setenv(name.c_str(), value.c_str(), 1);
-}
-
-int status_of(int wait_status) {
-  return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
-                                : 128 + WTERMSIG(wait_status);
-}
-
-bool same_settings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
-         a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+// fontloom with environment over the tests' own: no device bound, the C
+// locale.
+Program fontloom(const Environment& environment,
+                 const std::vector<std::string>& args = {}) {
+  Program program{.binary = FONTLOOM_BINARY,
+                  .arguments = args,
+                  .set = {{"LANG", "C"}},
+                  .unset = {"DEVICE_CON", "DEVICE_LPT1", "DEVICE_LPT2",
+                            "DEVICE_COM1", "DEVICE_NUL", "LC_ALL", "LC_CTYPE"}};
+  for (const auto& [name, value] : environment) program.set[name] = value;
+  return program;
 }
 
 bool is_raw(const termios& t) {
@@ -82,348 +67,57 @@ bool is_raw(const termios& t) {
          t.c_cc[VMIN] == 1;
 }
 
-// An 80-column, 24-row terminal as far as fontloom drives one: cursor
-// positioning, erasing, CR, LF, BS and text that wraps at the last column.
-class ScreenModel {
- public:
-  static constexpr int kRows = 24, kColumns = 80;
-
-  ScreenModel() { clear(); }
-
-  void feed(const std::string& bytes) {
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      char c = bytes[i];
-      if (c == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-        std::size_t end = i + 2;
-        while (end < bytes.size() &&
-               !(bytes[end] >= 0x40 && bytes[end] <= 0x7e))
-          ++end;
-        if (end == bytes.size()) return;
-        control(bytes.substr(i + 2, end - i - 2), bytes[end]);
-        i = end;
-      } else if (c == '\r') {
-        column_ = 0;
-        pending_wrap_ = false;
-      } else if (c == '\n') {
-        line_feed();
-      } else if (c == '\b') {
-        if (column_ > 0) --column_;
-        pending_wrap_ = false;
-      } else if (c == '\a') {
-      } else {
-        if (pending_wrap_) {
-          column_ = 0;
-          line_feed();
-          pending_wrap_ = false;
-        }
-        rows_[row_][static_cast<std::size_t>(column_)] = c;
-        if (column_ == kColumns - 1)
-          pending_wrap_ = true;
-        else
-          ++column_;
-      }
-    }
-  }
-  // Row 1 to 24, trailing blanks removed.
-  std::string row_text(int row) const {
-    std::string text = rows_[row - 1];
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-  }
-
- private:
-  void clear() {
-    for (std::string& row : rows_) row.assign(kColumns, ' ');
-  }
-  void line_feed() {
-    if (row_ < kRows - 1) {
-      ++row_;
-      return;
-    }
-    for (int r = 0; r < kRows - 1; ++r) rows_[r] = rows_[r + 1];
-    rows_[kRows - 1].assign(kColumns, ' ');
-  }
-  void control(const std::string& parameters, char final) {
-    pending_wrap_ = false;
-    if (final == 'J' && parameters == "2") clear();
-    if (final == 'H') {
-      int row = 1, column = 1;
-      std::sscanf(parameters.c_str(), "%d;%d", &row, &column);
-      row_ = row - 1;
-      column_ = column - 1;
-    }
-    if (final == 'K')
-      std::fill(rows_[row_].begin() + column_, rows_[row_].end(), ' ');
-  }
-
-  std::string rows_[kRows];
-  int row_ = 0, column_ = 0;
-  bool pending_wrap_ = false;
-};
-
-// fontloom on a pseudo-terminal, started the way a shell starts a job: in
-// a process group of its own in the foreground, under a session leader
-// that waits for it, so that job control signals act as at a shell. Or
-// started as the session leader itself, as ssh -t, xterm -e or a tmux pane
-// start it: its end then hangs up the terminal.
-class PtySession {
- public:
-  enum class Start { kAsJob, kAsSessionLeader };
-
-  explicit PtySession(const Environment& environment,
-                      Start start = Start::kAsJob) {
-    int slave = -1;
-    if (openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) return;
-    tcgetattr(master_, &before_);
-    if (start == Start::kAsSessionLeader) {
-      leader_ = fork();
-      if (leader_ == 0) {
-        close(master_);
-        setsid();
-        ioctl(slave, TIOCSCTTY, 0);
-        dup2(slave, 0);
-        dup2(slave, 1);
-        dup2(slave, 2);
-        if (slave > 2) close(slave);
-        set_environment(environment);
-        execl(FONTLOOM_BINARY, FONTLOOM_BINARY, nullptr);
-        _exit(126);
-      }
-      close(slave);
-      job_ = leader_;
-      leader_is_job_ = true;
-      return;
-    }
-    int report[2];
-    if (pipe(report) != 0) return;
-    leader_ = fork();
-    if (leader_ == 0) {
-      close(master_);
-      close(report[0]);
-      setsid();
-      ioctl(slave, TIOCSCTTY, 0);
-      signal(SIGTTOU, SIG_IGN);
-      signal(SIGHUP, SIG_IGN);
-      pid_t job = fork();
-      if (job == 0) {
-        setpgid(0, 0);
-        tcsetpgrp(slave, getpid());
-        signal(SIGTTOU, SIG_DFL);
-        signal(SIGHUP, SIG_DFL);
-        dup2(slave, 0);
-        dup2(slave, 1);
-        dup2(slave, 2);
-        close(slave);
-        close(report[1]);
-        set_environment(environment);
-        execl(FONTLOOM_BINARY, FONTLOOM_BINARY, nullptr);
-        _exit(126);
-      }
-      setpgid(job, job);
-      tcsetpgrp(slave, job);
-      close(slave);
-      if (write(report[1], &job, sizeof job) != sizeof job) _exit(125);
-      close(report[1]);
-      int status = 0;
-      while (waitpid(job, &status, 0) < 0) {
-      }
-      _exit(status_of(status));
-    }
-    close(slave);
-    close(report[1]);
-    if (read(report[0], &job_, sizeof job_) != sizeof job_) job_ = -1;
-    close(report[0]);
-  }
-
-  ~PtySession() {
-    if (leader_ > 0 && !waited_) {
-      kill(job_, SIGKILL);
-      wait_for_end();
-    }
-    if (master_ >= 0) close(master_);
-  }
-
-  bool started() const { return master_ >= 0 && job_ > 0; }
-  pid_t job() const { return job_; }
-  const termios& before() const { return before_; }
-  termios settings() const {
-    termios now{};
-    tcgetattr(master_, &now);
-    return now;
-  }
-  // The settings the terminal had before fontloom started.
-  void restore() { tcsetattr(master_, TCSANOW, &before_); }
-  void type(const std::string& keys) {
-    ASSERT_EQ(write(master_, keys.data(), keys.size()),
-              static_cast<ssize_t>(keys.size()));
-  }
-  // Reads the screen until it holds text after the last mark.
-  bool wait_for(const std::string& text, int seconds = 10) {
-    auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    while (screen_.find(text, mark_) == std::string::npos) {
-      if (Clock::now() > deadline) return false;
-      pollfd ready{master_, POLLIN, 0};
-      if (poll(&ready, 1, 100) <= 0) continue;
-      char buffer[4096];
-      ssize_t got = read(master_, buffer, sizeof buffer);
-      if (got <= 0) return false;
-      screen_.append(buffer, static_cast<std::size_t>(got));
-    }
-    mark_ = screen_.find(text, mark_) + text.size();
-    return true;
-  }
-  void hang_up() {
-    close(master_);
-    master_ = -1;
-  }
-  // The job's exit status, or 128 + its signal; -1 if it did not end.
-  int wait_for_end(int seconds = 10) {
-    auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    for (;;) {
-      int status = 0;
-      pid_t done = waitpid(leader_, &status, WNOHANG);
-      if (done == leader_) {
-        waited_ = true;
-        return leader_is_job_ ? status_of(status) : WEXITSTATUS(status);
-      }
-      if (Clock::now() > deadline) return -1;
-      // Keep the terminal drained so the job never blocks on output.
-      if (master_ >= 0) {
-        pollfd ready{master_, POLLIN, 0};
-        if (poll(&ready, 1, 20) > 0) {
-          char buffer[4096];
-          ssize_t got = read(master_, buffer, sizeof buffer);
-          if (got > 0) screen_.append(buffer, static_cast<std::size_t>(got));
-        }
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-    }
-  }
-  // True once the job is stopped, within 10 seconds.
-  bool wait_until_stopped() const {
-    auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (state_letter() != 'T' && Clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return state_letter() == 'T';
-  }
-  // The job's state letter from /proc: S sleeping, T stopped, R running.
-  char state_letter() const {
-    std::string stat = read_file("/proc/" + std::to_string(job_) + "/stat");
-    std::size_t close_paren = stat.rfind(')');
-    return close_paren == std::string::npos ? '?' : stat[close_paren + 2];
-  }
-  const std::string& screen() const { return screen_; }
-
- private:
-  int master_ = -1;
-  pid_t leader_ = -1;
-  pid_t job_ = -1;
-  bool leader_is_job_ = false;
-  bool waited_ = false;
-  termios before_{};
-  std::string screen_;
-  std::size_t mark_ = 0;
-};
+// A command that writes its process id to pid_file first: true once it
+// has ended (fontloom has not waited for it yet, or has).
+bool command_ended(const std::string& pid_file) {
+  pid_t pid = 0;
+  return eventually([&] {
+           std::string text = read_file(pid_file);
+           if (!text.ends_with("\n")) return false;
+           pid = std::stoi(text);
+           return true;
+         }) &&
+         printer_testing::wait_for_process_state(pid, "ZX");
+}
 
 // How fontloom is started, beyond its keys and environment.
 struct PipeOptions {
-  std::vector<int> closed;  // standard descriptors fontloom starts without
+  std::vector<int> closed{};  // standard descriptors fontloom starts without
   bool child_signal_ignored = false;  // SIGCHLD ignored, as inherited
+  std::string faults = "";            // FAULT_INJECT rules for fontloom itself
 };
 
 class FontloomBinaryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/fontloom-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(folder_.path().empty());
     printer_ = temp_path("printer.prn");
   }
-  void TearDown() override {
-    std::string command = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(system(command.c_str()), 0);
-  }
   std::string temp_path(const std::string& name) const {
-    return dir_ + "/" + name;
+    return folder_.path(name);
   }
   Environment with_printer(Environment environment = {}) const {
     environment.emplace("DEVICE_LPT1", printer_);
     return environment;
   }
 
-  struct Piped {
-    int status;
-    std::string screen;
-    double seconds;
-    std::string err;
-  };
-  // fontloom with the keys on a pipe and the screen in a file.
+  // fontloom with the keys through a pipe and the screen in a file.
   Piped run_piped(const std::string& keys, const Environment& environment,
                   const std::vector<std::string>& args = {},
                   bool as_user = false, const PipeOptions& options = {}) {
-    // Root may write anywhere, so a refusal is tried as a plain user, with
-    // a copy of the binary that user can reach.
-    std::string binary = FONTLOOM_BINARY;
-    bool drop_root = as_user && geteuid() == 0;
-    if (drop_root) {
-      binary = temp_path("fontloom");
-      std::string copy = "cp '" FONTLOOM_BINARY "' '" + binary + "'";
-      EXPECT_EQ(system(copy.c_str()), 0);
-      chmod(dir_.c_str(), 0755);
-    }
-    std::string keys_path = temp_path("keys"),
-                screen_path = temp_path("screen"),
-                err_path = temp_path("stderr");
-    write_file(keys_path, keys);
-    auto start = Clock::now();
-    pid_t child = fork();
-    if (child == 0) {
-      set_environment(environment);
-      int in = open(keys_path.c_str(), O_RDONLY);
-      int out = open(screen_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int pipe_ends[2];
-      if (pipe(pipe_ends) != 0) _exit(125);
-      // The keys arrive through a real pipe, not a file.
-      if (fork() == 0) {
-        close(pipe_ends[0]);
-        char buffer[4096];
-        ssize_t got;
-        while ((got = read(in, buffer, sizeof buffer)) > 0) {
-          if (write(pipe_ends[1], buffer, static_cast<std::size_t>(got)) < 0)
-            break;
-        }
-        _exit(0);
-      }
-      close(pipe_ends[1]);
-      int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(pipe_ends[0], 0);
-      dup2(out, 1);
-      dup2(err, 2);
-      for (int fd : {in, out, err, pipe_ends[0]}) {
-        if (fd > 2) close(fd);
-      }
-      for (int fd : options.closed) close(fd);
-      if (options.child_signal_ignored) signal(SIGCHLD, SIG_IGN);
-      if (drop_root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
-                        setuid(65534) != 0))
-        _exit(125);
-      std::vector<char*> argv{const_cast<char*>(binary.c_str())};
-      for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      execv(binary.c_str(), argv.data());
-      _exit(126);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    double seconds =
-        std::chrono::duration<double>(Clock::now() - start).count();
-    return {status_of(status), read_file(screen_path), seconds,
-            read_file(err_path)};
+    // Root may write anywhere, so a refusal is tried as a plain user, who
+    // must reach the files here.
+    if (as_user) chmod(folder_.path().c_str(), 0755);
+    Program program = fontloom(environment, args);
+    program.faults = options.faults;
+    return printer_testing::run_program(
+        program, {.input = keys,
+                  .closed = options.closed,
+                  .child_signal_ignored = options.child_signal_ignored,
+                  .as_plain_user = as_user});
   }
 
-  std::string dir_;
+  printer_testing::TemporaryFolder folder_;
   std::string printer_;
 };
 
@@ -433,16 +127,17 @@ TEST_F(FontloomBinaryTest, PipedKeysWorkAndTheEndOfInputEndsTheRun) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(read_file(printer_), "\x1b&l0O\x1b(8U\x1b(s0p10h12v1s-1b3T");
   // Nothing is written after the last acknowledgement.
-  EXPECT_EQ(run.screen.substr(run.screen.size() - kAck.size()), kAck);
-  EXPECT_LT(run.seconds, 5.0);
+  EXPECT_EQ(run.out.substr(run.out.size() - kAck.size()), kAck);
+  EXPECT_LT(run.seconds, 30.0);  // it ends, rather than waiting for keys
 }
 
 TEST_F(FontloomBinaryTest, PauseIsAboutHalfASecondAndWritesNothing) {
   Piped run = run_piped("xxq", with_printer());
   EXPECT_EQ(run.status, 0);
   EXPECT_GE(run.seconds, 2 * 0.3);
-  EXPECT_LE(run.seconds, 2 * 0.8 + 1.0);
-  EXPECT_EQ(run.screen.substr(run.screen.size() - kCls.size()), kCls);
+  // Not a pause for a key: the core tests time each pause exactly.
+  EXPECT_LT(run.seconds, 30.0);
+  EXPECT_EQ(run.out.substr(run.out.size() - kCls.size()), kCls);
 }
 
 TEST_F(FontloomBinaryTest, ArgumentsAreIgnored) {
@@ -451,7 +146,7 @@ TEST_F(FontloomBinaryTest, ArgumentsAreIgnored) {
   Piped with_args = run_piped("tq", with_printer(),
                               {"x", "word", "--", "-v", "--helpme", "-s"});
   EXPECT_EQ(with_args.status, 0);
-  EXPECT_EQ(with_args.screen, plain.screen);
+  EXPECT_EQ(with_args.out, plain.out);
   EXPECT_EQ(read_file(printer_), printed + printed);
   EXPECT_EQ(printed.size(), 391u);
 }
@@ -544,10 +239,10 @@ TEST_F(FontloomBinaryTest, FailedSendsAreReportedNotAcknowledged) {
   EXPECT_EQ(full.err,
             "fontloom: PRN: /dev/full: No space left on device\n"
             "fontloom: /no/such/folder/x: No such file or directory\n");
-  EXPECT_NE(full.screen.find(kMenuAPrompt + error), std::string::npos);
-  EXPECT_EQ(full.screen.find("Acknowledged"), std::string::npos);
-  EXPECT_NE(full.screen.find("Error Opening Device/File defaulting to device "
-                             "PRN\r\n"),
+  EXPECT_NE(full.out.find(kMenuAPrompt + error), std::string::npos);
+  EXPECT_EQ(full.out.find("Acknowledged"), std::string::npos);
+  EXPECT_NE(full.out.find("Error Opening Device/File defaulting to device "
+                          "PRN\r\n"),
             std::string::npos);
   // A printer that cannot be opened at start-up shows at the first send.
   Piped missing =
@@ -555,19 +250,23 @@ TEST_F(FontloomBinaryTest, FailedSendsAreReportedNotAcknowledged) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "fontloom: PRN: " + temp_path("no/such/printer") +
                              ": No such file or directory\n");
-  EXPECT_NE(missing.screen.find(kTopPrompt + error), std::string::npos);
-  // A pipe command that exits at once: by the second send it is gone.
-  Piped gone = run_piped(
-      "m"
-      "pvlpt2\rq"
+  EXPECT_NE(missing.out.find(kTopPrompt + error), std::string::npos);
+  // A pipe command that exits at once: the sends come once it is gone.
+  std::string pid_file = temp_path("pid");
+  std::string exits = "|echo $$ > '" + pid_file + "'; exit 3";
+  printer_testing::RunningProgram running(
+      fontloom(with_printer({{"DEVICE_LPT2", exits}})), {.input = "m"
+                                                                  "pvlpt2\rq"});
+  ASSERT_TRUE(command_ended(pid_file));
+  running.write_input(
       "aaaq"
       "q"
-      "q",
-      with_printer({{"DEVICE_LPT2", "|exit 3"}}));
+      "q");
+  Piped gone = running.wait_for_end();
   EXPECT_EQ(gone.status, 1);
   EXPECT_EQ(gone.err,
-            "fontloom: LPT2: |exit 3: command exited with status 3\n");
-  EXPECT_NE(gone.screen.find(error), std::string::npos);
+            "fontloom: LPT2: " + exits + ": command exited with status 3\n");
+  EXPECT_NE(gone.out.find(error), std::string::npos);
   EXPECT_EQ(read_file(printer_), "");
 }
 
@@ -593,8 +292,8 @@ TEST_F(FontloomBinaryTest, ReadOnlyDestinationsAreRefusedAndNothingIsLost) {
       with_printer(), {}, true);
   EXPECT_EQ(to_file.status, 1);
   EXPECT_EQ(to_file.err, "fontloom: " + read_only + ": Permission denied\n");
-  EXPECT_NE(to_file.screen.find("Error Opening Device/File defaulting to "
-                                "device PRN\r\n"),
+  EXPECT_NE(to_file.out.find("Error Opening Device/File defaulting to "
+                             "device PRN\r\n"),
             std::string::npos);
   EXPECT_EQ(read_file(printer_), kSelectionAA + kSelectionAA);
   EXPECT_EQ(read_file(read_only), "kept");
@@ -604,13 +303,13 @@ TEST_F(FontloomBinaryTest, ReadOnlyDestinationsAreRefusedAndNothingIsLost) {
   EXPECT_EQ(as_printer.status, 1);
   EXPECT_EQ(as_printer.err,
             "fontloom: PRN: " + read_only + ": Permission denied\n");
-  EXPECT_NE(as_printer.screen.find(kMenuAPrompt + error), std::string::npos);
-  EXPECT_EQ(as_printer.screen.find("Acknowledged"), std::string::npos);
+  EXPECT_NE(as_printer.out.find(kMenuAPrompt + error), std::string::npos);
+  EXPECT_EQ(as_printer.out.find("Acknowledged"), std::string::npos);
   EXPECT_EQ(read_file(read_only), "kept");
 }
 
 TEST_F(FontloomBinaryTest, RawModeForTheRunAndSettingsBackAfterQuit) {
-  PtySession session(with_printer());
+  PtySession session(fontloom(with_printer()));
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.wait_for(kTopPrompt));
   termios during = session.settings();
@@ -637,7 +336,7 @@ TEST_F(FontloomBinaryTest, SignalsRestoreTheTerminalAndEndTheRunByThemselves) {
       {"SIGINT", "", SIGINT, 128 + SIGINT},
   };
   for (const Case& c : cases) {
-    PtySession session(with_printer());
+    PtySession session(fontloom(with_printer()));
     ASSERT_TRUE(session.started());
     ASSERT_TRUE(session.wait_for(kTopPrompt)) << c.name;
     session.type("t");  // acknowledged before the signal: must be kept
@@ -655,17 +354,14 @@ TEST_F(FontloomBinaryTest, SignalsRestoreTheTerminalAndEndTheRunByThemselves) {
 }
 
 TEST_F(FontloomBinaryTest, StopRestoresAndContinueEntersRawModeAgain) {
-  PtySession session(with_printer());
+  PtySession session(fontloom(with_printer()));
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.wait_for(kTopPrompt));
   session.type("\x1a");  // Ctrl-Z
   ASSERT_TRUE(session.wait_until_stopped());
   EXPECT_TRUE(same_settings(session.settings(), session.before()));
   kill(session.job(), SIGCONT);
-  auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (!is_raw(session.settings()) && Clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_TRUE(is_raw(session.settings()));
+  EXPECT_TRUE(eventually([&] { return is_raw(session.settings()); }));
   session.type("t");
   ASSERT_TRUE(session.wait_for(kAck));
   session.type("q");
@@ -675,7 +371,7 @@ TEST_F(FontloomBinaryTest, StopRestoresAndContinueEntersRawModeAgain) {
 }
 
 TEST_F(FontloomBinaryTest, HangUpWhileWaitingEndsTheRunWithoutSpinning) {
-  PtySession session(with_printer());
+  PtySession session(fontloom(with_printer()));
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.wait_for(kTopPrompt));
   session.type("ma");
@@ -683,16 +379,16 @@ TEST_F(FontloomBinaryTest, HangUpWhileWaitingEndsTheRunWithoutSpinning) {
   session.type("a");
   ASSERT_TRUE(session.wait_for(kAck));
   session.hang_up();
-  // It ends at once (by the end of input, or by the SIGHUP that comes with
-  // it), rather than reading on.
-  int status = session.wait_for_end(3);
+  // It ends (by the end of input, or by the SIGHUP that comes with it),
+  // rather than reading on.
+  int status = session.wait_for_end();
   EXPECT_TRUE(status == 0 || status == 128 + SIGHUP) << status;
   EXPECT_EQ(read_file(printer_), kSelectionAA);
 }
 
 TEST_F(FontloomBinaryTest, SessionThroughEveryMenuOnATerminal) {
   std::string file = temp_path("stored.pcl");
-  PtySession session(with_printer());
+  PtySession session(fontloom(with_printer()));
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.wait_for(
       kCls + "fontloom        Ver.1.01          Ombrin\r\n\r\n"));
@@ -787,10 +483,13 @@ TEST_F(FontloomBinaryTest, ClosedStandardDescriptorsNeverBecomeTheDestination) {
 
 TEST_F(FontloomBinaryTest, SessionLeaderWaitsForASlowCommandAtQuit) {
   std::string received = temp_path("received");
-  // A reader that takes its time: at quit it has read nothing yet.
+  // A reader that takes its time: at quit it has read nothing yet. It
+  // leaves the terminal, so that the end of its output is fontloom's.
   Environment environment{
-      {"DEVICE_LPT1", "|sleep 1; dd bs=16 of='" + received + "' 2>/dev/null"}};
-  PtySession session(environment, PtySession::Start::kAsSessionLeader);
+      {"DEVICE_LPT1",
+       "|exec >/dev/null 2>&1; sleep 1; dd bs=16 of='" + received + "'"}};
+  PtySession session(fontloom(environment),
+                     PtySession::Start::kAsSessionLeader);
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.wait_for(kTopPrompt));
   auto start = Clock::now();
@@ -819,7 +518,7 @@ TEST_F(FontloomBinaryTest, CommandOutlivesAnEndingSignalAndPrintsItAll) {
   for (const Case& c : cases) {
     unlink(received.c_str());
     unlink((received + ".done").c_str());
-    PtySession session(environment);
+    PtySession session(fontloom(environment));
     ASSERT_TRUE(session.started());
     ASSERT_TRUE(session.wait_for(kTopPrompt)) << c.name;
     session.type("t");
@@ -827,10 +526,8 @@ TEST_F(FontloomBinaryTest, CommandOutlivesAnEndingSignalAndPrintsItAll) {
     session.type(c.typed);
     EXPECT_EQ(session.wait_for_end(), c.expected) << c.name;
     EXPECT_TRUE(same_settings(session.settings(), session.before())) << c.name;
-    auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (access((received + ".done").c_str(), F_OK) != 0 &&
-           Clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(eventually([&] { return exists(received + ".done"); }))
+        << c.name;
     EXPECT_EQ(read_file(received).size(), 391u) << c.name;
   }
 }
@@ -855,14 +552,21 @@ TEST_F(FontloomBinaryTest, CommandThatFailsIsReportedAndWaitedFor) {
   }
   // A command that has ended takes no more: the send fails, not
   // acknowledged, even while something it left behind holds the pipe open
-  // (and reads nothing). The rejected x gives it the time to end.
-  for (const char* command : {"|exit 4", "|exec 3<&0; sleep 2 <&3 & exit 4"}) {
-    Piped ended = run_piped("xmaaq", {{"DEVICE_LPT1", command}});
+  // (and reads nothing). The keys come once it has ended.
+  std::string pid_file = temp_path("pid");
+  std::string pid = "|echo $$ > '" + pid_file + "'; ";
+  for (std::string command :
+       {pid + "exit 4", pid + "exec 3<&0; sleep 5 <&3 & exit 4"}) {
+    unlink(pid_file.c_str());
+    printer_testing::RunningProgram running(
+        fontloom({{"DEVICE_LPT1", command}}), {.input = ""});
+    ASSERT_TRUE(command_ended(pid_file)) << command;
+    running.write_input("maaq");
+    Piped ended = running.wait_for_end();
     EXPECT_EQ(ended.status, 1) << command;
-    EXPECT_NE(ended.screen.find("Error sending to device/file"),
-              std::string::npos)
+    EXPECT_NE(ended.out.find("Error sending to device/file"), std::string::npos)
         << command;
-    EXPECT_EQ(ended.screen.find("Acknowledged"), std::string::npos) << command;
+    EXPECT_EQ(ended.out.find("Acknowledged"), std::string::npos) << command;
     EXPECT_NE(ended.err.find("command exited with status 4"), std::string::npos)
         << ended.err;
   }
@@ -885,45 +589,69 @@ TEST_F(FontloomBinaryTest, InheritedIgnoredChildSignalLosesNoCommand) {
             "fontloom: PRN: |sleep 1; exit 2: command exited with status 2\n");
 }
 
+TEST_F(FontloomBinaryTest, InterruptedAndShortCallsChangeNothing) {
+  // Each call of these kinds in turn interrupted (while there are that
+  // many), or every write short: the screen, and what the command
+  // receives, are what they are without.
+  std::string received = temp_path("received");
+  Environment environment{{"DEVICE_LPT1", "|cat > '" + received + "'"}};
+  const std::string keys = "maaqq";
+  Piped plain = run_piped(keys, environment);
+  ASSERT_EQ(plain.status, 0);
+  std::string printed = read_file(received);
+  ASSERT_EQ(printed, kSelectionAA);
+  std::vector<std::string> rules = {"write:1+:short"};
+  for (const char* call : {"read", "write", "poll", "close", "waitpid", "open"})
+    for (int nth = 1; nth <= 3; ++nth)
+      rules.push_back(call + (":" + std::to_string(nth)) + ":EINTR");
+  for (const std::string& rule : rules) {
+    unlink(received.c_str());
+    Piped run = run_piped(keys, environment, {}, false, {.faults = rule});
+    EXPECT_EQ(run.status, 0) << rule;
+    EXPECT_EQ(run.err, "") << rule;
+    EXPECT_EQ(run.out, plain.out) << rule;
+    EXPECT_EQ(read_file(received), printed) << rule;
+  }
+}
+
 TEST_F(FontloomBinaryTest, FifoWithoutAReaderFailsAtOnce) {
   std::string fifo = temp_path("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
   Piped bound = run_piped("tq", {{"DEVICE_LPT1", fifo}});
   EXPECT_EQ(bound.status, 1);
-  EXPECT_LT(bound.seconds, 5.0);
-  EXPECT_NE(bound.screen.find(kTopPrompt + kStatusRow +
-                              "Error sending to device/file"),
-            std::string::npos);
+  // A wait would be for ever: a reader that never comes.
+  EXPECT_LT(bound.seconds, 30.0);
+  EXPECT_NE(
+      bound.out.find(kTopPrompt + kStatusRow + "Error sending to device/file"),
+      std::string::npos);
   EXPECT_EQ(bound.err, "fontloom: PRN: " + fifo + ": no reader on the FIFO\n");
 
   Piped typed = run_piped("mpv" + fifo + "\rqaaqqq", with_printer());
   EXPECT_EQ(typed.status, 1);
-  EXPECT_LT(typed.seconds, 8.0);
-  EXPECT_NE(typed.screen.find("Error Opening Device/File defaulting to device "
-                              "PRN\r\n"),
+  EXPECT_LT(typed.seconds, 30.0);
+  EXPECT_NE(typed.out.find("Error Opening Device/File defaulting to device "
+                           "PRN\r\n"),
             std::string::npos);
   EXPECT_EQ(typed.err, "fontloom: " + fifo + ": no reader on the FIFO\n");
   EXPECT_EQ(read_file(printer_), kSelectionAA);
 }
 
 TEST_F(FontloomBinaryTest, NetworkPrinterAsBindingAndAsTypedName) {
-  using device_io::test::Listener;
-  Listener bound(Listener::Behaviour::kReadAll);
+  FakePrinter bound(PrinterBehaviour::kReadAll);
   ASSERT_TRUE(bound.ready());
-  Piped run = run_piped(
-      "maaq", {{"DEVICE_LPT1", "socket://127.0.0.1:" + bound.port()}});
+  Piped run = run_piped("maaq", {{"DEVICE_LPT1", bound.binding()}});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(bound.Received(), kSelectionAA);
+  EXPECT_EQ(bound.received(), kSelectionAA);
 
-  Listener typed(Listener::Behaviour::kReadAll);
+  FakePrinter typed(PrinterBehaviour::kReadAll);
   ASSERT_TRUE(typed.ready());
   Piped switched = run_piped(
       "mpvsocket://localhost:" + typed.port() + "\rqbeqqq", with_printer());
   EXPECT_EQ(switched.status, 0);
   EXPECT_EQ(switched.err, "");
-  EXPECT_NE(switched.screen.find("Device/File Opened"), std::string::npos);
-  EXPECT_EQ(typed.Received(), kSelectionBE);
+  EXPECT_NE(switched.out.find("Device/File Opened"), std::string::npos);
+  EXPECT_EQ(typed.received(), kSelectionBE);
   EXPECT_EQ(read_file(printer_), "");
 }
 
@@ -937,7 +665,7 @@ TEST_F(FontloomBinaryTest, NoPrinterAtAllSaysWhatToFix) {
 
 TEST_F(FontloomBinaryTest, KeySequencesOnATerminalSendNothing) {
   const std::string kArrows = "\x1b[A\x1b[B\x1b[C\x1b[D\x1bOS\x1b[4~";
-  PtySession session(with_printer());
+  PtySession session(fontloom(with_printer()));
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.wait_for(kTopPrompt));
   session.type("\x1bOQ");  // F2 at the banner: rejected, not a quit
@@ -997,7 +725,7 @@ TEST_F(FontloomBinaryTest, BackspaceRemovesOneCharacterOfTheLocale) {
   };
   for (const Case& c : cases) {
     write_file(printer_, "");
-    PtySession session(with_printer({{"LANG", c.lang}}));
+    PtySession session(fontloom(with_printer({{"LANG", c.lang}})));
     ASSERT_TRUE(session.started());
     ASSERT_TRUE(session.wait_for(kTopPrompt));
     session.type("mp");
@@ -1011,7 +739,7 @@ TEST_F(FontloomBinaryTest, BackspaceRemovesOneCharacterOfTheLocale) {
 }
 
 TEST_F(FontloomBinaryTest, LongValueLeavesNoTraceBelowTheStatusRow) {
-  PtySession session(with_printer());
+  PtySession session(fontloom(with_printer()));
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.wait_for(kTopPrompt));
   session.type("mp");
@@ -1060,7 +788,7 @@ TEST_F(FontloomBinaryTest, ResumeAfterAStopDrawsTheScreenAgain) {
   cases[2].prompt = "abc";  // rub-outs stand between it and the prompt
   for (const Case& c : cases) {
     write_file(printer_, "");
-    PtySession session(with_printer());
+    PtySession session(fontloom(with_printer()));
     ASSERT_TRUE(session.started());
     ASSERT_TRUE(session.wait_for(kTopPrompt));
     session.type(c.keys);
@@ -1097,17 +825,17 @@ TEST_F(FontloomBinaryTest, HelpAndVersionOpenNoDevice) {
   std::string never = temp_path("never-created.prn");
   Piped help = run_piped("", {{"DEVICE_LPT1", never}}, {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.screen.rfind("usage: fontloom", 0), 0u) << help.screen;
-  EXPECT_NE(help.screen.find("DEVICE_"), std::string::npos);
-  EXPECT_NE(help.screen.find("fontloom(1)"), std::string::npos);
+  EXPECT_EQ(help.out.rfind("usage: fontloom", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("DEVICE_"), std::string::npos);
+  EXPECT_NE(help.out.find("fontloom(1)"), std::string::npos);
   Piped version = run_piped("", {{"DEVICE_LPT1", never}}, {"x", "--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.screen, "fontloom " + std::string(kProjectVersion) + "\n");
+  EXPECT_EQ(version.out, "fontloom " + std::string(kProjectVersion) + "\n");
   EXPECT_NE(access(never.c_str(), F_OK), 0);
 }
 
 TEST_F(FontloomBinaryTest, OutsideStopAndContinueBringRawModeAndTheScreenBack) {
-  PtySession session(with_printer());
+  PtySession session(fontloom(with_printer()));
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.wait_for(kTopPrompt));
   session.type("mp");

@@ -1,32 +1,34 @@
 // Runs the built velmark with its devices bound to temporary files, pipes,
-// /dev/full and a pseudo-terminal.
-#include <fcntl.h>
-#include <grp.h>
+// /dev/full, network printers and a pseudo-terminal.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "device_io/test_support.h"
 #include "project_version.h"
 #include "testing/expected_output.h"
+#include "testing/fake_printer.h"
+#include "testing/files.h"
+#include "testing/program_run.h"
+#include "testing/pty_session.h"
 
 namespace {
 
+using printer_testing::exists;
+using printer_testing::FakePrinter;
+using printer_testing::PrinterBehaviour;
+using printer_testing::Program;
+using printer_testing::PtyOptions;
+using printer_testing::PtySession;
+using printer_testing::PtyStart;
+using printer_testing::read_file;
+using printer_testing::RunOptions;
+using Result = printer_testing::RunResult;
 using velmark::Bytes;
 using velmark::kEscpReset;
 using velmark::kEscpTabs;
@@ -36,72 +38,30 @@ const std::string kUsage =
     "usage: velmark [-e native|escp] [-o DEST] [-p FILE]... [-q] [WORD...]\n"
     "       velmark -h | -V\n";
 
-struct Result {
-  int status = -1;  // exit status, or 128 + signal
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-
-struct OnTerminal {
-  std::string screen;
-  int status = -1;  // exit status, or 128 + signal
-};
-
-// What velmark, started by forkpty, wrote to its terminal until it closed
-// it (or 10 seconds went by without a byte), and how it ended; one that is
-// still running 5 seconds later is killed.
-OnTerminal FinishOnTerminal(pid_t child, int master) {
-  OnTerminal run;
-  char buffer[256];
-  for (;;) {
-    pollfd ready{master, POLLIN, 0};
-    if (poll(&ready, 1, 10000) <= 0) break;
-    ssize_t got = read(master, buffer, sizeof buffer);
-    if (got <= 0) break;  // EIO once the child has closed the terminal
-    run.screen.append(buffer, static_cast<std::size_t>(got));
-  }
-  int status = 0;
-  pid_t done = 0;
-  for (int tries = 0; tries < 500 && done == 0; ++tries) {
-    done = waitpid(child, &status, WNOHANG);
-    if (done == 0) usleep(10'000);
-  }
-  if (done != child) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-  }
-  close(master);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return run;
+// velmark with args, and its devices bound as given (an empty binding
+// leaves the variable unset, as does an empty emulation).
+Program Velmark(const std::vector<std::string>& args, const std::string& con,
+                const std::string& lpt1, const std::string& emulation = "") {
+  Program program{.binary = VELMARK_BINARY,
+                  .arguments = args,
+                  .unset = {"DEVICE_CON", "DEVICE_LPT1", "VELMARK_EMULATION"}};
+  if (!con.empty()) program.set["DEVICE_CON"] = con;
+  if (!lpt1.empty()) program.set["DEVICE_LPT1"] = lpt1;
+  if (!emulation.empty()) program.set["VELMARK_EMULATION"] = emulation;
+  return program;
 }
 
 class VelmarkBinaryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/velmark-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::string command = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(system(command.c_str()), 0);
-  }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  void SetUp() override { ASSERT_FALSE(folder_.path().empty()); }
+  std::string Path(const std::string& name) const { return folder_.path(name); }
 
   struct Options {
     bool as_user = false;
     std::vector<int> closed;   // standard descriptors velmark starts without
     bool no_terminal = false;  // a session of its own, with no terminal
     bool child_signal_ignored = false;  // SIGCHLD ignored, as inherited
+    std::string faults = "";            // FAULT_INJECT rules for velmark itself
   };
 
   // Runs velmark with args and the given DEVICE_* bindings (an empty value
@@ -112,57 +72,17 @@ class VelmarkBinaryTest : public ::testing::Test {
   }
   Result Run(const std::vector<std::string>& args, const std::string& con,
              const std::string& lpt1, const Options& options) {
-    bool as_user = options.as_user;
-    // Root may write anywhere, so a refusal is tried as a plain user, with
-    // a copy of the binary that user can reach.
-    std::string binary = VELMARK_BINARY;
-    bool drop_root = as_user && geteuid() == 0;
-    if (drop_root) {
-      binary = Path("velmark");
-      std::string copy = "cp '" VELMARK_BINARY "' '" + binary + "'";
-      EXPECT_EQ(system(copy.c_str()), 0);
-      chmod(dir_.c_str(), 0755);
-    }
-    std::string out_path = Path("stdout"), err_path = Path("stderr");
-    pid_t child = fork();
-    if (child == 0) {
-      unsetenv("DEVICE_CON");
-      unsetenv("DEVICE_LPT1");
-      unsetenv("VELMARK_EMULATION");
-      if (!emulation_.empty())
-        setenv("VELMARK_EMULATION", emulation_.c_str(), 1);
-      if (!con.empty()) setenv("DEVICE_CON", con.c_str(), 1);
-      if (!lpt1.empty()) setenv("DEVICE_LPT1", lpt1.c_str(), 1);
-      int in = open("/dev/null", O_RDONLY);
-      int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(in, 0);
-      dup2(out, 1);
-      dup2(err, 2);
-      for (int fd : {in, out, err}) {
-        if (fd > 2) close(fd);
-      }
-      for (int fd : options.closed) close(fd);
-      if (options.no_terminal) setsid();
-      if (options.child_signal_ignored) signal(SIGCHLD, SIG_IGN);
-      if (drop_root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
-                        setuid(65534) != 0))
-        _exit(125);
-      std::vector<char*> argv{const_cast<char*>(binary.c_str())};
-      for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      execv(binary.c_str(), argv.data());
-      _exit(126);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    Result result;
-    result.status =
-        WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = ReadFile(out_path);
-    result.err = ReadFile(err_path);
-    return result;
+    // Root may write anywhere, so a refusal is tried as a plain user, who
+    // must reach the files here.
+    if (options.as_user) chmod(folder_.path().c_str(), 0755);
+    Program program = Velmark(args, con, lpt1, emulation_);
+    program.faults = options.faults;
+    return printer_testing::run_program(
+        program,
+        RunOptions{.closed = options.closed,
+                   .own_session = options.no_terminal,
+                   .child_signal_ignored = options.child_signal_ignored,
+                   .as_plain_user = options.as_user});
   }
 
   // Runs velmark with VELMARK_EMULATION set to emulation, and checks that
@@ -172,12 +92,12 @@ class VelmarkBinaryTest : public ::testing::Test {
     std::string printer = Path("p"), console = Path("c");
     emulation_ = emulation;
     Result result = Run(args, console, printer);
-    EXPECT_FALSE(Exists(printer)) << args[0];
-    EXPECT_FALSE(Exists(console)) << args[0];
+    EXPECT_FALSE(exists(printer)) << args[0];
+    EXPECT_FALSE(exists(console)) << args[0];
     return result;
   }
 
-  std::string dir_;
+  printer_testing::TemporaryFolder folder_;
   std::string emulation_;  // VELMARK_EMULATION for Run; unset when empty
 };
 
@@ -187,19 +107,19 @@ TEST_F(VelmarkBinaryTest, FilesReceiveTheBytesAndEachRunAppends) {
   EXPECT_EQ(first.status, 0);
   EXPECT_EQ(first.out, "");
   EXPECT_EQ(first.err, "");
-  EXPECT_EQ(ReadFile(printer), kNativeStart +
-                                   "\x1c\x1b"
-                                   "8");
-  EXPECT_EQ(ReadFile(console),
+  EXPECT_EQ(read_file(printer), kNativeStart +
+                                    "\x1c\x1b"
+                                    "8");
+  EXPECT_EQ(read_file(console),
             "12 characters per inch set.\r\n8 lines per inch set.\r\n");
 
   Result second = Run({"PICA", "nonsense"}, console, printer);
   EXPECT_EQ(second.status, 0);  // an invalid word is no failure
-  EXPECT_EQ(ReadFile(printer), kNativeStart +
-                                   "\x1c\x1b"
-                                   "8" +
-                                   kNativeStart + "\x1e");
-  std::string shown = ReadFile(console);
+  EXPECT_EQ(read_file(printer), kNativeStart +
+                                    "\x1c\x1b"
+                                    "8" +
+                                    kNativeStart + "\x1e");
+  std::string shown = read_file(console);
   EXPECT_NE(shown.find("10 characters per inch set.\r\n\r\n'nonsense' is not "
                        "a valid function.\r\n\r\nThe following are"),
             std::string::npos);
@@ -212,7 +132,7 @@ TEST_F(VelmarkBinaryTest, ArgumentsAreJoinedByBlanksIntoTheCommandText) {
   words += std::string(255 - words.size(), ' ');
   Result fits = Run({words}, console, printer);
   EXPECT_EQ(fits.status, 0);
-  EXPECT_EQ(ReadFile(printer), kNativeStart + "\x1e\x1c");
+  EXPECT_EQ(read_file(printer), kNativeStart + "\x1e\x1c");
 
   Result too_long = Run({words, ""}, console, printer);  // 256 characters
   EXPECT_EQ(too_long.status, 1);
@@ -220,7 +140,7 @@ TEST_F(VelmarkBinaryTest, ArgumentsAreJoinedByBlanksIntoTheCommandText) {
             "? Error: Parameter retrieval failure\r\n"
             "  Error Code    0, Status     1\r\n"
             "PC =    5:    7, FP =    0, SP =   46\r\n");
-  EXPECT_EQ(ReadFile(printer), kNativeStart + "\x1e\x1c" + kNativeStart);
+  EXPECT_EQ(read_file(printer), kNativeStart + "\x1e\x1c" + kNativeStart);
 }
 
 TEST_F(VelmarkBinaryTest, FileBindingIsCreatedWithTheUsualMode) {
@@ -232,7 +152,7 @@ TEST_F(VelmarkBinaryTest, FileBindingIsCreatedWithTheUsualMode) {
   struct stat info {};
   ASSERT_EQ(stat(printer.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
-  EXPECT_EQ(ReadFile(printer), kNativeStart);
+  EXPECT_EQ(read_file(printer), kNativeStart);
 }
 
 TEST_F(VelmarkBinaryTest, ChannelsThatCannotBeOpenedAreReported) {
@@ -245,8 +165,8 @@ TEST_F(VelmarkBinaryTest, ChannelsThatCannotBeOpenedAreReported) {
             "PC =    2:    2, FP =    0, SP =    0\r\n");
   EXPECT_EQ(printer.err,
             "velmark: lpt1: " + missing + ": No such file or directory\n");
-  EXPECT_EQ(ReadFile(Path("c")), "");
-  EXPECT_FALSE(Exists(missing));
+  EXPECT_EQ(read_file(Path("c")), "");
+  EXPECT_FALSE(exists(missing));
 
   Result console = Run({"pica"}, missing, Path("p"));
   EXPECT_EQ(console.status, 1);
@@ -256,7 +176,7 @@ TEST_F(VelmarkBinaryTest, ChannelsThatCannotBeOpenedAreReported) {
             "PC =    1:    1, FP =    0, SP =    0\r\n");
   EXPECT_EQ(console.err,
             "velmark: con: " + missing + ": No such file or directory\n");
-  EXPECT_FALSE(Exists(Path("p")));  // the printer was never opened
+  EXPECT_FALSE(exists(Path("p")));  // the printer was never opened
 }
 
 TEST_F(VelmarkBinaryTest, PrinterThatRefusesTheUserIsReported) {
@@ -274,16 +194,16 @@ TEST_F(VelmarkBinaryTest, PrinterThatRefusesTheUserIsReported) {
             "  Error Code 1003\r\n"
             "PC =    2:    2, FP =    0, SP =    0\r\n");
   EXPECT_EQ(result.err, "velmark: lpt1: " + printer + ": Permission denied\n");
-  EXPECT_EQ(ReadFile(printer), "kept");
-  EXPECT_EQ(ReadFile(console), "");
+  EXPECT_EQ(read_file(printer), "kept");
+  EXPECT_EQ(read_file(console), "");
 }
 
 TEST_F(VelmarkBinaryTest, UnboundPrinterIsTheFirstParallelPort) {
-  if (Exists("/dev/lp0")) GTEST_SKIP() << "this machine has /dev/lp0";
+  if (exists("/dev/lp0")) GTEST_SKIP() << "this machine has /dev/lp0";
   Result result = Run({"pica"}, Path("c"), "");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "velmark: lpt1: /dev/lp0: No such file or directory\n");
-  EXPECT_FALSE(Exists("/dev/lp0"));  // a default is never created as a file
+  EXPECT_FALSE(exists("/dev/lp0"));  // a default is never created as a file
 }
 
 TEST_F(VelmarkBinaryTest, PrinterThatCannotTakeTheLastBlockIsReported) {
@@ -294,7 +214,7 @@ TEST_F(VelmarkBinaryTest, PrinterThatCannotTakeTheLastBlockIsReported) {
             "  Error Code 1008\r\n"
             "PC =    7:    B, FP =    1, SP =   47\r\n");
   EXPECT_EQ(result.err, "velmark: lpt1: /dev/full: No space left on device\n");
-  EXPECT_EQ(ReadFile(Path("c")), "10 characters per inch set.\r\n");
+  EXPECT_EQ(read_file(Path("c")), "10 characters per inch set.\r\n");
 }
 
 TEST_F(VelmarkBinaryTest, DeviceThatFillsUpIsReportedWhereItFilled) {
@@ -340,7 +260,7 @@ TEST_F(VelmarkBinaryTest, DeviceThatFillsUpIsReportedWhereItFilled) {
     EXPECT_EQ(result.err, std::string("velmark: ") +
                               (c.console_full ? "con" : "lpt1") +
                               ": /dev/full: No space left on device\n");
-    EXPECT_EQ(ReadFile(other), c.other) << c.report;
+    EXPECT_EQ(read_file(other), c.other) << c.report;
   }
 }
 
@@ -349,7 +269,7 @@ TEST_F(VelmarkBinaryTest, PipeBindingFeedsTheCommand) {
   Result result = Run({"elite"}, Path("c"), "|cat > '" + received + "'");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(ReadFile(received), kNativeStart + "\x1c");
+  EXPECT_EQ(read_file(received), kNativeStart + "\x1c");
 }
 
 TEST_F(VelmarkBinaryTest, PipeCommandThatFailsIsReported) {
@@ -380,56 +300,35 @@ TEST_F(VelmarkBinaryTest, PipeCommandThatFailsIsReported) {
 
 TEST_F(VelmarkBinaryTest, ConsoleIsTheTerminalEvenWhenStdoutIsRedirected) {
   std::string out_path = Path("stdout"), printer = Path("p");
-  int master = -1;
-  pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    unsetenv("DEVICE_CON");
-    setenv("DEVICE_LPT1", printer.c_str(), 1);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(out, 1);
-    execl(VELMARK_BINARY, VELMARK_BINARY, "pica", "12cpi", nullptr);
-    _exit(126);
-  }
-  OnTerminal run = FinishOnTerminal(child, master);
-  const std::string& screen = run.screen;
-  EXPECT_EQ(run.status, 0);
+  PtySession session(
+      Velmark({"pica", "12cpi"}, "", printer),
+      PtyOptions{.start = PtyStart::kAsSessionLeader, .stdout_path = out_path});
+  ASSERT_TRUE(session.started());
+  EXPECT_EQ(session.wait_for_end(), 0);
+  const std::string& screen = session.screen();
   // The terminal adds its own CR before each LF.
   EXPECT_NE(screen.find("10 characters per inch set."), std::string::npos)
       << screen;
   EXPECT_NE(screen.find("12 characters per inch set."), std::string::npos);
-  EXPECT_EQ(ReadFile(out_path), "");
-  EXPECT_EQ(ReadFile(printer), kNativeStart + "\x1e\x1c");
+  EXPECT_EQ(read_file(out_path), "");
+  EXPECT_EQ(read_file(printer), kNativeStart + "\x1e\x1c");
 }
 
 TEST_F(VelmarkBinaryTest, CommandThatTouchesTheTerminalNeverHangsTheRun) {
   // The command runs in a group of its own, outside the terminal's job: a
   // read of the terminal, or a write with tostop set, must not stop it.
   std::string received = Path("received"), console = Path("c");
-  int master = -1;
-  pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    termios settings{};
-    tcgetattr(0, &settings);
-    settings.c_lflag |= TOSTOP;
-    tcsetattr(0, TCSANOW, &settings);
-    setenv("DEVICE_CON", console.c_str(), 1);
-    std::string command =
-        "|read x </dev/tty; echo request id; cat > '" + received + "'";
-    setenv("DEVICE_LPT1", command.c_str(), 1);
-    execl(VELMARK_BINARY, VELMARK_BINARY, "pica", nullptr);
-    _exit(126);
-  }
-  auto start = std::chrono::steady_clock::now();
-  OnTerminal run = FinishOnTerminal(child, master);
-  EXPECT_LT(
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-          .count(),
-      8.0);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(ReadFile(received), kNativeStart + "\x1e");
-  EXPECT_EQ(ReadFile(console), "10 characters per inch set.\r\n");
+  std::string command =
+      "|read x </dev/tty; echo request id; cat > '" + received + "'";
+  PtySession session(
+      Velmark({"pica"}, console, command),
+      PtyOptions{.start = PtyStart::kAsSessionLeader,
+                 .settings = [](termios& t) { t.c_lflag |= TOSTOP; }});
+  ASSERT_TRUE(session.started());
+  // A command stopped for good would hold the terminal past the deadline.
+  EXPECT_EQ(session.wait_for_end(30), 0);
+  EXPECT_EQ(read_file(received), kNativeStart + "\x1e");
+  EXPECT_EQ(read_file(console), "10 characters per inch set.\r\n");
 }
 
 TEST_F(VelmarkBinaryTest, InheritedIgnoredChildSignalLosesNoCommand) {
@@ -442,7 +341,7 @@ TEST_F(VelmarkBinaryTest, InheritedIgnoredChildSignalLosesNoCommand) {
   Result failing = Run({"pica"}, Path("c"), "|cat >/dev/null; exit 3", ignored);
   EXPECT_EQ(ok.status, 0) << ok.err;
   EXPECT_EQ(ok.err, "");
-  EXPECT_EQ(ReadFile(received), kNativeStart + "\x1e");
+  EXPECT_EQ(read_file(received), kNativeStart + "\x1e");
   EXPECT_EQ(failing.status, 1);
   EXPECT_EQ(failing.err,
             "velmark: lpt1: |cat >/dev/null; exit 3: command exited with "
@@ -468,8 +367,8 @@ TEST_F(VelmarkBinaryTest, ClosedStandardDescriptorsNeverBecomeADevice) {
     std::string name;
     for (int fd : closed) name += std::to_string(fd);
     EXPECT_EQ(result.status, 1) << name;
-    EXPECT_EQ(ReadFile(printer), kNativeStart) << name;
-    EXPECT_EQ(ReadFile(console), "") << name;
+    EXPECT_EQ(read_file(printer), kNativeStart) << name;
+    EXPECT_EQ(read_file(console), "") << name;
     bool out_open = std::find(closed.begin(), closed.end(), 1) == closed.end();
     bool err_open = std::find(closed.begin(), closed.end(), 2) == closed.end();
     EXPECT_EQ(result.out, out_open ? report : "") << name;
@@ -484,9 +383,9 @@ TEST_F(VelmarkBinaryTest, WithoutATerminalTheConsoleIsStandardOutput) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out,
             "12 characters per inch set.\r\n8 lines per inch set.\r\n");
-  EXPECT_EQ(ReadFile(printer), kNativeStart +
-                                   "\x1c\x1b"
-                                   "8");
+  EXPECT_EQ(read_file(printer), kNativeStart +
+                                    "\x1c\x1b"
+                                    "8");
 }
 
 TEST_F(VelmarkBinaryTest, BindingsThatCannotBeOpenedSayWhyOnOneLine) {
@@ -506,15 +405,13 @@ TEST_F(VelmarkBinaryTest, BindingsThatCannotBeOpenedSayWhyOnOneLine) {
        "velmark: lpt1: " + Path("x\\nvelmark: lpt1: forged/p") +
            ": No such file or directory\n",
        ""},
-      {long_path, "velmark: lpt1: " + dir_, "b: File name too long\n"},
+      {long_path, "velmark: lpt1: " + folder_.path(),
+       "b: File name too long\n"},
   };
   for (const Case& c : cases) {
-    auto start = std::chrono::steady_clock::now();
     Result result = Run({"pica"}, Path("c"), c.binding);
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-            .count();
-    EXPECT_LT(seconds, 5.0) << c.binding;
+    // A wait would be for ever: a reader that never comes.
+    EXPECT_LT(result.seconds, 30.0) << c.binding;
     EXPECT_EQ(result.status, 1) << c.binding;
     EXPECT_EQ(result.out,
               "? Error: Device full error in file lpt1:\r\n"
@@ -535,14 +432,13 @@ TEST_F(VelmarkBinaryTest, BindingsThatCannotBeOpenedSayWhyOnOneLine) {
 TEST_F(VelmarkBinaryTest, NetworkPrinterReceivesTheBytes) {
   std::string binding;
   {
-    device_io::test::Listener printer(
-        device_io::test::Listener::Behaviour::kReadAll);
+    FakePrinter printer(PrinterBehaviour::kReadAll);
     ASSERT_TRUE(printer.ready());
-    binding = "socket://127.0.0.1:" + printer.port();
+    binding = printer.binding();
     Result result = Run({"elite", "8lpi"}, Path("c"), binding);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(printer.Received(), kNativeStart +
+    EXPECT_EQ(printer.received(), kNativeStart +
                                       "\x1c\x1b"
                                       "8");
   }
@@ -585,8 +481,8 @@ TEST_F(VelmarkBinaryTest, OptionsBeforeTheFirstWordChooseTheCommandSet) {
     EXPECT_EQ(result.status, 0) << c.args[0];
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(ReadFile(printer), c.printer) << c.args[0] << " " << c.emulation;
-    EXPECT_EQ(ReadFile(console), confirmed) << c.args[0];
+    EXPECT_EQ(read_file(printer), c.printer) << c.args[0] << " " << c.emulation;
+    EXPECT_EQ(read_file(console), confirmed) << c.args[0];
   }
 }
 
@@ -608,9 +504,9 @@ TEST_F(VelmarkBinaryTest, AfterTheFirstWordOptionsAreWords) {
     EXPECT_EQ(result.status, 0) << c.invalid;
     EXPECT_EQ(result.out, "") << c.invalid;
     bool pica = c.args[0] == "pica";
-    EXPECT_EQ(ReadFile(printer), kNativeStart + (pica ? "\x1e" : ""))
+    EXPECT_EQ(read_file(printer), kNativeStart + (pica ? "\x1e" : ""))
         << c.invalid;
-    std::string shown = ReadFile(console);
+    std::string shown = read_file(console);
     std::string expected =
         std::string(pica ? "10 characters per inch set.\r\n" : "") + "\r\n'" +
         c.invalid + "' is not a valid function.\r\n\r\nThe following are";
@@ -669,6 +565,82 @@ TEST_F(VelmarkBinaryTest, RefusedCommandLinesOpenNoDevice) {
     EXPECT_EQ(result.out, "") << c.args[0];
     EXPECT_EQ(result.err, c.err) << c.args[0];
   }
+}
+
+TEST_F(VelmarkBinaryTest, InterruptedAndShortCallsChangeNothing) {
+  // Each call of these kinds in turn interrupted (while there are that
+  // many), or every write short: a command, and a network printer, receive
+  // all the same, and the console shows all the same.
+  struct Kind {
+    bool network;
+    std::vector<std::string> calls;
+    std::string short_call;
+  } kinds[] = {
+      {false, {"write", "close", "waitpid", "open", "read"}, "write"},
+      {true, {"send", "poll", "connect", "close", "read", "write"}, "send"},
+  };
+  const std::string confirmed =
+      "12 characters per inch set.\r\n8 lines per inch set.\r\n";
+  const std::string printed = kNativeStart +
+                              "\x1c\x1b"
+                              "8";
+  for (const Kind& kind : kinds) {
+    std::vector<std::string> rules = {kind.short_call + ":1+:short"};
+    for (const std::string& call : kind.calls) {
+      for (int nth = 1; nth <= 4; ++nth)
+        rules.push_back(call + ":" + std::to_string(nth) + ":EINTR");
+    }
+    for (const std::string& rule : rules) {
+      std::string console = Path("c"), received = Path("received");
+      unlink(console.c_str());
+      unlink(received.c_str());
+      FakePrinter printer(PrinterBehaviour::kReadAll);
+      std::string binding =
+          kind.network ? printer.binding() : "|cat > '" + received + "'";
+      Options options;
+      options.faults = rule;
+      Result result = Run({"elite", "8lpi"}, console, binding, options);
+      EXPECT_EQ(result.status, 0) << rule;
+      EXPECT_EQ(result.err, "") << rule;
+      EXPECT_EQ(read_file(console), confirmed) << rule;
+      if (kind.network) {
+        EXPECT_EQ(printer.received(), printed) << rule;
+      } else {
+        EXPECT_EQ(read_file(received), printed) << rule;
+      }
+    }
+  }
+}
+
+TEST_F(VelmarkBinaryTest, CallsThatFailBeforeTheDeviceOpensAreReported) {
+  FakePrinter printer(PrinterBehaviour::kReadAll);
+  std::string command = "|cat > '" + Path("received") + "'";
+  struct Case {
+    std::string faults;
+    std::string binding;
+    std::string reason;
+  } cases[] = {
+      {"fork:1+:EAGAIN", command, "Resource temporarily unavailable"},
+      {"connect:1+:ENETUNREACH", printer.binding(), "Network is unreachable"},
+      {"connect:1+:ETIMEDOUT", printer.binding(), "Connection timed out"},
+  };
+  for (const Case& c : cases) {
+    std::string console = Path("c");
+    unlink(console.c_str());
+    Options options;
+    options.faults = c.faults;
+    Result result = Run({"pica"}, console, c.binding, options);
+    EXPECT_EQ(result.status, 1) << c.faults;
+    EXPECT_EQ(result.out,
+              "? Error: Device full error in file lpt1:\r\n"
+              "  Error Code 1003\r\n"
+              "PC =    2:    2, FP =    0, SP =    0\r\n")
+        << c.faults;
+    EXPECT_EQ(result.err,
+              "velmark: lpt1: " + c.binding + ": " + c.reason + "\n");
+    EXPECT_EQ(read_file(console), "") << c.faults;
+  }
+  EXPECT_FALSE(exists(Path("received")));  // no command ever ran
 }
 
 }  // namespace

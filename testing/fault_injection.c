@@ -1,0 +1,423 @@
+// Loaded with LD_PRELOAD, makes chosen calls of a program fail, so that
+// the tests can see what it does when a write is cut short, a close
+// reports EIO or a fork finds no memory.
+//
+//   FAULT_INJECT="write:3:EINTR,close:1+:EIO,send:2:short"
+//   FAULT_PROGRAM=velmark
+//
+// Each rule names a call, which one of them to fail counted from 1 (N+:
+// that one and every one after it), and an errno name (or number); short,
+// for write and send, does the call with half the bytes, rounded up.
+// Calls are counted per kind: open64, __open_2, openat and the other
+// entry points of the hardened build count as open, __read_chk as read,
+// __poll_chk as poll. Only a process whose name (argv[0] without its
+// folder) is FAULT_PROGRAM is affected, when it is set, and only the
+// process itself: what it forks, and the commands it starts, run as
+// usual. A close that fails has released the descriptor all the same, as
+// Linux does, and a connect that fails with EINTR or EINPROGRESS has begun
+// the connection, as those errors say. Rules that cannot be read end the
+// program at start-up with status 125 and a line on its standard error.
+//
+// The wrappers may run in signal handlers and in forked children: they
+// count with atomics and call nothing but the C library's
+// async-signal-safe functions. The next definitions are looked up at
+// load time, before main, and again lazily if a call comes before that.
+#undef _FORTIFY_SOURCE
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdarg.h>
+#include <stddef.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+// Not from <sys/socket.h>: its C declarations of connect take a
+// transparent union, which a definition cannot repeat.
+struct sockaddr;
+ssize_t send(int fd, const void* bytes, size_t count, int flags);
+int connect(int fd, const struct sockaddr* address, socklen_t size);
+// The hardened build's entry points, declared by the headers only there.
+ssize_t __read_chk(int fd, void* bytes, size_t count, size_t size);
+int __poll_chk(struct pollfd* fds, nfds_t count, int timeout, size_t size);
+int __open_2(const char* path, int flags);
+int __open64_2(const char* path, int flags);
+int __openat_2(int folder, const char* path, int flags);
+
+enum call {
+  kWrite,
+  kSend,
+  kRead,
+  kPoll,
+  kOpen,
+  kConnect,
+  kClose,
+  kTcsetattr,
+  kFork,
+  kWaitpid,
+  kCalls
+};
+static const char* const kCallNames[kCalls] = {
+    "write",   "send",  "read",      "poll", "open",
+    "connect", "close", "tcsetattr", "fork", "waitpid"};
+
+enum entry {
+  kWriteEntry,
+  kSendEntry,
+  kReadEntry,
+  kReadChkEntry,
+  kPollEntry,
+  kPollChkEntry,
+  kOpenEntry,
+  kOpen64Entry,
+  kOpen2Entry,
+  kOpen64_2Entry,
+  kOpenatEntry,
+  kOpenat64Entry,
+  kOpenat2Entry,
+  kConnectEntry,
+  kCloseEntry,
+  kTcsetattrEntry,
+  kForkEntry,
+  kWaitpidEntry,
+  kEntries
+};
+static const char* const kEntryNames[kEntries] = {
+    "write",      "send",    "read",     "__read_chk", "poll",   "__poll_chk",
+    "open",       "open64",  "__open_2", "__open64_2", "openat", "openat64",
+    "__openat_2", "connect", "close",    "tcsetattr",  "fork",   "waitpid"};
+
+enum { kMaxRules = 32 };
+struct rule {
+  enum call call;
+  unsigned long nth;
+  int onwards;  // every call from the nth on
+  int shorten;  // a short write rather than a failure
+  int error;
+};
+static struct rule rules[kMaxRules];
+static int rule_count;
+static int active;   // the rules apply to this program
+static pid_t owner;  // the process they apply to
+static unsigned long counts[kCalls];
+static void* next[kEntries];
+
+static void say(const char* text) { syscall(SYS_write, 2, text, strlen(text)); }
+
+static void refuse(const char* rules_text, const char* why) {
+  say("fault injection: FAULT_INJECT=\"");
+  say(rules_text);
+  say("\": ");
+  say(why);
+  say("\n");
+  _exit(125);
+}
+
+static void* next_definition(enum entry entry) {
+  void* found = __atomic_load_n(&next[entry], __ATOMIC_ACQUIRE);
+  if (found == NULL) {
+    found = dlsym(RTLD_NEXT, kEntryNames[entry]);
+    __atomic_store_n(&next[entry], found, __ATOMIC_RELEASE);
+  }
+  return found;
+}
+
+// What to do with this call; *error is the errno of a failure.
+enum verdict { kPass, kFail, kShort };
+static enum verdict judge(enum call call, int* error) {
+  if (!__atomic_load_n(&active, __ATOMIC_ACQUIRE)) return kPass;
+  if ((pid_t)syscall(SYS_getpid) != owner) return kPass;
+  unsigned long n = __atomic_add_fetch(&counts[call], 1, __ATOMIC_RELAXED);
+  for (int i = 0; i < rule_count; ++i) {
+    const struct rule* r = &rules[i];
+    if (r->call != call || !(n == r->nth || (r->onwards && n > r->nth)))
+      continue;
+    if (r->shorten) return kShort;
+    *error = r->error;
+    return kFail;
+  }
+  return kPass;
+}
+
+struct error_name {
+  const char* name;
+  int code;
+};
+static const struct error_name kErrors[] = {
+    {"EPERM", EPERM},
+    {"ENOENT", ENOENT},
+    {"ESRCH", ESRCH},
+    {"EINTR", EINTR},
+    {"EIO", EIO},
+    {"ENXIO", ENXIO},
+    {"E2BIG", E2BIG},
+    {"EBADF", EBADF},
+    {"ECHILD", ECHILD},
+    {"EAGAIN", EAGAIN},
+    {"EWOULDBLOCK", EWOULDBLOCK},
+    {"ENOMEM", ENOMEM},
+    {"EACCES", EACCES},
+    {"EFAULT", EFAULT},
+    {"EBUSY", EBUSY},
+    {"EEXIST", EEXIST},
+    {"ENODEV", ENODEV},
+    {"ENOTDIR", ENOTDIR},
+    {"EISDIR", EISDIR},
+    {"EINVAL", EINVAL},
+    {"ENFILE", ENFILE},
+    {"EMFILE", EMFILE},
+    {"ENOTTY", ENOTTY},
+    {"ETXTBSY", ETXTBSY},
+    {"EFBIG", EFBIG},
+    {"ENOSPC", ENOSPC},
+    {"ESPIPE", ESPIPE},
+    {"EROFS", EROFS},
+    {"EPIPE", EPIPE},
+    {"ENAMETOOLONG", ENAMETOOLONG},
+    {"ENOSYS", ENOSYS},
+    {"ELOOP", ELOOP},
+    {"EDQUOT", EDQUOT},
+    {"ENOBUFS", ENOBUFS},
+    {"EADDRNOTAVAIL", EADDRNOTAVAIL},
+    {"ENETDOWN", ENETDOWN},
+    {"ENETUNREACH", ENETUNREACH},
+    {"ECONNABORTED", ECONNABORTED},
+    {"ECONNRESET", ECONNRESET},
+    {"ENOTCONN", ENOTCONN},
+    {"ETIMEDOUT", ETIMEDOUT},
+    {"ECONNREFUSED", ECONNREFUSED},
+    {"EHOSTUNREACH", EHOSTUNREACH},
+    {"EALREADY", EALREADY},
+    {"EINPROGRESS", EINPROGRESS},
+};
+
+// A field of a rule: the text from *at up to the next stop character.
+static size_t field(const char* at, char stop) {
+  size_t size = 0;
+  while (at[size] != '\0' && at[size] != stop && at[size] != ',') ++size;
+  return size;
+}
+
+static int same(const char* text, size_t size, const char* word) {
+  return strlen(word) == size && strncmp(text, word, size) == 0;
+}
+
+static int number(const char* text, size_t size, unsigned long* value) {
+  if (size == 0 || size > 9) return 0;
+  *value = 0;
+  for (size_t i = 0; i < size; ++i) {
+    if (text[i] < '0' || text[i] > '9') return 0;
+    *value = *value * 10 + (unsigned long)(text[i] - '0');
+  }
+  return 1;
+}
+
+static void read_rules(const char* text) {
+  const char* at = text;
+  if (*at == '\0') refuse(text, "no rule");
+  for (;;) {
+    if (rule_count == kMaxRules) refuse(text, "too many rules");
+    struct rule* r = &rules[rule_count];
+    size_t size = field(at, ':');
+    int known = 0;
+    for (int call = 0; call < kCalls && !known; ++call) {
+      if (same(at, size, kCallNames[call])) {
+        r->call = (enum call)call;
+        known = 1;
+      }
+    }
+    if (!known) refuse(text, "a rule names a call that is not wrapped");
+    at += size;
+    if (*at++ != ':') refuse(text, "a rule is not CALL:N:ERROR");
+    size = field(at, ':');
+    r->onwards = size > 0 && at[size - 1] == '+';
+    if (!number(at, size - (size_t)r->onwards, &r->nth) || r->nth == 0)
+      refuse(text, "a rule's count is not a number from 1 (or N+)");
+    at += size;
+    if (*at++ != ':') refuse(text, "a rule is not CALL:N:ERROR");
+    size = field(at, ',');
+    unsigned long code = 0;
+    if (same(at, size, "short")) {
+      if (r->call != kWrite && r->call != kSend)
+        refuse(text, "short is for write and send");
+      r->shorten = 1;
+    } else if (number(at, size, &code) && code > 0) {
+      r->error = (int)code;
+    } else {
+      for (size_t i = 0; i < sizeof kErrors / sizeof kErrors[0]; ++i) {
+        if (same(at, size, kErrors[i].name)) r->error = kErrors[i].code;
+      }
+      if (r->error == 0) refuse(text, "a rule's error is not an errno name");
+    }
+    at += size;
+    ++rule_count;
+    if (*at == '\0') return;
+    if (*at++ != ',' || *at == '\0') refuse(text, "rules are separated by ,");
+  }
+}
+
+__attribute__((constructor)) static void start(void) {
+  for (int entry = 0; entry < kEntries; ++entry)
+    next_definition((enum entry)entry);
+  const char* text = getenv("FAULT_INJECT");
+  const char* program = getenv("FAULT_PROGRAM");
+  if (text == NULL) return;
+  if (program != NULL && *program != '\0' &&
+      strcmp(program, program_invocation_short_name) != 0)
+    return;
+  read_rules(text);
+  owner = (pid_t)syscall(SYS_getpid);
+  __atomic_store_n(&active, 1, __ATOMIC_RELEASE);
+}
+
+// The next definition of function, as a pointer of its own type (ISO C
+// has no cast from dlsym's void*).
+#define RESOLVE(entry, function, name)         \
+  __typeof__(&function) name;                  \
+  void* name##_found = next_definition(entry); \
+  if (name##_found == NULL) {                  \
+    errno = ENOSYS;                            \
+    return -1;                                 \
+  }                                            \
+  memcpy(&name, &name##_found, sizeof name)
+
+// The verdict on this call, and the errno of a failure.
+#define JUDGE(call, name) \
+  int name##_error = 0;   \
+  enum verdict name##_verdict = judge(call, &name##_error)
+
+// Both, and the failure returned where there is one.
+#define NEXT(entry, function, call, name) \
+  RESOLVE(entry, function, name);         \
+  JUDGE(call, name);                      \
+  if (name##_verdict == kFail) {          \
+    errno = name##_error;                 \
+    return -1;                            \
+  }
+
+static size_t half(size_t count) { return count - count / 2; }
+
+ssize_t write(int fd, const void* bytes, size_t count) {
+  NEXT(kWriteEntry, write, kWrite, next_write);
+  if (next_write_verdict == kShort) count = half(count);
+  return next_write(fd, bytes, count);
+}
+
+ssize_t send(int fd, const void* bytes, size_t count, int flags) {
+  NEXT(kSendEntry, send, kSend, next_send);
+  if (next_send_verdict == kShort) count = half(count);
+  return next_send(fd, bytes, count, flags);
+}
+
+ssize_t read(int fd, void* bytes, size_t count) {
+  NEXT(kReadEntry, read, kRead, next_read);
+  return next_read(fd, bytes, count);
+}
+
+ssize_t __read_chk(int fd, void* bytes, size_t count, size_t size) {
+  NEXT(kReadChkEntry, __read_chk, kRead, next_read);
+  return next_read(fd, bytes, count, size);
+}
+
+int poll(struct pollfd* fds, nfds_t count, int timeout) {
+  NEXT(kPollEntry, poll, kPoll, next_poll);
+  return next_poll(fds, count, timeout);
+}
+
+int __poll_chk(struct pollfd* fds, nfds_t count, int timeout, size_t size) {
+  NEXT(kPollChkEntry, __poll_chk, kPoll, next_poll);
+  return next_poll(fds, count, timeout, size);
+}
+
+// The mode argument is there only when the flags create a file.
+#define MODE_OF(flags)                \
+  mode_t mode = 0;                    \
+  if (__OPEN_NEEDS_MODE(flags)) {     \
+    va_list rest;                     \
+    va_start(rest, flags);            \
+    mode = (mode_t)va_arg(rest, int); \
+    va_end(rest);                     \
+  }
+
+int open(const char* path, int flags, ...) {
+  MODE_OF(flags);
+  NEXT(kOpenEntry, open, kOpen, next_open);
+  return next_open(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+  MODE_OF(flags);
+  NEXT(kOpen64Entry, open64, kOpen, next_open);
+  return next_open(path, flags, mode);
+}
+
+int __open_2(const char* path, int flags) {
+  NEXT(kOpen2Entry, __open_2, kOpen, next_open);
+  return next_open(path, flags);
+}
+
+int __open64_2(const char* path, int flags) {
+  NEXT(kOpen64_2Entry, __open64_2, kOpen, next_open);
+  return next_open(path, flags);
+}
+
+int openat(int folder, const char* path, int flags, ...) {
+  MODE_OF(flags);
+  NEXT(kOpenatEntry, openat, kOpen, next_open);
+  return next_open(folder, path, flags, mode);
+}
+
+int openat64(int folder, const char* path, int flags, ...) {
+  MODE_OF(flags);
+  NEXT(kOpenat64Entry, openat64, kOpen, next_open);
+  return next_open(folder, path, flags, mode);
+}
+
+int __openat_2(int folder, const char* path, int flags) {
+  NEXT(kOpenat2Entry, __openat_2, kOpen, next_open);
+  return next_open(folder, path, flags);
+}
+
+// A connect that fails with EINTR or EINPROGRESS has begun all the same:
+// those errors say the connection goes on without the caller.
+int connect(int fd, const struct sockaddr* address, socklen_t size) {
+  RESOLVE(kConnectEntry, connect, next_connect);
+  JUDGE(kConnect, next_connect);
+  if (next_connect_verdict != kFail) return next_connect(fd, address, size);
+  if (next_connect_error == EINTR || next_connect_error == EINPROGRESS)
+    next_connect(fd, address, size);
+  errno = next_connect_error;
+  return -1;
+}
+
+// Linux releases the descriptor even when close fails, so a failed close
+// has closed it too.
+int close(int fd) {
+  RESOLVE(kCloseEntry, close, next_close);
+  JUDGE(kClose, next_close);
+  int result = next_close(fd);
+  if (next_close_verdict != kFail) return result;
+  errno = next_close_error;
+  return -1;
+}
+
+int tcsetattr(int fd, int when, const struct termios* settings) {
+  NEXT(kTcsetattrEntry, tcsetattr, kTcsetattr, next_tcsetattr);
+  return next_tcsetattr(fd, when, settings);
+}
+
+pid_t fork(void) {
+  NEXT(kForkEntry, fork, kFork, next_fork);
+  return next_fork();
+}
+
+pid_t waitpid(pid_t pid, int* status, int options) {
+  NEXT(kWaitpidEntry, waitpid, kWaitpid, next_waitpid);
+  return next_waitpid(pid, status, options);
+}

@@ -1,0 +1,148 @@
+// Runs a small program under the fault injection library, which calls
+// each wrapped entry point as told and reports how each call went.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/program_run.h"
+
+namespace printer_testing {
+namespace {
+
+RunResult probe(const std::string& faults,
+                const std::vector<std::string>& calls,
+                const std::string& program = "") {
+  return run_program(Program{.binary = FAULT_PROBE,
+                             .arguments = calls,
+                             .faults = faults,
+                             .fault_program = program});
+}
+
+std::string lines(const std::vector<std::string>& reports) {
+  std::string text;
+  for (const std::string& report : reports) text += report + "\n";
+  return text;
+}
+
+TEST(FaultInjectionTest, EachRuleFailsTheCallsItCounts) {
+  struct Case {
+    std::string faults;
+    std::vector<std::string> calls;
+    std::vector<std::string> reports;
+  } cases[] = {
+      {"write:2:EINTR",
+       {"write", "write", "write"},
+       {"write 10", "write EINTR", "write 10"}},
+      {"write:2+:EIO",
+       {"write", "write", "write", "write"},
+       {"write 10", "write EIO", "write EIO", "write EIO"}},
+      {"write:1:short,write:2:short,write:3:short",
+       {"write=9", "write=1", "write=0"},
+       {"write 5", "write 1", "write 0"}},
+      {"send:1:short,send:2:EPIPE",
+       {"send=10", "send", "send"},
+       {"send 5", "send EPIPE", "send 10"}},
+      {"read:2:EINTR,read:3:EIO",
+       {"read", "__read_chk", "read"},
+       {"read 10", "__read_chk EINTR", "read EIO"}},
+      {"poll:1:EINTR,poll:3:ENOMEM",
+       {"__poll_chk", "poll", "poll"},
+       {"__poll_chk EINTR", "poll 1", "poll ENOMEM"}},
+      {"connect:1:ECONNREFUSED,connect:3:ETIMEDOUT",
+       {"connect", "connect", "connect"},
+       {"connect ECONNREFUSED", "connect ok", "connect ETIMEDOUT"}},
+      // Interrupted, or in progress, the connection is made all the same.
+      {"connect:1:EINTR,connect:2:EINPROGRESS",
+       {"connect", "connect"},
+       {"connect EINTR, connected", "connect EINPROGRESS, connected"}},
+      // A failed close has released the descriptor all the same.
+      {"close:1:EIO,close:2:EINTR",
+       {"close", "close", "close"},
+       {"close EIO", "close EINTR", "close ok"}},
+      {"tcsetattr:1:EIO",
+       {"tcsetattr", "tcsetattr"},
+       {"tcsetattr EIO", "tcsetattr ok"}},
+      {"fork:1:EAGAIN", {"fork", "fork"}, {"fork EAGAIN", "fork ok"}},
+      {"waitpid:1:EINTR,waitpid:2:ECHILD",
+       {"waitpid", "waitpid", "waitpid"},
+       {"waitpid EINTR", "waitpid ECHILD", "waitpid ok"}},
+      // Several kinds at once, each counted on its own; a number for an
+      // errno.
+      {"write:1:EINTR,close:1:5",
+       {"close", "write", "write"},
+       {"close EIO", "write EINTR", "write 10"}},
+      // What creates a file keeps its mode.
+      {"open:3+:EACCES",
+       {"create", "createat", "open"},
+       {"create 640", "createat 640", "open EACCES"}},
+  };
+  for (const Case& c : cases) {
+    RunResult result = probe(c.faults, c.calls);
+    EXPECT_EQ(result.status, 0) << c.faults << "\n" << result.err;
+    EXPECT_EQ(result.out, lines(c.reports)) << c.faults;
+  }
+}
+
+TEST(FaultInjectionTest, EveryEntryPointOfOpenCountsAsOpen) {
+  const std::vector<std::string> entries = {"open",       "open64", "__open_2",
+                                            "__open64_2", "openat", "openat64",
+                                            "__openat_2"};
+  for (std::size_t nth = 1; nth <= entries.size(); ++nth) {
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      expected.push_back(entries[i] + (i + 1 == nth ? " EACCES" : " ok"));
+    RunResult result =
+        probe("open:" + std::to_string(nth) + ":EACCES", entries);
+    EXPECT_EQ(result.out, lines(expected)) << "open " << nth;
+  }
+}
+
+TEST(FaultInjectionTest, OnlyTheNamedProgramItselfIsAffected) {
+  // Another program's name: nothing fails.
+  RunResult other = probe("write:1+:EIO", {"write", "close"}, "velmark");
+  EXPECT_EQ(other.out, lines({"write 10", "close ok"}));
+  // What the program forks runs as usual.
+  RunResult forked = probe("write:1+:EIO", {"child-write", "write"});
+  EXPECT_EQ(forked.out, lines({"child-write 10", "write EIO"}));
+  // A shell before it inherits the library, and is left alone; its own
+  // echo is a write like any other.
+  RunResult shell = run_program(Program{
+      .binary = "/bin/sh",
+      .arguments = {"-c", "echo from the shell; exec " FAULT_PROBE " write"},
+      .faults = "write:1+:EIO",
+      .fault_program = "fault_probe"});
+  EXPECT_EQ(shell.out, "from the shell\nwrite EIO\n");
+}
+
+TEST(FaultInjectionTest, RulesThatCannotBeReadStopTheProgram) {
+  const char* const refused[] = {
+      "",
+      "write",
+      "write:1",
+      "write:0:EIO",
+      "write:x:EIO",
+      "write:1:ENOPE",
+      "nosuch:1:EIO",
+      "read:1:short",
+      "write:1:EIO,",
+      "write:1:EIO;close:1:EIO",
+      "write:+:EIO",
+  };
+  for (const char* faults : refused) {
+    // As a variable: an empty Program::faults is no fault injection.
+    RunResult result = run_program(Program{.binary = FAULT_PROBE,
+                                           .arguments = {"write"},
+                                           .set = {{"FAULT_INJECT", faults}}});
+    EXPECT_EQ(result.status, 125) << faults;
+    EXPECT_EQ(result.out, "") << faults;
+    EXPECT_EQ(result.err.rfind("fault injection: FAULT_INJECT=\"" +
+                                   std::string(faults) + "\": ",
+                               0),
+              0u)
+        << result.err;
+  }
+}
+
+}  // namespace
+}  // namespace printer_testing

@@ -1,0 +1,56 @@
+#include "testing/files.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace printer_testing {
+
+TemporaryFolder::TemporaryFolder() {
+  char pattern[] = "/tmp/printer-test-XXXXXX";
+  if (mkdtemp(pattern) != nullptr) path_ = pattern;
+}
+
+TemporaryFolder::~TemporaryFolder() {
+  if (path_.empty()) return;
+  namespace fs = std::filesystem;
+  std::error_code error;
+  // A folder a test made read-only would keep its entries: every folder is
+  // made writable again first (skipping what cannot be, which remove_all
+  // then reports by leaving it).
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, error);
+  for (fs::recursive_directory_iterator entry(path_, error), end;
+       !error && entry != end; entry.increment(error)) {
+    if (entry->is_directory(error) && !entry->is_symlink(error))
+      fs::permissions(entry->path(), fs::perms::owner_all,
+                      fs::perm_options::add, error);
+    error.clear();
+  }
+  fs::remove_all(path_, error);
+}
+
+std::string TemporaryFolder::path(const std::string& name) const {
+  return path_ + "/" + name;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+bool write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << bytes;
+  file.close();
+  return !file.fail();
+}
+
+bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+}  // namespace printer_testing

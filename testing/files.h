@@ -1,0 +1,37 @@
+// Files for the tests: a temporary folder that is removed with everything
+// in it at the end, and files read or written whole.
+#ifndef TESTING_FILES_H_
+#define TESTING_FILES_H_
+
+#include <string>
+
+namespace printer_testing {
+
+// A fresh folder under /tmp, mode 0700, removed with its contents when the
+// object goes, whatever modes the test left on what is inside.
+class TemporaryFolder {
+ public:
+  TemporaryFolder();
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+  // Empty when the folder could not be made.
+  const std::string& path() const { return path_; }
+  // The path of name inside the folder.
+  std::string path(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+// The file's bytes; empty when it cannot be read.
+std::string read_file(const std::string& path);
+// Replaces the file's contents with bytes (creating it, mode 0666 less the
+// umask); false when it cannot be written.
+bool write_file(const std::string& path, const std::string& bytes);
+bool exists(const std::string& path);
+
+}  // namespace printer_testing
+
+#endif  // TESTING_FILES_H_

@@ -1,0 +1,122 @@
+// Runs a built program to its end, as a shell or a service would start
+// it, and sees what it wrote and how it ended. Each wait has a deadline:
+// a program still running then is killed and the test fails with a
+// message, rather than hanging.
+#ifndef TESTING_PROGRAM_RUN_H_
+#define TESTING_PROGRAM_RUN_H_
+
+#include <sys/types.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "testing/files.h"
+
+namespace printer_testing {
+
+// What to start: the binary, its arguments, and how its environment
+// differs from the tests' own.
+struct Program {
+  std::string binary{};
+  std::vector<std::string> arguments{};
+  std::map<std::string, std::string> set{};  // variables set, or replaced
+  std::vector<std::string> unset{};  // variables removed, unless also set
+  // FAULT_INJECT rules for the fault injection library, loaded with
+  // LD_PRELOAD when not empty, e.g. "write:3:EINTR,close:1+:EIO" (the
+  // third write fails with EINTR, every close from the first on with EIO;
+  // "write:2:short" writes half the bytes). Empty: no fault injection,
+  // unless FAULT_INJECT is in set.
+  std::string faults{};
+  // Only a process of this name is given the faults: by default the
+  // binary's own name, so that the commands it starts are left alone.
+  std::string fault_program{};
+};
+
+struct RunOptions {
+  // Bytes for the standard input, through a real pipe that is closed after
+  // them; none: /dev/null.
+  std::optional<std::string> input{};
+  std::vector<int> closed{};          // standard descriptors it starts without
+  bool own_session = false;           // setsid(): a session without a terminal
+  bool child_signal_ignored = false;  // SIGCHLD ignored, as inherited
+  // As uid and gid 65534 when the tests run as root (root may write
+  // anywhere), from a copy of the binary that user can reach.
+  bool as_plain_user = false;
+  double deadline_seconds = 60;  // then it is killed, and the test fails
+};
+
+struct RunResult {
+  int status = -1;  // exit status, or 128 + the signal that ended it
+  std::string out;  // its standard output, and standard error
+  std::string err;
+  double seconds = 0;      // from the start to the end
+  bool timed_out = false;  // killed at the deadline
+};
+
+// A program started and not yet waited for, so that a test can act while
+// it runs: write more of its input, see what its commands do.
+class RunningProgram {
+ public:
+  explicit RunningProgram(const Program& program,
+                          const RunOptions& options = {});
+  ~RunningProgram();  // kills it when it is still running
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+  // More bytes for an input given as bytes; false once it takes no more
+  // (it ended, or closed its end) or at the deadline.
+  bool write_input(std::string_view bytes);
+  void close_input();
+  // Closes the input, waits for the end, and collects the output.
+  RunResult wait_for_end();
+
+ private:
+  TemporaryFolder folder_;  // its output, and the copy of the binary
+  std::string name_;
+  double deadline_seconds_;
+  pid_t pid_ = -1;
+  int pidfd_ = -1;
+  int input_ = -1;
+  int start_error_ = -1;  // the read end of the report of a failed start
+  double start_time_ = 0;
+  bool waited_ = false;
+  RunResult result_;
+};
+
+RunResult run_program(const Program& program, const RunOptions& options = {});
+
+// Runs body in a child process of this one, as uid 65534 when asked and
+// the tests run as root, and gives what body returned: its text, through
+// a pipe. A body that does not end within 60 seconds is killed; the text
+// then says so, as it says how a child that did not return ended.
+std::string in_child_process(const std::function<std::string()>& body,
+                             bool as_plain_user = false);
+
+// The exit status of a wait(2) status, or 128 + the signal that ended it.
+int exit_status_of(int wait_status);
+
+// The process's state letter from /proc: S sleeping, R running, T
+// stopped, Z ended and not yet waited for; X when there is no such process
+// (any more).
+char process_state(pid_t pid);
+// True once the process's state is one of the letters ("ZX": it has
+// ended); false at the deadline.
+bool wait_for_process_state(pid_t pid, std::string_view letters,
+                            double seconds = 30);
+
+// True once condition holds, tried again every few milliseconds; false
+// when it still does not at the deadline.
+bool eventually(const std::function<bool()>& condition, double seconds = 30);
+
+// The path of the fault injection library this build made.
+const char* fault_injection_library();
+
+}  // namespace printer_testing
+
+#endif  // TESTING_PROGRAM_RUN_H_
