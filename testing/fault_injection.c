@@ -7,7 +7,10 @@
 //
 // Each rule names a call, which one of them to fail counted from 1 (N+:
 // that one and every one after it), and an errno name (or number); short,
-// for write and send, does the call with half the bytes, rounded up.
+// for write and send, does the call with half the bytes, rounded up;
+// skip does not make the call and says it succeeded; late=MS makes the
+// call, then waits MS milliseconds before it returns (in the parent, for
+// fork), as a slow system would.
 // Calls are counted per kind: open64, __open_2, openat and the other
 // entry points of the hardened build count as open, __read_chk as read,
 // __poll_chk as poll. Only a process whose name (argv[0] without its
@@ -36,6 +39,7 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 // Not from <sys/socket.h>: its C declarations of connect take a
@@ -99,6 +103,8 @@ struct rule {
   unsigned long nth;
   int onwards;  // every call from the nth on
   int shorten;  // a short write rather than a failure
+  int skip;     // no call, and success
+  unsigned long late;  // milliseconds to wait after the call
   int error;
 };
 static struct rule rules[kMaxRules];
@@ -128,8 +134,9 @@ static void* next_definition(enum entry entry) {
   return found;
 }
 
-// What to do with this call; *error is the errno of a failure.
-enum verdict { kPass, kFail, kShort };
+// What to do with this call; *error is the errno of a failure, or the
+// milliseconds of a late return.
+enum verdict { kPass, kFail, kShort, kSkip, kLate };
 static enum verdict judge(enum call call, int* error) {
   if (!__atomic_load_n(&active, __ATOMIC_ACQUIRE)) return kPass;
   if ((pid_t)syscall(SYS_getpid) != owner) return kPass;
@@ -139,6 +146,11 @@ static enum verdict judge(enum call call, int* error) {
     if (r->call != call || !(n == r->nth || (r->onwards && n > r->nth)))
       continue;
     if (r->shorten) return kShort;
+    if (r->skip) return kSkip;
+    if (r->late > 0) {
+      *error = (int)r->late;
+      return kLate;
+    }
     *error = r->error;
     return kFail;
   }
@@ -247,6 +259,11 @@ static void read_rules(const char* text) {
       if (r->call != kWrite && r->call != kSend)
         refuse(text, "short is for write and send");
       r->shorten = 1;
+    } else if (same(at, size, "skip")) {
+      r->skip = 1;
+    } else if (size > 5 && strncmp(at, "late=", 5) == 0) {
+      if (!number(at + 5, size - 5, &r->late) || r->late == 0)
+        refuse(text, "late= takes milliseconds");
     } else if (number(at, size, &code) && code > 0) {
       r->error = (int)code;
     } else {
@@ -292,21 +309,36 @@ __attribute__((constructor)) static void start(void) {
   int name##_error = 0;   \
   enum verdict name##_verdict = judge(call, &name##_error)
 
-// Both, and the failure returned where there is one.
+// Both, and the failure or the skip returned where there is one.
 #define NEXT(entry, function, call, name) \
   RESOLVE(entry, function, name);         \
   JUDGE(call, name);                      \
   if (name##_verdict == kFail) {          \
     errno = name##_error;                 \
     return -1;                            \
+  }                                       \
+  if (name##_verdict == kSkip) return 0
+
+// Waits the milliseconds of a late return, through any signal, as a
+// system call that is slow to come back would; errno is kept.
+static void wait_late(enum verdict verdict, int milliseconds) {
+  if (verdict != kLate) return;
+  int saved = errno;
+  struct timespec left = {milliseconds / 1000,
+                          (long)(milliseconds % 1000) * 1000000L};
+  while (syscall(SYS_nanosleep, &left, &left) != 0 && errno == EINTR) {
   }
+  errno = saved;
+}
 
 static size_t half(size_t count) { return count - count / 2; }
 
 ssize_t write(int fd, const void* bytes, size_t count) {
   NEXT(kWriteEntry, write, kWrite, next_write);
   if (next_write_verdict == kShort) count = half(count);
-  return next_write(fd, bytes, count);
+  ssize_t written = next_write(fd, bytes, count);
+  wait_late(next_write_verdict, next_write_error);
+  return written;
 }
 
 ssize_t send(int fd, const void* bytes, size_t count, int flags) {
@@ -414,7 +446,9 @@ int tcsetattr(int fd, int when, const struct termios* settings) {
 
 pid_t fork(void) {
   NEXT(kForkEntry, fork, kFork, next_fork);
-  return next_fork();
+  pid_t child = next_fork();
+  if (child != 0) wait_late(next_fork_verdict, next_fork_error);
+  return child;
 }
 
 pid_t waitpid(pid_t pid, int* status, int options) {

@@ -72,6 +72,11 @@ TEST(FaultInjectionTest, EachRuleFailsTheCallsItCounts) {
       {"write:1:EINTR,close:1:5",
        {"close", "write", "write"},
        {"close EIO", "write EINTR", "write 10"}},
+      // A skipped call is not made, and says it succeeded: a write of
+      // nothing.
+      {"write:2:skip", {"write", "write", "write"},
+       {"write 10", "write 0", "write 10"}},
+      {"tcsetattr:1:skip", {"tcsetattr"}, {"tcsetattr ok"}},
       // What creates a file keeps its mode.
       {"open:3+:EACCES",
        {"create", "createat", "open"},
@@ -82,6 +87,16 @@ TEST(FaultInjectionTest, EachRuleFailsTheCallsItCounts) {
     EXPECT_EQ(result.status, 0) << c.faults << "\n" << result.err;
     EXPECT_EQ(result.out, lines(c.reports)) << c.faults;
   }
+}
+
+TEST(FaultInjectionTest, LateCallsAreMadeAndComeBackLate) {
+  RunResult late = probe("write:2:late=300,fork:1:late=300",
+                         {"write", "write", "fork"});
+  EXPECT_EQ(late.status, 0) << late.err;
+  EXPECT_EQ(late.out, lines({"write 10", "write 10", "fork ok"}));
+  EXPECT_GE(late.seconds, 0.6);
+  RunResult refused = probe("write:1:late=x", {"write"});
+  EXPECT_EQ(refused.status, 125);
 }
 
 TEST(FaultInjectionTest, EveryEntryPointOfOpenCountsAsOpen) {

@@ -114,6 +114,9 @@ RunningProgram::RunningProgram(const Program& program,
       internal::report_start_failure(report[1], "standard descriptors");
       _exit(127);
     }
+    // A shell may leave its input set not to block: the program shares
+    // the file description, and must wait for it itself.
+    if (options.input_without_blocking) fcntl(0, F_SETFL, O_NONBLOCK);
     // It starts with nothing open but what it was given, as from a shell.
     close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
     for (int fd : options.closed) close(fd);

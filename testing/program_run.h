@@ -40,6 +40,7 @@ struct RunOptions {
   // Bytes for the standard input, through a real pipe that is closed after
   // them; none: /dev/null.
   std::optional<std::string> input{};
+  bool input_without_blocking = false;  // O_NONBLOCK on that pipe
   std::vector<int> closed{};          // standard descriptors it starts without
   bool own_session = false;           // setsid(): a session without a terminal
   bool child_signal_ignored = false;  // SIGCHLD ignored, as inherited
