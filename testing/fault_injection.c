@@ -101,9 +101,9 @@ enum { kMaxRules = 32 };
 struct rule {
   enum call call;
   unsigned long nth;
-  int onwards;  // every call from the nth on
-  int shorten;  // a short write rather than a failure
-  int skip;     // no call, and success
+  int onwards;         // every call from the nth on
+  int shorten;         // a short write rather than a failure
+  int skip;            // no call, and success
   unsigned long late;  // milliseconds to wait after the call
   int error;
 };

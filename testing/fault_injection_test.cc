@@ -74,7 +74,8 @@ TEST(FaultInjectionTest, EachRuleFailsTheCallsItCounts) {
        {"close EIO", "write EINTR", "write 10"}},
       // A skipped call is not made, and says it succeeded: a write of
       // nothing.
-      {"write:2:skip", {"write", "write", "write"},
+      {"write:2:skip",
+       {"write", "write", "write"},
        {"write 10", "write 0", "write 10"}},
       {"tcsetattr:1:skip", {"tcsetattr"}, {"tcsetattr ok"}},
       // What creates a file keeps its mode.
@@ -90,8 +91,8 @@ TEST(FaultInjectionTest, EachRuleFailsTheCallsItCounts) {
 }
 
 TEST(FaultInjectionTest, LateCallsAreMadeAndComeBackLate) {
-  RunResult late = probe("write:2:late=300,fork:1:late=300",
-                         {"write", "write", "fork"});
+  RunResult late =
+      probe("write:2:late=300,fork:1:late=300", {"write", "write", "fork"});
   EXPECT_EQ(late.status, 0) << late.err;
   EXPECT_EQ(late.out, lines({"write 10", "write 10", "fork ok"}));
   EXPECT_GE(late.seconds, 0.6);

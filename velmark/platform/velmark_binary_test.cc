@@ -16,8 +16,11 @@
 #include "testing/files.h"
 #include "testing/program_run.h"
 #include "testing/pty_session.h"
+#include "testing/velmark_runs.h"
 
 namespace {
+
+using namespace velmark::test;
 
 using printer_testing::exists;
 using printer_testing::FakePrinter;
@@ -33,73 +36,6 @@ using velmark::Bytes;
 using velmark::kEscpReset;
 using velmark::kEscpTabs;
 using velmark::kNativeStart;
-
-const std::string kUsage =
-    "usage: velmark [-e native|escp] [-o DEST] [-p FILE]... [-q] [WORD...]\n"
-    "       velmark -h | -V\n";
-
-// velmark with args, and its devices bound as given (an empty binding
-// leaves the variable unset, as does an empty emulation).
-Program Velmark(const std::vector<std::string>& args, const std::string& con,
-                const std::string& lpt1, const std::string& emulation = "") {
-  Program program{.binary = VELMARK_BINARY,
-                  .arguments = args,
-                  .unset = {"DEVICE_CON", "DEVICE_LPT1", "VELMARK_EMULATION"}};
-  if (!con.empty()) program.set["DEVICE_CON"] = con;
-  if (!lpt1.empty()) program.set["DEVICE_LPT1"] = lpt1;
-  if (!emulation.empty()) program.set["VELMARK_EMULATION"] = emulation;
-  return program;
-}
-
-class VelmarkBinaryTest : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_FALSE(folder_.path().empty()); }
-  std::string Path(const std::string& name) const { return folder_.path(name); }
-
-  struct Options {
-    bool as_user = false;
-    std::vector<int> closed;   // standard descriptors velmark starts without
-    bool no_terminal = false;  // a session of its own, with no terminal
-    bool child_signal_ignored = false;  // SIGCHLD ignored, as inherited
-    std::string faults = "";            // FAULT_INJECT rules for velmark itself
-  };
-
-  // Runs velmark with args and the given DEVICE_* bindings (an empty value
-  // leaves the variable unset); stdin is /dev/null.
-  Result Run(const std::vector<std::string>& args, const std::string& con,
-             const std::string& lpt1, bool as_user = false) {
-    return Run(args, con, lpt1, Options{as_user, {}, false});
-  }
-  Result Run(const std::vector<std::string>& args, const std::string& con,
-             const std::string& lpt1, const Options& options) {
-    // Root may write anywhere, so a refusal is tried as a plain user, who
-    // must reach the files here.
-    if (options.as_user) chmod(folder_.path().c_str(), 0755);
-    Program program = Velmark(args, con, lpt1, emulation_);
-    program.faults = options.faults;
-    return printer_testing::run_program(
-        program,
-        RunOptions{.closed = options.closed,
-                   .own_session = options.no_terminal,
-                   .child_signal_ignored = options.child_signal_ignored,
-                   .as_plain_user = options.as_user});
-  }
-
-  // Runs velmark with VELMARK_EMULATION set to emulation, and checks that
-  // it opens neither of the files its devices are bound to.
-  Result RunOpeningNoDevice(const std::vector<std::string>& args,
-                            const std::string& emulation) {
-    std::string printer = Path("p"), console = Path("c");
-    emulation_ = emulation;
-    Result result = Run(args, console, printer);
-    EXPECT_FALSE(exists(printer)) << args[0];
-    EXPECT_FALSE(exists(console)) << args[0];
-    return result;
-  }
-
-  printer_testing::TemporaryFolder folder_;
-  std::string emulation_;  // VELMARK_EMULATION for Run; unset when empty
-};
 
 TEST_F(VelmarkBinaryTest, FilesReceiveTheBytesAndEachRunAppends) {
   std::string printer = Path("printer.prn"), console = Path("console.txt");

@@ -1,0 +1,335 @@
+// velmark at the edge: printers that stop taking bytes or hang up, commands
+// that end unread or do not end, addresses that are none, a file size
+// limit, signals and descriptors as a shell hands them over.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testing/fake_printer.h"
+#include "testing/files.h"
+#include "testing/program_run.h"
+#include "testing/velmark_runs.h"
+
+namespace {
+
+using namespace velmark::test;
+using printer_testing::eventually;
+using printer_testing::FakePrinter;
+using printer_testing::PrinterBehaviour;
+using printer_testing::read_file;
+using printer_testing::RunningProgram;
+using printer_testing::write_file;
+using velmark::kNativeStart;
+
+const std::string kPicaStart = kNativeStart + "\x1e";
+
+// Bytes that differ from one place to the next, so that a piece sent
+// twice or left out shows.
+std::string Pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
+  return bytes;
+}
+
+// A shell line that waits, without a limit of its own, for the file go.
+std::string WaitFor(const std::string& go) {
+  return "while [ ! -e '" + go + "' ]; do sleep 0.05; done; ";
+}
+
+TEST_F(VelmarkBinaryTest, PrinterThatStopsTakingIsWaitedForAndSaidOnce) {
+  // A command that takes nothing until told: the document fills its pipe,
+  // and velmark waits, saying so once, until the command reads.
+  std::string go = Path("go"), received = Path("received"),
+              document = Path("document"), err = Path("err");
+  std::string bytes = Pattern(1 << 20);
+  write_file(document, bytes);
+  std::string command = "|" + WaitFor(go) + "cat > '" + received + "'";
+  Program shell{.binary = "/bin/sh",
+                .arguments = {"-c", "exec '" VELMARK_BINARY "' -q -p '" +
+                                        document + "' pica 2>'" + err + "'"},
+                .set = {{"DEVICE_LPT1", command}}};
+  RunningProgram run(shell);
+  const std::string notice = "velmark: lpt1: " + command +
+                             ": waiting for the printer to take the data\n";
+  ASSERT_TRUE(eventually([&] { return read_file(err) == notice; }))
+      << read_file(err);
+  write_file(go, "");
+  Result result = run.wait_for_end();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(read_file(err), notice);
+  EXPECT_TRUE(read_file(received) == kPicaStart + bytes);
+}
+
+TEST_F(VelmarkBinaryTest, StallOnTheStandardOutputIsSaidByTheTimer) {
+  // A pipe on the standard output is shared with the shell, so it is
+  // written without poll; nobody reads it until the notice has come.
+  std::string go = Path("go"), received = Path("received"),
+              document = Path("document"), err = Path("err");
+  std::string bytes = Pattern(1 << 20);
+  write_file(document, bytes);
+  Program shell{
+      .binary = "/bin/sh",
+      .arguments = {"-c", "'" VELMARK_BINARY "' -q -o - -p '" + document +
+                              "' pica 2>'" + err + "' | { " + WaitFor(go) +
+                              "cat > '" + received + "'; }"}};
+  RunningProgram run(shell);
+  const std::string notice =
+      "velmark: standard output: waiting for the printer to take the data\n";
+  ASSERT_TRUE(eventually([&] { return read_file(err) == notice; }))
+      << read_file(err);
+  write_file(go, "");
+  Result result = run.wait_for_end();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(read_file(received) == kPicaStart + bytes);
+}
+
+TEST_F(VelmarkBinaryTest, CommandThatTakesLongToEndIsSaid) {
+  std::string go = Path("go"), err = Path("err");
+  std::string command = "|cat > /dev/null; " + WaitFor(go);
+  Program shell{
+      .binary = "/bin/sh",
+      .arguments = {"-c", "exec '" VELMARK_BINARY "' -q pica 2>'" + err + "'"},
+      .set = {{"DEVICE_LPT1", command}}};
+  RunningProgram run(shell);
+  const std::string notice =
+      "velmark: lpt1: " + command + ": waiting for the command to end\n";
+  ASSERT_TRUE(eventually([&] { return read_file(err) == notice; }))
+      << read_file(err);
+  write_file(go, "");
+  EXPECT_EQ(run.wait_for_end().status, 0);
+}
+
+TEST_F(VelmarkBinaryTest, NetworkPrinterThatNeverReadsIsWaitedForNotTimedOut) {
+  std::string document = Path("document"), err = Path("err");
+  write_file(document, Pattern(8 << 20));
+  FakePrinter printer(PrinterBehaviour::kNeverRead);
+  ASSERT_TRUE(printer.ready());
+  Program shell{.binary = "/bin/sh",
+                .arguments = {"-c", "exec '" VELMARK_BINARY "' -q -p '" +
+                                        document + "' pica 2>'" + err + "'"},
+                .set = {{"DEVICE_LPT1", printer.binding()}}};
+  RunningProgram run(shell);
+  const std::string notice = "velmark: lpt1: " + printer.binding() +
+                             ": waiting for the printer to take the data\n";
+  // No time limit: it waits on until it is ended.
+  ASSERT_TRUE(eventually([&] { return read_file(err) == notice; }))
+      << read_file(err);
+}
+
+TEST_F(VelmarkBinaryTest, PrinterThatHangsUpFailsTheNextWriteAndIsSaidOnce) {
+  FakePrinter printer(PrinterBehaviour::kHangUp, {.hang_up_after = 71});
+  ASSERT_TRUE(printer.ready());
+  // The codes go out first, on their own; the printer hangs up on them.
+  std::string document = Path("document"), console = Path("c");
+  write_file(document, Pattern(100));
+  RunningProgram run(Velmark({"-p", "-", "pica"}, console, printer.binding()),
+                     {.input = std::string()});
+  ASSERT_TRUE(printer.wait_for_bytes(71));
+  ASSERT_TRUE(printer.hang_up());
+  run.write_input(read_file(document));
+  Result result = run.wait_for_end();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "velmark: lpt1: " + printer.binding() +
+                            ": the printer closed the connection\n");
+  EXPECT_EQ(result.out,
+            "? Error: Device full error in file lpt1:\r\n"
+            "  Error Code 1008\r\n"
+            "PC =    8:    D, FP =    1, SP =   47\r\n");
+}
+
+TEST_F(VelmarkBinaryTest, AddressesThatAreNoneAreRefusedBeforeAnyConnection) {
+  // A printer on PORT: PORT + 65536, which wraps round to it, must not
+  // reach it.
+  FakePrinter printer(PrinterBehaviour::kReadAll);
+  ASSERT_TRUE(printer.ready());
+  const std::string wrapped = std::to_string(std::stoi(printer.port()) + 65536);
+  const std::string invalid = "invalid port, not a number from 1 to 65535";
+  struct Case {
+    std::string address;
+    std::string reason;
+  } cases[] = {
+      {"127.0.0.1:" + wrapped, invalid},
+      {"127.0.0.1:0", invalid},
+      {"127.0.0.1:65536", invalid},
+      {"127.0.0.1:+9100", invalid},
+      {"127.0.0.1:", "empty port"},
+      {"[::1", "unclosed bracket in the printer's address"},
+      {std::string(300, 'h'), "host name too long"},
+  };
+  for (const Case& c : cases) {
+    std::string binding = "socket://" + c.address;
+    Result bound = Run({"pica"}, Path("c"), binding);
+    EXPECT_EQ(bound.status, 1) << c.address;
+    // A long binding is shown shortened in the middle.
+    EXPECT_TRUE(bound.err.starts_with("velmark: lpt1: socket://")) << bound.err;
+    EXPECT_TRUE(bound.err.ends_with(": " + c.reason + "\n")) << bound.err;
+    if (binding.size() < 100) {
+      EXPECT_EQ(bound.err,
+                "velmark: lpt1: " + binding + ": " + c.reason + "\n");
+    }
+    Result named = Run({"-o", binding, "pica"}, Path("c"), Path("p"));
+    EXPECT_EQ(named.status, 2) << c.address;
+    EXPECT_TRUE(named.err.ends_with("': " + c.reason + "\n")) << named.err;
+    EXPECT_FALSE(exists(Path("p")));
+  }
+  EXPECT_EQ(printer.received_so_far(), "");
+}
+
+TEST_F(VelmarkBinaryTest, CommandThatEndsWithoutReadingIsAFailure) {
+  for (const char* command : {"|true", "|exit 0", "|echo gone >/dev/null"}) {
+    Result result = Run({"pica"}, Path("c"), command);
+    EXPECT_EQ(result.status, 1) << command;
+    EXPECT_EQ(result.err, std::string("velmark: lpt1: ") + command +
+                              ": command ended without taking 71 bytes\n");
+  }
+}
+
+TEST_F(VelmarkBinaryTest, FileSizeLimitIsAReportedFailureNotTheEnd) {
+  std::string document = Path("document"), printer = Path("printer");
+  write_file(document, Pattern(64 * 1024));
+  Program shell{
+      .binary = "/bin/sh",
+      .arguments = {"-c", "ulimit -f 8; exec '" VELMARK_BINARY "' -q -o '" +
+                              printer + "' -p '" + document + "' pica"}};
+  Result result = printer_testing::run_program(shell);
+  EXPECT_EQ(result.status, 1);  // not 128 + SIGXFSZ
+  EXPECT_EQ(result.err, "velmark: " + printer + ": File too large\n");
+  // Up to the limit, in the shell's blocks.
+  EXPECT_GE(read_file(printer).size(), 4u * 1024);
+  EXPECT_LE(read_file(printer).size(), 8u * 1024);
+}
+
+TEST_F(VelmarkBinaryTest, CommandGetsTheSignalsAShellWouldGiveIt) {
+  // SIGPIPE (13) and SIGXFSZ (25) ignored by velmark; not by its command.
+  std::string status = Path("status");
+  Result result =
+      Run({"pica"}, Path("c"),
+          "|cat >/dev/null; grep SigIgn /proc/self/status > '" + status + "'");
+  EXPECT_EQ(result.status, 0) << result.err;
+  std::string line = read_file(status);
+  ASSERT_TRUE(line.starts_with("SigIgn:")) << line;
+  unsigned long long ignored = std::stoull(line.substr(7), nullptr, 16);
+  EXPECT_EQ(ignored & (1ull << (13 - 1)), 0u) << line;
+  EXPECT_EQ(ignored & (1ull << (25 - 1)), 0u) << line;
+}
+
+TEST_F(VelmarkBinaryTest, ReaderThatGoesIsAFailureNotTheEnd) {
+  // The printer a FIFO whose reader, this test, goes away after the codes:
+  // the document's write breaks the pipe, which is reported.
+  std::string fifo = Path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  RunningProgram run(Velmark({"-q", "-p", "-", "pica"}, "", fifo),
+                     {.input = std::string()});
+  std::string codes;
+  ASSERT_TRUE(eventually([&] {
+    char buffer[256];
+    ssize_t got = read(reader, buffer, sizeof buffer);
+    if (got > 0) codes.append(buffer, static_cast<std::size_t>(got));
+    return codes.size() >= 71;
+  }));
+  close(reader);
+  run.write_input("document");
+  Result result = run.wait_for_end();
+  EXPECT_EQ(result.status, 1);  // not 128 + SIGPIPE
+  EXPECT_EQ(result.err, "velmark: lpt1: " + fifo + ": Broken pipe\n");
+  EXPECT_EQ(codes, kPicaStart);
+}
+
+TEST_F(VelmarkBinaryTest, TerminalOpenedIsNeverTakenAsTheControllingOne) {
+  // In a session without a terminal, opening one without O_NOCTTY makes
+  // it the session's, and the command started next would have it too.
+  int master = -1, slave = -1;
+  char name[64];
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  close(slave);
+  std::string stat = Path("stat");
+  Options options;
+  options.no_terminal = true;
+  Result result =
+      Run({"pica"}, name,
+          "|cat >/dev/null; cat /proc/self/stat > '" + stat + "'", options);
+  close(master);
+  EXPECT_EQ(result.status, 0) << result.err;
+  // The seventh field, after the name in parentheses: the controlling
+  // terminal's device number, 0 for none.
+  std::istringstream fields(
+      read_file(stat).substr(read_file(stat).rfind(')') + 2));
+  std::string state;
+  long parent = 0, group = 0, session = 0, terminal = -1;
+  fields >> state >> parent >> group >> session >> terminal;
+  EXPECT_EQ(terminal, 0);
+}
+
+TEST_F(VelmarkBinaryTest, CommandIsInAGroupOfItsOwnBeforeItRuns) {
+  // velmark slow to come back from fork: the command must have put itself
+  // in its own group by then.
+  std::string stat = Path("stat");
+  Options options;
+  options.faults = "fork:1:late=500";
+  Result result =
+      Run({"pica"}, Path("c"),
+          "|cat /proc/self/stat > '" + stat + "'; cat >/dev/null", options);
+  EXPECT_EQ(result.status, 0) << result.err;
+  std::string text = read_file(stat);
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string state;
+  long parent = 0, group = 0;
+  fields >> state >> parent >> group;
+  // cat's group is the shell's, whose process is velmark's child.
+  EXPECT_EQ(group, parent) << text;
+}
+
+TEST_F(VelmarkBinaryTest, CloseThatFailsIsReported) {
+  Options options;
+  // velmark's own closes: the standard descriptors it checks first are not
+  // closed, so the first is the console's, the second the printer's.
+  options.faults = "close:1+:EIO";
+  Result result = Run({"pica"}, Path("c"), Path("p"), options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "velmark: lpt1: " + Path("p") + ": Input/output error\n");
+  EXPECT_EQ(read_file(Path("p")), kPicaStart);
+}
+
+TEST_F(VelmarkBinaryTest, ControlCharactersOfEveryKindAreShownEscaped) {
+  std::string binding = Path(
+      "a\xc2\x9b"
+      "2J\x9b\x85"
+      "b/c");
+  Result result = Run({"pica"}, Path("c"), binding);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "velmark: lpt1: " + Path("a\\xc2\\x9b2J\\x9b\\x85b/c") +
+                            ": No such file or directory\n");
+  Result refused = Run({"-e", "\x1b[2J\xc2\x85"}, Path("c"), Path("p"));
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(
+      refused.err,
+      "velmark: unknown command set '\\x1b[2J\\xc2\\x85' (native, escp)\n");
+}
+
+TEST_F(VelmarkBinaryTest, EmptyBindingIsAsIfUnset) {
+  if (exists("/dev/lp0")) GTEST_SKIP() << "this machine has /dev/lp0";
+  Program program = Velmark({"pica"}, Path("c"), "");
+  program.set["DEVICE_LPT1"] = "";
+  Result result = printer_testing::run_program(program);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "velmark: lpt1: /dev/lp0: No such file or directory\n");
+  // And an empty console is the terminal, or standard output without one.
+  Program console = Velmark({"pica"}, "", Path("p"));
+  console.set["DEVICE_CON"] = "";
+  Result shown = printer_testing::run_program(console, {.own_session = true});
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_EQ(shown.out, "10 characters per inch set.\r\n");
+}
+
+}  // namespace
