@@ -15,11 +15,14 @@
 #include "project_version.h"
 #include "testing/fake_printer.h"
 #include "testing/files.h"
+#include "testing/fontloom_runs.h"
 #include "testing/program_run.h"
 #include "testing/pty_session.h"
 #include "testing/screen_model.h"
 
 namespace {
+
+using namespace fontloom::test;
 
 using Clock = std::chrono::steady_clock;
 using Environment = std::map<std::string, std::string>;
@@ -34,92 +37,6 @@ using printer_testing::same_settings;
 using printer_testing::ScreenModel;
 using printer_testing::write_file;
 using Piped = printer_testing::RunResult;
-
-const std::string kCls = "\x1b[2J\x1b[H";
-const std::string kStatusRow = "\x1b[14;1H\x1b[0K";
-const std::string kAck =
-    kStatusRow + "Acknowledged & sent to device/file\r\n" + kStatusRow;
-const std::string kTopPrompt = "Choose <M>enus <Q>uit.";
-const std::string kMenuAPrompt =
-    "Select A B C D E  for font, <T>est <Q>uit.\r\n";
-const std::string kMenuPPrompt = "Select A through V, <Q>uit.";
-const std::string kMenuLoopPrompt = "\r\n\r\n>";
-const std::string kSelectionAA = "\x1b&l0O\x1b(8U\x1b(s0p10h12v0s1b3T";
-const std::string kSelectionBE = "\x1b&l0O\x1b(0U\x1b(s1p8.0v0s-1b5T";
-const std::string kTestTextEnd = "files outside this utility\r\n\f";
-
-// fontloom with environment over the tests' own: no device bound, the C
-// locale.
-Program fontloom(const Environment& environment,
-                 const std::vector<std::string>& args = {}) {
-  Program program{.binary = FONTLOOM_BINARY,
-                  .arguments = args,
-                  .set = {{"LANG", "C"}},
-                  .unset = {"DEVICE_CON", "DEVICE_LPT1", "DEVICE_LPT2",
-                            "DEVICE_COM1", "DEVICE_NUL", "LC_ALL", "LC_CTYPE"}};
-  for (const auto& [name, value] : environment) program.set[name] = value;
-  return program;
-}
-
-bool is_raw(const termios& t) {
-  return !(t.c_lflag & (ECHO | ICANON | IEXTEN)) && (t.c_lflag & ISIG) &&
-         !(t.c_iflag & (ICRNL | IXON)) && !(t.c_oflag & OPOST) &&
-         t.c_cc[VMIN] == 1;
-}
-
-// A command that writes its process id to pid_file first: true once it
-// has ended (fontloom has not waited for it yet, or has).
-bool command_ended(const std::string& pid_file) {
-  pid_t pid = 0;
-  return eventually([&] {
-           std::string text = read_file(pid_file);
-           if (!text.ends_with("\n")) return false;
-           pid = std::stoi(text);
-           return true;
-         }) &&
-         printer_testing::wait_for_process_state(pid, "ZX");
-}
-
-// How fontloom is started, beyond its keys and environment.
-struct PipeOptions {
-  std::vector<int> closed{};  // standard descriptors fontloom starts without
-  bool child_signal_ignored = false;  // SIGCHLD ignored, as inherited
-  std::string faults = "";            // FAULT_INJECT rules for fontloom itself
-};
-
-class FontloomBinaryTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_FALSE(folder_.path().empty());
-    printer_ = temp_path("printer.prn");
-  }
-  std::string temp_path(const std::string& name) const {
-    return folder_.path(name);
-  }
-  Environment with_printer(Environment environment = {}) const {
-    environment.emplace("DEVICE_LPT1", printer_);
-    return environment;
-  }
-
-  // fontloom with the keys through a pipe and the screen in a file.
-  Piped run_piped(const std::string& keys, const Environment& environment,
-                  const std::vector<std::string>& args = {},
-                  bool as_user = false, const PipeOptions& options = {}) {
-    // Root may write anywhere, so a refusal is tried as a plain user, who
-    // must reach the files here.
-    if (as_user) chmod(folder_.path().c_str(), 0755);
-    Program program = fontloom(environment, args);
-    program.faults = options.faults;
-    return printer_testing::run_program(
-        program, {.input = keys,
-                  .closed = options.closed,
-                  .child_signal_ignored = options.child_signal_ignored,
-                  .as_plain_user = as_user});
-  }
-
-  printer_testing::TemporaryFolder folder_;
-  std::string printer_;
-};
 
 TEST_F(FontloomBinaryTest, PipedKeysWorkAndTheEndOfInputEndsTheRun) {
   // m, a, b: menu A's selection B, then the input ends.
@@ -255,8 +172,9 @@ TEST_F(FontloomBinaryTest, FailedSendsAreReportedNotAcknowledged) {
   std::string pid_file = temp_path("pid");
   std::string exits = "|echo $$ > '" + pid_file + "'; exit 3";
   printer_testing::RunningProgram running(
-      fontloom(with_printer({{"DEVICE_LPT2", exits}})), {.input = "m"
-                                                                  "pvlpt2\rq"});
+      fontloom_program(with_printer({{"DEVICE_LPT2", exits}})),
+      {.input = "m"
+                "pvlpt2\rq"});
   ASSERT_TRUE(command_ended(pid_file));
   running.write_input(
       "aaaq"
@@ -309,7 +227,7 @@ TEST_F(FontloomBinaryTest, ReadOnlyDestinationsAreRefusedAndNothingIsLost) {
 }
 
 TEST_F(FontloomBinaryTest, RawModeForTheRunAndSettingsBackAfterQuit) {
-  PtySession session(fontloom(with_printer()));
+  PtySession session(fontloom_program(with_printer()));
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.wait_for(kTopPrompt));
   termios during = session.settings();
@@ -336,7 +254,7 @@ TEST_F(FontloomBinaryTest, SignalsRestoreTheTerminalAndEndTheRunByThemselves) {
       {"SIGINT", "", SIGINT, 128 + SIGINT},
   };
   for (const Case& c : cases) {
-    PtySession session(fontloom(with_printer()));
+    PtySession session(fontloom_program(with_printer()));
     ASSERT_TRUE(session.started());
     ASSERT_TRUE(session.wait_for(kTopPrompt)) << c.name;
     session.type("t");  // acknowledged before the signal: must be kept
@@ -354,7 +272,7 @@ TEST_F(FontloomBinaryTest, SignalsRestoreTheTerminalAndEndTheRunByThemselves) {
 }
 
 TEST_F(FontloomBinaryTest, StopRestoresAndContinueEntersRawModeAgain) {
-  PtySession session(fontloom(with_printer()));
+  PtySession session(fontloom_program(with_printer()));
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.wait_for(kTopPrompt));
   session.type("\x1a");  // Ctrl-Z
@@ -371,7 +289,7 @@ TEST_F(FontloomBinaryTest, StopRestoresAndContinueEntersRawModeAgain) {
 }
 
 TEST_F(FontloomBinaryTest, HangUpWhileWaitingEndsTheRunWithoutSpinning) {
-  PtySession session(fontloom(with_printer()));
+  PtySession session(fontloom_program(with_printer()));
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.wait_for(kTopPrompt));
   session.type("ma");
@@ -388,7 +306,7 @@ TEST_F(FontloomBinaryTest, HangUpWhileWaitingEndsTheRunWithoutSpinning) {
 
 TEST_F(FontloomBinaryTest, SessionThroughEveryMenuOnATerminal) {
   std::string file = temp_path("stored.pcl");
-  PtySession session(fontloom(with_printer()));
+  PtySession session(fontloom_program(with_printer()));
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.wait_for(
       kCls + "fontloom        Ver.1.01          Ombrin\r\n\r\n"));
@@ -488,7 +406,7 @@ TEST_F(FontloomBinaryTest, SessionLeaderWaitsForASlowCommandAtQuit) {
   Environment environment{
       {"DEVICE_LPT1",
        "|exec >/dev/null 2>&1; sleep 1; dd bs=16 of='" + received + "'"}};
-  PtySession session(fontloom(environment),
+  PtySession session(fontloom_program(environment),
                      PtySession::Start::kAsSessionLeader);
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.wait_for(kTopPrompt));
@@ -518,7 +436,7 @@ TEST_F(FontloomBinaryTest, CommandOutlivesAnEndingSignalAndPrintsItAll) {
   for (const Case& c : cases) {
     unlink(received.c_str());
     unlink((received + ".done").c_str());
-    PtySession session(fontloom(environment));
+    PtySession session(fontloom_program(environment));
     ASSERT_TRUE(session.started());
     ASSERT_TRUE(session.wait_for(kTopPrompt)) << c.name;
     session.type("t");
@@ -559,7 +477,7 @@ TEST_F(FontloomBinaryTest, CommandThatFailsIsReportedAndWaitedFor) {
        {pid + "exit 4", pid + "exec 3<&0; sleep 5 <&3 & exit 4"}) {
     unlink(pid_file.c_str());
     printer_testing::RunningProgram running(
-        fontloom({{"DEVICE_LPT1", command}}), {.input = ""});
+        fontloom_program({{"DEVICE_LPT1", command}}), {.input = ""});
     ASSERT_TRUE(command_ended(pid_file)) << command;
     running.write_input("maaq");
     Piped ended = running.wait_for_end();
@@ -665,7 +583,7 @@ TEST_F(FontloomBinaryTest, NoPrinterAtAllSaysWhatToFix) {
 
 TEST_F(FontloomBinaryTest, KeySequencesOnATerminalSendNothing) {
   const std::string kArrows = "\x1b[A\x1b[B\x1b[C\x1b[D\x1bOS\x1b[4~";
-  PtySession session(fontloom(with_printer()));
+  PtySession session(fontloom_program(with_printer()));
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.wait_for(kTopPrompt));
   session.type("\x1bOQ");  // F2 at the banner: rejected, not a quit
@@ -725,7 +643,7 @@ TEST_F(FontloomBinaryTest, BackspaceRemovesOneCharacterOfTheLocale) {
   };
   for (const Case& c : cases) {
     write_file(printer_, "");
-    PtySession session(fontloom(with_printer({{"LANG", c.lang}})));
+    PtySession session(fontloom_program(with_printer({{"LANG", c.lang}})));
     ASSERT_TRUE(session.started());
     ASSERT_TRUE(session.wait_for(kTopPrompt));
     session.type("mp");
@@ -739,7 +657,7 @@ TEST_F(FontloomBinaryTest, BackspaceRemovesOneCharacterOfTheLocale) {
 }
 
 TEST_F(FontloomBinaryTest, LongValueLeavesNoTraceBelowTheStatusRow) {
-  PtySession session(fontloom(with_printer()));
+  PtySession session(fontloom_program(with_printer()));
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.wait_for(kTopPrompt));
   session.type("mp");
@@ -788,7 +706,7 @@ TEST_F(FontloomBinaryTest, ResumeAfterAStopDrawsTheScreenAgain) {
   cases[2].prompt = "abc";  // rub-outs stand between it and the prompt
   for (const Case& c : cases) {
     write_file(printer_, "");
-    PtySession session(fontloom(with_printer()));
+    PtySession session(fontloom_program(with_printer()));
     ASSERT_TRUE(session.started());
     ASSERT_TRUE(session.wait_for(kTopPrompt));
     session.type(c.keys);
@@ -835,7 +753,7 @@ TEST_F(FontloomBinaryTest, HelpAndVersionOpenNoDevice) {
 }
 
 TEST_F(FontloomBinaryTest, OutsideStopAndContinueBringRawModeAndTheScreenBack) {
-  PtySession session(fontloom(with_printer()));
+  PtySession session(fontloom_program(with_printer()));
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.wait_for(kTopPrompt));
   session.type("mp");

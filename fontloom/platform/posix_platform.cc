@@ -175,8 +175,13 @@ void PosixPlatform::end_screen() {
   screen_ended_ = true;
   output_.flush();
   device_io::Reason why;
-  if (!restore_terminal(why))
-    keep_failure("cannot restore the terminal's settings", why);
+  if (!restore_terminal(why)) {
+    device_io::DiagnosticLine line("fontloom");
+    failures_.keep(line.Field("standard input")
+                       .Field("cannot restore the terminal's settings")
+                       .Field(why.view())
+                       .Finish());
+  }
   device_io::SayWaitsOnStandardError("fontloom");
 }
 
