@@ -15,6 +15,11 @@ TemporaryFolder::TemporaryFolder() {
   if (mkdtemp(pattern) != nullptr) path_ = pattern;
 }
 
+TemporaryFolder::TemporaryFolder(std::initializer_list<std::string> empty_files)
+    : TemporaryFolder() {
+  for (const std::string& name : empty_files) write_file(path(name), "");
+}
+
 TemporaryFolder::~TemporaryFolder() {
   if (path_.empty()) return;
   namespace fs = std::filesystem;

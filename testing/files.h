@@ -3,6 +3,7 @@
 #ifndef TESTING_FILES_H_
 #define TESTING_FILES_H_
 
+#include <initializer_list>
 #include <string>
 
 namespace printer_testing {
@@ -12,6 +13,8 @@ namespace printer_testing {
 class TemporaryFolder {
  public:
   TemporaryFolder();
+  // With an empty file of each name in it.
+  explicit TemporaryFolder(std::initializer_list<std::string> empty_files);
   ~TemporaryFolder();
   TemporaryFolder(const TemporaryFolder&) = delete;
   TemporaryFolder& operator=(const TemporaryFolder&) = delete;

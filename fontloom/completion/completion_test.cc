@@ -10,21 +10,17 @@
 #include <vector>
 
 #include "settings.h"
+#include "testing/files.h"
 
 namespace {
 
 using Words = std::vector<std::string>;
 
-// A folder of files for the completion to offer, made once.
+// The files the completion is to offer, in a folder of their own.
 const std::string& folder() {
-  static const std::string made = [] {
-    char pattern[] = "/tmp/fontloom-completion-XXXXXX";
-    std::string path = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
-    for (const char* name : {"memo.pcl", "letter.txt", "prn-notes"})
-      fclose(fopen((path + "/" + name).c_str(), "w"));
-    return path;
-  }();
-  return made;
+  static const printer_testing::TemporaryFolder files(
+      {"memo.pcl", "letter.txt", "prn-notes"});
+  return files.path();
 }
 
 // What the completion offers after line, typed whole, as bash hands the

@@ -5,14 +5,12 @@
 #include <string_view>
 
 #include "command_line.h"
-#include "device_io/binding.h"
+#include "completion/bash_script.h"
 #include "settings.h"
 
 namespace {
 
-void put(std::FILE* out, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), out);
-}
+using completion::put;
 
 // What an option's value is completed from.
 std::string_view place_of(const fontloom::Option& option) {
@@ -29,15 +27,8 @@ std::string_view place_of(const fontloom::Option& option) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_bash_completion OUTPUT\n");
-    return 2;
-  }
-  std::FILE* out = std::fopen(argv[1], "w");
-  if (out == nullptr) {
-    std::perror(argv[1]);
-    return 1;
-  }
+  std::FILE* out = completion::open_script(argc, argv);
+  if (out == nullptr) return 2;
   put(out,
       "# bash completion for fontloom: its options, the settings after -s\n"
       "# (after a comma too), device names and files after -o, files after\n"
@@ -59,13 +50,8 @@ int main(int argc, char** argv) {
     separator = " ";
   }
   put(out, "\"\n    local devices=\"");
-  // In lower case, as typed most: any case names the device.
-  for (const device_io::DeviceDefault& device : device_io::kDeviceNames) {
-    for (char c : device.name)
-      std::fputc(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c, out);
-    put(out, " ");
-  }
-  put(out, "- socket://\"\n    local options=\"");
+  completion::put_destinations(out);
+  put(out, "\"\n    local options=\"");
   for (const fontloom::Option& option : fontloom::kOptions) {
     std::fprintf(out, "-%c --%.*s ", option.letter,
                  static_cast<int>(option.name.size()), option.name.data());
@@ -150,5 +136,5 @@ int main(int argc, char** argv) {
       "    return 0\n"
       "}\n"
       "complete -F _fontloom fontloom\n");
-  return std::fclose(out) == 0 ? 0 : 1;
+  return completion::close_script(out);
 }

@@ -17,6 +17,7 @@
 #include "testing/fontloom_runs.h"
 #include "testing/program_run.h"
 #include "testing/pty_session.h"
+#include "testing/test_text.h"
 
 namespace {
 
@@ -32,14 +33,6 @@ const std::string kError =
     kStatusRow + "Error sending to device/file\r\n" + kStatusRow;
 const std::string kWaiting =
     kStatusRow + "Waiting for device/file to take the data";
-const std::string kTestText =
-    "This is a test of the Font/Format that you selected\r\n"
-    "Take note of the <V> selection on the page parameter menu\r\n"
-    "It can be used to store the result of your Font/Format selections\r\n"
-    "in a file.  A simple COPY <filename> <device> statement could\r\n"
-    "then be used to send the stored information to the LaserJet.\r\n"
-    "This would allow you to call frequently used Font/Format\r\n"
-    "files outside this utility\r\n\f";
 
 // A shell line that waits, without a limit of its own, for the file go.
 std::string wait_for_file(const std::string& go) {

@@ -10,6 +10,7 @@
 #include "console.h"
 #include "destination.h"
 #include "testing/memory_platform.h"
+#include "testing/test_text.h"
 #include "text_blocks.h"
 
 namespace fontloom::test {
@@ -56,15 +57,6 @@ inline const std::string kMenuPScreen = kCls + shown(Text::kMenuPTable) +
 // The seven sends of the test text and its one acknowledgement.
 inline const std::string kTestTextSent =
     "<sent 53><sent 59><sent 67><sent 63><sent 62><sent 58><sent 29>" + kAck;
-
-inline const std::string kTestText =
-    "This is a test of the Font/Format that you selected\r\n"
-    "Take note of the <V> selection on the page parameter menu\r\n"
-    "It can be used to store the result of your Font/Format selections\r\n"
-    "in a file.  A simple COPY <filename> <device> statement could\r\n"
-    "then be used to send the stored information to the LaserJet.\r\n"
-    "This would allow you to call frequently used Font/Format\r\n"
-    "files outside this utility\r\n\f";
 
 // The core over the in-memory platform, with PRN open and the transcript
 // empty, as a menu finds it.

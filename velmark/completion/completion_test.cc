@@ -9,19 +9,15 @@
 #include <vector>
 
 #include "function_table.h"
+#include "testing/files.h"
 
 namespace {
 
 // A folder of files for the completion to offer, made once.
 const std::string& Folder() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/velmark-completion-XXXXXX";
-    std::string made = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
-    for (const char* name : {"report.txt", "rep.pcl", "prn-notes"})
-      fclose(fopen((made + "/" + name).c_str(), "w"));
-    return made;
-  }();
-  return folder;
+  static const printer_testing::TemporaryFolder folder(
+      {"report.txt", "rep.pcl", "prn-notes"});
+  return folder.path();
 }
 
 // What the completion offers for the last of typed, the ones before it

@@ -5,14 +5,12 @@
 #include <string_view>
 
 #include "command_line.h"
-#include "device_io/binding.h"
+#include "completion/bash_script.h"
 #include "function_table.h"
 
 namespace {
 
-void Put(std::FILE* out, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), out);
-}
+using completion::put;
 
 // What an option's value is completed from, by the name the help gives it.
 std::string_view PlaceOf(const velmark::Option& option) {
@@ -33,16 +31,9 @@ void PutSpellings(std::FILE* out, const velmark::Option& option,
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_bash_completion OUTPUT\n");
-    return 2;
-  }
-  std::FILE* out = std::fopen(argv[1], "w");
-  if (out == nullptr) {
-    std::perror(argv[1]);
-    return 1;
-  }
-  Put(out,
+  std::FILE* out = completion::open_script(argc, argv);
+  if (out == nullptr) return 2;
+  put(out,
       "# bash completion for velmark: its options before the first word, the\n"
       "# command sets after -e, device names and files after -o, files after\n"
       "# -p, and its function words, in any case\n"
@@ -53,31 +44,26 @@ int main(int argc, char** argv) {
   for (const velmark::FunctionContents& row : velmark::kFunctionContents) {
     for (std::string_view word : row.words) {
       if (word.empty()) continue;
-      Put(out, separator);
-      Put(out, word);
+      put(out, separator);
+      put(out, word);
       separator = " ";
     }
   }
-  Put(out, "\"\n    local sets=\"");
+  put(out, "\"\n    local sets=\"");
   separator = "";
   for (const velmark::CommandSet& set : velmark::kCommandSets) {
-    Put(out, separator);
-    Put(out, set.name);
+    put(out, separator);
+    put(out, set.name);
     separator = " ";
   }
-  Put(out, "\"\n    local devices=\"");
-  // In lower case, as typed most: any case names the device.
-  for (const device_io::DeviceDefault& device : device_io::kDeviceNames) {
-    for (char c : device.name)
-      std::fputc(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c, out);
-    Put(out, " ");
-  }
-  Put(out, "- socket://\"\n    local options=\"");
+  put(out, "\"\n    local devices=\"");
+  completion::put_destinations(out);
+  put(out, "\"\n    local options=\"");
   for (const velmark::Option& option : velmark::kOptions) {
     PutSpellings(out, option, " ");
-    Put(out, " ");
+    put(out, " ");
   }
-  Put(out,
+  put(out,
       "--\"\n"
       "    COMPREPLY=()\n"
       "    local current=${COMP_WORDS[COMP_CWORD]}\n"
@@ -89,19 +75,19 @@ int main(int argc, char** argv) {
       "        set:= | output:= | file:=) ;;  # --output=DEST, split at '='\n"
       "        set:* | output:* | file:*) place=options ;;\n");
   for (const velmark::Option& option : velmark::kOptions) {
-    Put(out, "        ");
+    put(out, "        ");
     PutSpellings(out, option, " | ", "options:");
     if (option.argument.empty() && option.usage.empty()) {
-      Put(out, ") return ;;  # nothing follows it\n");
+      put(out, ") return ;;  # nothing follows it\n");
     } else if (option.argument.empty()) {
-      Put(out, ") ;;\n");
+      put(out, ") ;;\n");
     } else {
       std::string_view place = PlaceOf(option);
       std::fprintf(out, ") place=%.*s ;;\n", static_cast<int>(place.size()),
                    place.data());
     }
   }
-  Put(out,
+  put(out,
       "        options:--) place=words; break ;;\n"
       "        options:-*) ;;\n"
       "        *) place=words; break ;;  # the first word\n"
@@ -126,7 +112,7 @@ int main(int argc, char** argv) {
                  static_cast<int>(place.size()), place.data(), option.letter,
                  option.letter);
   }
-  Put(out,
+  put(out,
       "    esac\n"
       "    case $place in\n"
       "    set) COMPREPLY=($(compgen -P \"$prefix\" -W \"$sets\" -- "
@@ -149,5 +135,5 @@ int main(int argc, char** argv) {
       "    esac\n"
       "}\n"
       "complete -F _velmark velmark\n");
-  return std::fclose(out) == 0 ? 0 : 1;
+  return completion::close_script(out);
 }
