@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/program_run.h"
+
 namespace fontloom {
 namespace {
 
@@ -47,11 +49,7 @@ Parsed parse(const std::vector<std::string>& arguments) {
   return parsed;
 }
 
-std::string shown(const std::vector<std::string>& arguments) {
-  std::string text;
-  for (const std::string& argument : arguments) text += " '" + argument + "'";
-  return text;
-}
+using printer_testing::shown_arguments;
 
 TEST(FontloomCommandLineTest, SettingsAndFilesInTheirOrder) {
   struct Case {
@@ -77,10 +75,10 @@ TEST(FontloomCommandLineTest, SettingsAndFilesInTheirOrder) {
   };
   for (const Case& c : cases) {
     Parsed parsed = parse(c.arguments);
-    EXPECT_EQ(parsed.request, Request::kRun) << shown(c.arguments);
-    EXPECT_EQ(parsed.complaint, "") << shown(c.arguments);
-    EXPECT_EQ(parsed.output, c.output) << shown(c.arguments);
-    EXPECT_EQ(parsed.steps, c.steps) << shown(c.arguments);
+    EXPECT_EQ(parsed.request, Request::kRun) << shown_arguments(c.arguments);
+    EXPECT_EQ(parsed.complaint, "") << shown_arguments(c.arguments);
+    EXPECT_EQ(parsed.output, c.output) << shown_arguments(c.arguments);
+    EXPECT_EQ(parsed.steps, c.steps) << shown_arguments(c.arguments);
   }
 }
 
@@ -99,7 +97,8 @@ TEST(FontloomCommandLineTest, HelpAndVersionWhereTheyAreMet) {
       {{"--", "-h"}, Request::kRun},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(parse(c.arguments).request, c.request) << shown(c.arguments);
+    EXPECT_EQ(parse(c.arguments).request, c.request)
+        << shown_arguments(c.arguments);
 }
 
 TEST(FontloomCommandLineTest, RefusalsNameWhatIsWrong) {
@@ -133,8 +132,9 @@ TEST(FontloomCommandLineTest, RefusalsNameWhatIsWrong) {
   };
   for (const Case& c : cases) {
     Parsed parsed = parse(c.arguments);
-    EXPECT_EQ(parsed.request, Request::kRefused) << shown(c.arguments);
-    EXPECT_EQ(parsed.complaint, c.complaint) << shown(c.arguments);
+    EXPECT_EQ(parsed.request, Request::kRefused)
+        << shown_arguments(c.arguments);
+    EXPECT_EQ(parsed.complaint, c.complaint) << shown_arguments(c.arguments);
   }
   std::vector<std::string> many;
   for (std::size_t i = 0; i <= kMaxPrintFiles; ++i) {

@@ -115,6 +115,13 @@ bool wait_for_process_state(pid_t pid, std::string_view letters,
 // when it still does not at the deadline.
 bool eventually(const std::function<bool()>& condition, double seconds = 30);
 
+// The lines a shell command writes to its standard output, through
+// /bin/sh -c; a command that does not end with status 0 fails the test.
+std::vector<std::string> output_lines(const std::string& command);
+
+// Arguments as a message shows them: each in quotes, after a blank.
+std::string shown_arguments(const std::vector<std::string>& arguments);
+
 // The path of the fault injection library this build made.
 const char* fault_injection_library();
 

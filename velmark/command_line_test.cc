@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/program_run.h"
+
 namespace velmark {
 namespace {
 
@@ -58,9 +60,7 @@ Parsed Parse(const std::vector<std::string>& arguments,
 
 std::string Shown(const std::vector<std::string>& arguments,
                   const std::string& variable) {
-  std::string shown = "[" + variable + "]";
-  for (const std::string& argument : arguments) shown += " '" + argument + "'";
-  return shown;
+  return "[" + variable + "]" + printer_testing::shown_arguments(arguments);
 }
 
 TEST(CommandLineTest, OptionsBeforeTheFirstWordChooseTheSet) {

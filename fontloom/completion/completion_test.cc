@@ -11,6 +11,7 @@
 
 #include "settings.h"
 #include "testing/files.h"
+#include "testing/program_run.h"
 
 namespace {
 
@@ -33,17 +34,7 @@ Words offered(const std::string& line) {
                         "COMP_WORDS=(fontloom); COMP_CWORD=1; _fontloom; "
                         "printf \"%s\\n\" \"${COMPREPLY[@]}\"' bash '" +
                         line + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  Words words;
-  char text[512];
-  while (pipe != nullptr && fgets(text, sizeof text, pipe) != nullptr) {
-    std::string word(text);
-    if (!word.empty() && word.back() == '\n') word.pop_back();
-    if (!word.empty()) words.push_back(word);
-  }
-  if (pipe != nullptr) {
-    EXPECT_EQ(pclose(pipe), 0);
-  }
+  Words words = printer_testing::output_lines(command);
   std::sort(words.begin(), words.end());
   return words;
 }

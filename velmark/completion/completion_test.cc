@@ -10,6 +10,7 @@
 
 #include "function_table.h"
 #include "testing/files.h"
+#include "testing/program_run.h"
 
 namespace {
 
@@ -29,17 +30,7 @@ std::vector<std::string> Offered(const std::vector<std::string>& typed) {
       "\"; COMP_WORDS=(velmark \"$@\"); COMP_CWORD=$#; _velmark; "
       "printf \"%s\\n\" \"${COMPREPLY[@]}\"' bash";
   for (const std::string& word : typed) command += " '" + word + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::vector<std::string> offered;
-  char line[256];
-  while (pipe != nullptr && fgets(line, sizeof line, pipe) != nullptr) {
-    std::string word(line);
-    if (!word.empty() && word.back() == '\n') word.pop_back();
-    if (!word.empty()) offered.push_back(word);
-  }
-  if (pipe != nullptr) {
-    EXPECT_EQ(pclose(pipe), 0);
-  }
+  std::vector<std::string> offered = printer_testing::output_lines(command);
   return offered;
 }
 
