@@ -26,26 +26,28 @@ int DestinationSlots::open(std::string_view name) {
   Slot* slot = find(-1);
   if (slot == nullptr) return -EMFILE;
   device_io::Reason why;
-  bool opened;
-  if (standard_output_allowed_ && name == device_io::kStandardOutputName) {
-    slot->name.Assign("standard output");
-    slot->target = {};
-    opened = device_io::OpenOutputName(device_io::kStandardOutputName.data(),
-                                       slot->device, &why);
-  } else if (const device_io::DeviceDefault* device =
-                 device_io::FindDevice(name)) {
-    device_io::Binding binding = device_io::BindingOf(*device);
-    slot->name.Assign(device->name);
-    slot->target = binding.target;
-    opened = device_io::OpenBinding(binding, slot->device, &why);
+  bool opened = false;
+  slot->target = {};
+  // Held as a text the system takes: a name that does not fit is too long
+  // for it as well.
+  if (!slot->name.Assign(name)) {
+    why.SetErrno(ENAMETOOLONG);
+  } else if (name == device_io::kStandardOutputName &&
+             !standard_output_allowed_) {
+    // Typed at V, "-" is a file of that name: the screen is the standard
+    // output.
+    opened = device_io::OpenTypedName(slot->name.c_str(), slot->device, &why);
   } else {
-    // A file, by the name as typed, or a network printer.
-    slot->target = {};
-    if (!slot->name.Assign(name)) {
-      why.SetErrno(ENAMETOOLONG);
-      opened = false;
-    } else {
-      opened = device_io::OpenTypedName(slot->name.c_str(), slot->device, &why);
+    // As velmark's -o opens it: a device as bound, a network printer, the
+    // standard output, or a file; never a command.
+    device_io::Binding binding;
+    opened = device_io::OpenOutputName(slot->name.c_str(), slot->device, &why,
+                                       &binding);
+    if (binding.device != nullptr) {
+      slot->name.Assign(binding.device->name);
+      slot->target = binding.target;
+    } else if (name == device_io::kStandardOutputName) {
+      slot->name.Assign("standard output");
     }
   }
   if (!opened) {
