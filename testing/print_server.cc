@@ -251,13 +251,21 @@ bool PrivatePrintServer::write_configuration(const std::string& port) {
     return ::testing::AssertionFailure() << "cupsd is not installed";
   std::error_code error;
   for (const char* name :
-       {"conf", "spool", "cache", "state", "log", "tmp", "home"})
-    fs::create_directory(folder_.path(name), error);
+       {"conf", "spool", "cache", "state", "log", "tmp", "home"}) {
+    fs::create_directories(folder_.path(name), error);
+    if (error)
+      return ::testing::AssertionFailure()
+             << "cannot make " << folder_.path(name) << ": " << error.message();
+  }
   std::string port;
+  if (port_reservation_ >= 0) close(port_reservation_);
   port_reservation_ = reserve_port(port);
-  if (error || port_reservation_ < 0 || !write_configuration(port))
+  if (port_reservation_ < 0)
     return ::testing::AssertionFailure()
-           << "cannot lay out cupsd's folder " << folder_.path();
+           << "no free port on 127.0.0.1: " << strerror(errno);
+  if (!write_configuration(port))
+    return ::testing::AssertionFailure()
+           << "cannot write cupsd's configuration in " << folder_.path("conf");
   host_ = "127.0.0.1:" + port;
   if (running_as_root()) {
     // The server's user must reach its folder, and own what it writes.
