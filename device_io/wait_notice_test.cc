@@ -21,6 +21,8 @@
 #include <thread>
 
 #include "device_io/device.h"
+#include "testing/files.h"
+#include "testing/program_run.h"
 
 namespace device_io {
 namespace {
@@ -85,10 +87,11 @@ class WaitNoticeTest : public ::testing::Test {
     err_ = err[0];
     out_ = out[0];
   }
-  // Reads the child's standard error until it holds text; false when 30
+  // Reads the child's standard error until it holds text; false when
   // seconds go by first.
-  bool WaitForError(const std::string& text) {
-    auto deadline = Clock::now() + std::chrono::seconds(30);
+  bool WaitForError(const std::string& text, double seconds = 30) {
+    auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(seconds));
     while (err_text_.find(text) == std::string::npos) {
       if (Clock::now() > deadline) return false;
       pollfd ready{err_, POLLIN, 0};
@@ -149,6 +152,37 @@ TEST_F(WaitNoticeTest,
   EXPECT_EQ(Finish(), 0);
   EXPECT_EQ(err_text_, notice);  // once in the run
   EXPECT_TRUE(ReadWhole(received) == bytes + bytes);
+}
+
+TEST_F(WaitNoticeTest, WaitAfterTheOneSaidIsNotSaidAgain) {
+  // Two waits in one run that both last: the printer's, then the
+  // command's end. Only the first is said.
+  std::string all_read = Path("all-read"), end = Path("end");
+  std::string command = WaitForGo() + "cat > /dev/null; : > '" + all_read +
+                        "'; while [ ! -e '" + end + "' ]; do sleep 0.05; done";
+  std::string bytes = Pattern(1 << 20);
+  Start([&] {
+    SayWaitsOnStandardError("velmark");
+    Device device;
+    device.SetLabel("lpt1", "|lp");
+    return device.OpenCommand(command.c_str(), nullptr) &&
+           device.Write(bytes.data(), bytes.size(), nullptr) &&
+           device.Close(nullptr);
+  });
+  const std::string notice =
+      "velmark: lpt1: |lp: waiting for the printer to take the data\n";
+  ASSERT_TRUE(WaitForError(notice)) << err_text_;
+  Go();
+  // The command has read everything, so the bytes are out and the run
+  // waits for its end, for longer than it takes a wait to be said.
+  ASSERT_TRUE(printer_testing::eventually(
+      [&] { return printer_testing::exists(all_read); }));
+  EXPECT_FALSE(WaitForError("waiting for the command to end",
+                            2 * kStallMilliseconds / 1000.0))
+      << err_text_;
+  std::ofstream(end) << "";
+  EXPECT_EQ(Finish(), 0);
+  EXPECT_EQ(err_text_, notice);
 }
 
 TEST_F(WaitNoticeTest, StallThatPollCannotSeeIsSaidByTheTimer) {
