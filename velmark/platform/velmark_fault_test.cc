@@ -301,6 +301,16 @@ TEST_F(VelmarkBinaryTest, CloseThatFailsIsReported) {
   EXPECT_EQ(read_file(Path("p")), kPicaStart);
 }
 
+TEST_F(VelmarkBinaryTest, RefusedLastBlockIsReportedThoughTheCloseFailsToo) {
+  // The printer's bytes go out in one block as it is closed: the block's
+  // refusal is what is said, not the close's failure after it.
+  Options options;
+  options.faults = "close:1+:EIO";
+  Result result = Run({"pica"}, Path("c"), "/dev/full", options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "velmark: lpt1: /dev/full: No space left on device\n");
+}
+
 TEST_F(VelmarkBinaryTest, ControlCharactersOfEveryKindAreShownEscaped) {
   std::string binding = Path(
       "a\xc2\x9b"
