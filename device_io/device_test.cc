@@ -245,22 +245,26 @@ TEST(DeviceCommandTest, EndedTellsWithoutWaiting) {
 }
 
 TEST(DeviceCommandTest, CommandThatHasEndedFailsEveryWriteForItsFirstReason) {
-  Device device;
-  Reason why;
-  ASSERT_TRUE(device.OpenCommand("exit 0", &why));
-  ASSERT_TRUE(eventually([&] { return device.Ended(nullptr); }));
-  const std::string first = "command ended without taking 5 bytes";
-  EXPECT_FALSE(device.Write("bytes", 5, &why));
-  EXPECT_EQ(why.view(), first);
-  // Writes of other sizes after it, and the close, say the same: not how
-  // many bytes each of them would have been.
-  for (std::size_t size : {std::size_t{1}, std::size_t{3000}}) {
-    std::string bytes(size, 'x');
-    EXPECT_FALSE(device.Write(bytes.data(), bytes.size(), &why));
-    EXPECT_EQ(why.view(), first) << size;
-  }
-  EXPECT_FALSE(device.Close(&why));
-  EXPECT_EQ(why.view(), first);
+  // Writes of other sizes after the first, and the close, say what the
+  // first said: not how many bytes each of them would have been.
+  std::string said = in_child_process([]() -> std::string {
+    Device device;
+    Reason why;
+    if (!device.OpenCommand("exit 0", &why))
+      return "not started: " + std::string(why.view());
+    if (!eventually([&] { return device.Ended(nullptr); }))
+      return "the command did not end";
+    std::string text;
+    for (int size : {5, 1, 3000}) {
+      std::string bytes(static_cast<std::size_t>(size), 'x');
+      bool ok = device.Write(bytes.data(), bytes.size(), &why);
+      text += ReasonOf(ok, why) + "\n";
+    }
+    bool ok = device.Close(&why);
+    return text + ReasonOf(ok, why) + "\n";
+  });
+  const std::string first = "command ended without taking 5 bytes\n";
+  EXPECT_EQ(said, first + first + first + first);
 }
 
 TEST(DeviceCommandTest, CommandRunsInAProcessGroupOfItsOwn) {
@@ -424,36 +428,44 @@ TEST(DeviceSocketTest, FailedConnectionLeavesNoDescriptorOpen) {
       {"127.0.0.1:" + silent.port(), 300, "Connection timed out"},
   };
   for (const Case& c : cases) {
-    int before = LowestFreeDescriptor();
-    ASSERT_GE(before, 0);
-    Device device;
-    Reason why;
-    EXPECT_FALSE(device.OpenSocket(
-        c.address, &why, {.connect_milliseconds = c.connect_milliseconds}));
-    EXPECT_EQ(why.view(), c.reason) << c.address;
-    EXPECT_EQ(LowestFreeDescriptor(), before) << c.address;
+    std::string outcome = in_child_process([&] {
+      int before = LowestFreeDescriptor();
+      Device device;
+      Reason why;
+      bool ok = device.OpenSocket(
+          c.address, &why, {.connect_milliseconds = c.connect_milliseconds});
+      return ReasonOf(ok, why) + (LowestFreeDescriptor() == before
+                                      ? ""
+                                      : ", and a descriptor left open");
+    });
+    EXPECT_EQ(outcome, c.reason) << c.address;
   }
 }
 
 TEST(DeviceSocketTest, PrinterThatHasGoneFailsEveryWriteForItsFirstReason) {
-  FakePrinter early(PrinterBehaviour::kReset);
-  ASSERT_TRUE(early.ready());
-  Device device;
-  Reason why;
-  ASSERT_TRUE(device.OpenSocket(early.address(), &why));
-  ASSERT_TRUE(early.reset());
-  pollfd reset{device.fd(), POLLIN, 0};
-  ASSERT_EQ(poll(&reset, 1, 30'000), 1);
-  ASSERT_FALSE(device.Write("abc", 3, &why));
-  const std::string first(why.view());
-  // Once the reset is read, the socket reads as closed: a new look would
-  // give a new reason.
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_FALSE(device.Write("de", 2, &why));
-    EXPECT_EQ(why.view(), first) << i;
-  }
-  EXPECT_FALSE(device.Close(&why));
-  EXPECT_EQ(why.view(), first);
+  // Once the reset is read, the socket reads as closed: a second look
+  // would give another reason.
+  std::string said = in_child_process([]() -> std::string {
+    FakePrinter early(PrinterBehaviour::kReset);
+    Device device;
+    Reason why;
+    if (!early.ready() || !device.OpenSocket(early.address(), &why) ||
+        !early.reset())
+      return "no connection to reset";
+    // The reset has arrived once our end reads as ready.
+    pollfd reset{device.fd(), POLLIN, 0};
+    if (poll(&reset, 1, 30'000) != 1) return "the reset did not arrive";
+    std::string text;
+    for (std::string_view bytes : {"abc", "de", "f"}) {
+      bool ok = device.Write(bytes.data(), bytes.size(), &why);
+      text += ReasonOf(ok, why) + "\n";
+    }
+    bool ok = device.Close(&why);
+    return text + ReasonOf(ok, why) + "\n";
+  });
+  std::string first = said.substr(0, said.find('\n') + 1);
+  EXPECT_NE(first, "ok\n") << said;
+  EXPECT_EQ(said, first + first + first + first);
 }
 
 TEST(DeviceSocketTest, PrinterThatClosesEarlyIsAFailure) {
