@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -21,7 +22,8 @@ using printer_testing::read_file;
 class BindingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"DEVICE_LPT1", "DEVICE_CON", "DEVICE_NUL"})
+    for (const char* name : {"DEVICE_LPT1", "DEVICE_LPT2", "DEVICE_COM1",
+                             "DEVICE_CON", "DEVICE_NUL"})
       unsetenv(name);
   }
   void TearDown() override { SetUp(); }
@@ -157,6 +159,30 @@ TEST_F(BindingTest, ConsoleWithoutATerminalIsStandardOutput) {
                : std::string(why.view());
   });
   EXPECT_EQ(bound, "No such device or address");
+}
+
+TEST_F(BindingTest, OnlyTheConsoleFallsBackWhenItsDefaultIsMissing) {
+  // ENXIO from a default path, as from a port whose hardware is not there:
+  // a FIFO without a reader gives it. Any device but the console fails,
+  // rather than printing on the standard output.
+  std::string fifo = folder_.path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  const DeviceDefault devices[] = {
+      {"PRN", "LPT1", fifo.c_str()},
+      {"LPT2", "LPT2", fifo.c_str()},
+      {"COM1", "COM1", fifo.c_str()},
+      {"NUL", "NUL", fifo.c_str()},
+  };
+  for (const DeviceDefault& named : devices) {
+    Binding binding = BindingOf(named);
+    ASSERT_FALSE(binding.from_environment) << named.name;
+    Device device;
+    Reason why;
+    EXPECT_FALSE(OpenBinding(binding, device, &why)) << named.name;
+    EXPECT_FALSE(device.is_open()) << named.name;
+    EXPECT_EQ(why.error(), ENXIO) << named.name;
+    EXPECT_EQ(why.view(), "no reader on the FIFO") << named.name;
+  }
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <string.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +43,30 @@ std::string ReasonOf(bool ok, const Reason& why) {
 
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The lowest descriptor free now: the one the next open would get.
+int LowestFreeDescriptor() {
+  int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) close(fd);
+  return fd;
+}
+
+// For the rest of this process, in a mount namespace of its own, the name
+// printer.test on both loopback addresses, by a hosts file of its own:
+// empty once it is, or else why it cannot be.
+std::string NameOnBothFamilies(const std::string& hosts) {
+  if (unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+    return std::string("no mount namespace: ") + strerror(errno);
+  // Private before anything is mounted: the machine's own hosts file is
+  // never touched.
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    return std::string("no private mounts: ") + strerror(errno);
+  if (!printer_testing::write_file(
+          hosts, "127.0.0.1 printer.test\n::1 printer.test\n") ||
+      mount(hosts.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) != 0)
+    return std::string("no hosts file of our own: ") + strerror(errno);
+  return "";
 }
 
 TEST(DevicePathTest, ModesAppendCreateOrTruncate) {
@@ -217,6 +244,29 @@ TEST(DeviceCommandTest, EndedTellsWithoutWaiting) {
   early.Close(nullptr);
 }
 
+TEST(DeviceCommandTest, CommandThatHasEndedFailsEveryWriteForItsFirstReason) {
+  // Writes of other sizes after the first, and the close, say what the
+  // first said: not how many bytes each of them would have been.
+  std::string said = in_child_process([]() -> std::string {
+    Device device;
+    Reason why;
+    if (!device.OpenCommand("exit 0", &why))
+      return "not started: " + std::string(why.view());
+    if (!eventually([&] { return device.Ended(nullptr); }))
+      return "the command did not end";
+    std::string text;
+    for (int size : {5, 1, 3000}) {
+      std::string bytes(static_cast<std::size_t>(size), 'x');
+      bool ok = device.Write(bytes.data(), bytes.size(), &why);
+      text += ReasonOf(ok, why) + "\n";
+    }
+    bool ok = device.Close(&why);
+    return text + ReasonOf(ok, why) + "\n";
+  });
+  const std::string first = "command ended without taking 5 bytes\n";
+  EXPECT_EQ(said, first + first + first + first);
+}
+
 TEST(DeviceCommandTest, CommandRunsInAProcessGroupOfItsOwn) {
   TemporaryFolder folder;
   std::string stat = folder.path("stat");
@@ -311,6 +361,111 @@ TEST(DeviceSocketTest, PrinterThatNeverAnswersTimesOut) {
   EXPECT_EQ(why.view(), "Connection timed out");
   EXPECT_GE(seconds, 0.25);
   EXPECT_LT(seconds, 30.0);  // not the kernel's own minutes of retries
+}
+
+TEST(DeviceSocketTest, AddressThatNeverAnswersLeavesTimeForTheNext) {
+  // A name with two addresses, the first a printer that never answers (a
+  // broken IPv6 route, say): it has its share of the time, half, and the
+  // other address, which answers, the rest.
+  constexpr double kConnectSeconds = 6;
+  TemporaryFolder folder;
+  std::string outcome = in_child_process([&]() -> std::string {
+    std::string why_not = NameOnBothFamilies(folder.path("hosts"));
+    if (!why_not.empty()) return "skip: " + why_not;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo("printer.test", nullptr, &hints, &found) != 0)
+      return "skip: printer.test does not resolve";
+    bool both = found->ai_next != nullptr &&
+                found->ai_next->ai_family != found->ai_family;
+    int first = found->ai_family;
+    freeaddrinfo(found);
+    if (!both) return "skip: printer.test is not on both families";
+    // The silent printer where the resolver sends us first.
+    FakePrinter silent(PrinterBehaviour::kNeverAccept, {.family = first});
+    if (!silent.ready()) return "skip: no loopback on the first family";
+    FakePrinter answering(PrinterBehaviour::kReadAll,
+                          {.family = first == AF_INET6 ? AF_INET : AF_INET6,
+                           .port = std::stoi(silent.port())});
+    if (!answering.ready()) return "skip: no listener on the second family";
+    Device device;
+    Reason why;
+    auto start = Clock::now();
+    bool ok = device.OpenSocket(
+        "printer.test:" + silent.port(), &why,
+        {.connect_milliseconds = static_cast<int>(kConnectSeconds * 1000)});
+    double seconds = SecondsSince(start);
+    ok = ok && device.Write("abc", 3, &why) && device.Close(&why);
+    if (!ok) return "failed: " + std::string(why.view());
+    // Half the time went to the silent one; the other took it at once.
+    if (seconds < 0.4 * kConnectSeconds)
+      return "the silent address was not tried first";
+    if (seconds > 0.9 * kConnectSeconds) {
+      std::ostringstream late;
+      late.precision(2);
+      late << "connected only after " << seconds << " of the "
+           << kConnectSeconds << " seconds";
+      return late.str();
+    }
+    return "received " + answering.received();
+  });
+  if (outcome.starts_with("skip: ")) GTEST_SKIP() << outcome;
+  EXPECT_EQ(outcome, "received abc");
+}
+
+TEST(DeviceSocketTest, FailedConnectionLeavesNoDescriptorOpen) {
+  FakePrinter silent(PrinterBehaviour::kNeverAccept);
+  ASSERT_TRUE(silent.ready());
+  struct Case {
+    std::string address;
+    int connect_milliseconds;
+    std::string reason;
+  } cases[] = {
+      {"127.0.0.1:" + printer_testing::unused_port(), 10'000,
+       "Connection refused"},
+      {"127.0.0.1:" + silent.port(), 300, "Connection timed out"},
+  };
+  for (const Case& c : cases) {
+    std::string outcome = in_child_process([&] {
+      int before = LowestFreeDescriptor();
+      Device device;
+      Reason why;
+      bool ok = device.OpenSocket(
+          c.address, &why, {.connect_milliseconds = c.connect_milliseconds});
+      return ReasonOf(ok, why) + (LowestFreeDescriptor() == before
+                                      ? ""
+                                      : ", and a descriptor left open");
+    });
+    EXPECT_EQ(outcome, c.reason) << c.address;
+  }
+}
+
+TEST(DeviceSocketTest, PrinterThatHasGoneFailsEveryWriteForItsFirstReason) {
+  // Once the reset is read, the socket reads as closed: a second look
+  // would give another reason.
+  std::string said = in_child_process([]() -> std::string {
+    FakePrinter early(PrinterBehaviour::kReset);
+    Device device;
+    Reason why;
+    if (!early.ready() || !device.OpenSocket(early.address(), &why) ||
+        !early.reset())
+      return "no connection to reset";
+    // The reset has arrived once our end reads as ready.
+    pollfd reset{device.fd(), POLLIN, 0};
+    if (poll(&reset, 1, 30'000) != 1) return "the reset did not arrive";
+    std::string text;
+    for (std::string_view bytes : {"abc", "de", "f"}) {
+      bool ok = device.Write(bytes.data(), bytes.size(), &why);
+      text += ReasonOf(ok, why) + "\n";
+    }
+    bool ok = device.Close(&why);
+    return text + ReasonOf(ok, why) + "\n";
+  });
+  std::string first = said.substr(0, said.find('\n') + 1);
+  EXPECT_NE(first, "ok\n") << said;
+  EXPECT_EQ(said, first + first + first + first);
 }
 
 TEST(DeviceSocketTest, PrinterThatClosesEarlyIsAFailure) {

@@ -21,6 +21,8 @@
 #include <thread>
 
 #include "device_io/device.h"
+#include "testing/files.h"
+#include "testing/program_run.h"
 
 namespace device_io {
 namespace {
@@ -52,14 +54,25 @@ class WaitNoticeTest : public ::testing::Test {
     signal(SIGPIPE, SIG_IGN);
   }
   void TearDown() override {
+    // A test that ended early leaves no child behind, and no command: its
+    // waits end with the folder.
+    if (child_ > 0) {
+      kill(child_, SIGKILL);
+      waitpid(child_, nullptr, 0);
+      close(err_);
+      if (out_ >= 0) close(out_);
+    }
     std::string command = "rm -rf '" + dir_ + "'";
     EXPECT_EQ(system(command.c_str()), 0);
   }
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-  // A command that takes nothing until the file go exists.
-  std::string WaitForGo() const {
-    return "while [ ! -e '" + Path("go") + "' ]; do sleep 0.05; done; ";
+  // A command's wait until the file name exists, or the folder is gone.
+  std::string WaitFor(const std::string& name) const {
+    return "while [ ! -e '" + Path(name) + "' ]; do [ -d '" + dir_ +
+           "' ] || exit 1; sleep 0.05; done; ";
   }
+  // A command that takes nothing until the file go exists.
+  std::string WaitForGo() const { return WaitFor("go"); }
   void Go() { std::ofstream(Path("go")) << ""; }
 
   // body runs in a child whose standard error (and standard output, when
@@ -85,10 +98,11 @@ class WaitNoticeTest : public ::testing::Test {
     err_ = err[0];
     out_ = out[0];
   }
-  // Reads the child's standard error until it holds text; false when 30
+  // Reads the child's standard error until it holds text; false when
   // seconds go by first.
-  bool WaitForError(const std::string& text) {
-    auto deadline = Clock::now() + std::chrono::seconds(30);
+  bool WaitForError(const std::string& text, double seconds = 30) {
+    auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(seconds));
     while (err_text_.find(text) == std::string::npos) {
       if (Clock::now() > deadline) return false;
       pollfd ready{err_, POLLIN, 0};
@@ -100,23 +114,39 @@ class WaitNoticeTest : public ::testing::Test {
     }
     return true;
   }
+  // Appends what fd has to text until its end; false when 30 seconds go
+  // by first.
+  static bool ReadToEnd(int fd, std::string& text) {
+    auto deadline = Clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - Clock::now());
+      if (left.count() <= 0) return false;
+      pollfd ready{fd, POLLIN, 0};
+      if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
+      char buffer[65536];
+      ssize_t got = read(fd, buffer, sizeof buffer);
+      if (got <= 0) return true;
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
   // Everything on the child's standard output, to its end.
   std::string ReadOutput() {
     std::string text;
-    char buffer[65536];
-    ssize_t got;
-    while ((got = read(out_, buffer, sizeof buffer)) > 0)
-      text.append(buffer, static_cast<std::size_t>(got));
+    EXPECT_TRUE(ReadToEnd(out_, text))
+        << "the standard output did not end within 30 seconds";
     return text;
   }
-  // The child's exit status, with the rest of its standard error read.
+  // The child's exit status, with the rest of its standard error read; a
+  // child that has not ended within 30 seconds is killed.
   int Finish() {
-    char buffer[1024];
-    ssize_t got;
-    while ((got = read(err_, buffer, sizeof buffer)) > 0)
-      err_text_.append(buffer, static_cast<std::size_t>(got));
+    if (!ReadToEnd(err_, err_text_)) {
+      ADD_FAILURE() << "the child did not end within 30 seconds: " << err_text_;
+      kill(child_, SIGKILL);
+    }
     int status = 0;
     waitpid(child_, &status, 0);
+    child_ = -1;
     close(err_);
     if (out_ >= 0) close(out_);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -149,6 +179,37 @@ TEST_F(WaitNoticeTest,
   EXPECT_EQ(Finish(), 0);
   EXPECT_EQ(err_text_, notice);  // once in the run
   EXPECT_TRUE(ReadWhole(received) == bytes + bytes);
+}
+
+TEST_F(WaitNoticeTest, WaitAfterTheOneSaidIsNotSaidAgain) {
+  // Two waits in one run that both last: the printer's, then the
+  // command's end. Only the first is said.
+  std::string all_read = Path("all-read");
+  std::string command = WaitForGo() + "cat > /dev/null; : > '" + all_read +
+                        "'; " + WaitFor("end");
+  std::string bytes = Pattern(1 << 20);
+  Start([&] {
+    SayWaitsOnStandardError("velmark");
+    Device device;
+    device.SetLabel("lpt1", "|lp");
+    return device.OpenCommand(command.c_str(), nullptr) &&
+           device.Write(bytes.data(), bytes.size(), nullptr) &&
+           device.Close(nullptr);
+  });
+  const std::string notice =
+      "velmark: lpt1: |lp: waiting for the printer to take the data\n";
+  ASSERT_TRUE(WaitForError(notice)) << err_text_;
+  Go();
+  // The command has read everything, so the bytes are out and the run
+  // waits for its end, for longer than it takes a wait to be said.
+  ASSERT_TRUE(printer_testing::eventually(
+      [&] { return printer_testing::exists(all_read); }));
+  EXPECT_FALSE(WaitForError("waiting for the command to end",
+                            2 * kStallMilliseconds / 1000.0))
+      << err_text_;
+  std::ofstream(Path("end")) << "";
+  EXPECT_EQ(Finish(), 0);
+  EXPECT_EQ(err_text_, notice);
 }
 
 TEST_F(WaitNoticeTest, StallThatPollCannotSeeIsSaidByTheTimer) {
@@ -190,10 +251,7 @@ TEST_F(WaitNoticeTest, CommandThatDoesNotEndIsSaid) {
 }
 
 TEST_F(WaitNoticeTest, ScreenShowsItAtEveryWait) {
-  std::string command = WaitForGo() + "cat > /dev/null; " + "while [ ! -e '" +
-                        Path("end") +
-                        "' ]; do sleep 0.05; "
-                        "done";
+  std::string command = WaitForGo() + "cat > /dev/null; " + WaitFor("end");
   std::string bytes = Pattern(1 << 20);
   Start([&] {
     SayWaitsOnScreen(STDERR_FILENO, "<waiting>");

@@ -53,11 +53,12 @@ int port_of(const sockaddr_storage& address) {
                    : reinterpret_cast<const sockaddr_in*>(&address)->sin_port);
 }
 
-// A listening socket on the loopback address, on a port of its own; its
-// port, or 0.
-int listen_on_loopback(int fd, int family, int backlog) {
+// A listening socket on the loopback address, on port (0: a port of its
+// own); its port, or 0.
+int listen_on_loopback(int fd, int family, int port, int backlog) {
   sockaddr_storage address;
   socklen_t size = loopback(family, address);
+  set_port(address, port);
   if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
       listen(fd, backlog) != 0 ||
       getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
@@ -79,8 +80,8 @@ FakePrinter::FakePrinter(Behaviour behaviour, const PrinterOptions& options)
   // A backlog of 0 holds one connection; with that one in it, a SYN is
   // dropped, and the sender's connect waits until it gives up.
   bool never_accept = behaviour == Behaviour::kNeverAccept;
-  int port =
-      listen_on_loopback(listener_, options.family, never_accept ? 0 : 8);
+  int port = listen_on_loopback(listener_, options.family, options.port,
+                                never_accept ? 0 : 8);
   if (port == 0) return;
   if (never_accept) {
     filler_ = socket(options.family, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -288,7 +289,7 @@ void FakePrinter::serve_connection(int& peer) {
 
 std::string unused_port() {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  int port = fd < 0 ? 0 : listen_on_loopback(fd, AF_INET, 1);
+  int port = fd < 0 ? 0 : listen_on_loopback(fd, AF_INET, 0, 1);
   if (fd >= 0) close(fd);
   return std::to_string(port);
 }

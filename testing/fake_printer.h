@@ -36,6 +36,9 @@ enum class PrinterBehaviour {
 
 struct PrinterOptions {
   int family = AF_INET;  // or AF_INET6, on ::1
+  // 0: a port of its own; or this one, as another printer on the other
+  // family has it, so that one name reaches both.
+  int port = 0;
   double hold_seconds = 1;
   std::size_t hang_up_after = 0;  // 0: only when told
   double deadline_seconds = 30;   // for every wait below

@@ -66,5 +66,18 @@ TEST(ChannelTest, FailuresAreRecordedWithTheirCodes) {
   }
 }
 
+TEST(ChannelTest, RefusedLastBlockKeepsItsReasonWhenTheCloseFailsToo) {
+  MemoryDeviceSystem system;
+  system.refuse_write = "lpt1:";
+  system.refuse_close = "lpt1:";
+  Channel channel(system);
+  ASSERT_TRUE(channel.Open("lpt1:"));
+  channel.WriteByte('x');
+  channel.Close();
+  EXPECT_EQ(channel.failure_code(), kBlockNotHandedOn);
+  EXPECT_EQ(channel.failure_reason(), "refused to write");
+  EXPECT_TRUE(system.devices["lpt1:"].closed);
+}
+
 }  // namespace
 }  // namespace velmark

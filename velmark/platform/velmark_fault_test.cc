@@ -270,6 +270,36 @@ TEST_F(VelmarkBinaryTest, TerminalOpenedIsNeverTakenAsTheControllingOne) {
   EXPECT_EQ(terminal, 0);
 }
 
+TEST_F(VelmarkBinaryTest, TerminalReadAsAFileIsNeverTakenAsTheControllingOne) {
+  // A file to print is opened for reading, and a terminal opened so by a
+  // session without one becomes its controlling terminal unless O_NOCTTY
+  // says otherwise: the command started next would have it too.
+  int master = -1, slave = -1;
+  char name[64];
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  // A line, then the end of the input, waiting to be read.
+  const std::string typed = "document\n\x04";
+  ASSERT_EQ(write(master, typed.data(), typed.size()),
+            static_cast<ssize_t>(typed.size()));
+  std::string stat = Path("stat"), received = Path("received");
+  Options options;
+  options.no_terminal = true;
+  Result result =
+      Run({"-q", "-p", name, "pica"}, Path("c"),
+          "|cat > '" + received + "'; cat /proc/self/stat > '" + stat + "'",
+          options);
+  close(slave);
+  close(master);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(read_file(received), kPicaStart + "document\n");
+  std::istringstream fields(
+      read_file(stat).substr(read_file(stat).rfind(')') + 2));
+  std::string state;
+  long parent = 0, group = 0, session = 0, terminal = -1;
+  fields >> state >> parent >> group >> session >> terminal;
+  EXPECT_EQ(terminal, 0);
+}
+
 TEST_F(VelmarkBinaryTest, CommandIsInAGroupOfItsOwnBeforeItRuns) {
   // velmark slow to come back from fork: the command must have put itself
   // in its own group by then.
@@ -299,6 +329,16 @@ TEST_F(VelmarkBinaryTest, CloseThatFailsIsReported) {
   EXPECT_EQ(result.err,
             "velmark: lpt1: " + Path("p") + ": Input/output error\n");
   EXPECT_EQ(read_file(Path("p")), kPicaStart);
+}
+
+TEST_F(VelmarkBinaryTest, RefusedLastBlockIsReportedThoughTheCloseFailsToo) {
+  // The printer's bytes go out in one block as it is closed: the block's
+  // refusal is what is said, not the close's failure after it.
+  Options options;
+  options.faults = "close:1+:EIO";
+  Result result = Run({"pica"}, Path("c"), "/dev/full", options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "velmark: lpt1: /dev/full: No space left on device\n");
 }
 
 TEST_F(VelmarkBinaryTest, ControlCharactersOfEveryKindAreShownEscaped) {
