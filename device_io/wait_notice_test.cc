@@ -257,16 +257,20 @@ TEST_F(WaitNoticeTest, ScreenShowsItAtEveryWait) {
     SayWaitsOnScreen(STDERR_FILENO, "<waiting>");
     Device device;
     device.SetLabel("PRN", "|lp");
-    return device.OpenCommand(command.c_str(), nullptr) &&
-           device.Write(bytes.data(), bytes.size(), nullptr) &&
-           device.Close(nullptr);
+    // Between the two waits, a mark: the data's waits come before it,
+    // however many a slow machine makes of them, the command's after.
+    bool ok = device.OpenCommand(command.c_str(), nullptr) &&
+              device.Write(bytes.data(), bytes.size(), nullptr);
+    WriteFully(STDERR_FILENO, "<written>", 9, nullptr);
+    return ok && device.Close(nullptr);
   });
   ASSERT_TRUE(WaitForError("<waiting>")) << err_text_;
   Go();
-  ASSERT_TRUE(WaitForError("<waiting><waiting>")) << err_text_;
+  ASSERT_TRUE(WaitForError("<written><waiting>")) << err_text_;
   std::ofstream(Path("end")) << "";
   EXPECT_EQ(Finish(), 0);
-  EXPECT_EQ(err_text_, "<waiting><waiting>");
+  EXPECT_TRUE(err_text_.starts_with("<waiting>")) << err_text_;
+  EXPECT_TRUE(err_text_.ends_with("<written><waiting>")) << err_text_;
 }
 
 TEST_F(WaitNoticeTest, NothingIsSaidUntilAProgramSaysWhere) {

@@ -121,7 +121,9 @@ RunningProgram::RunningProgram(const Program& program,
     // It starts with nothing open but what it was given, as from a shell.
     close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
     for (int fd : options.closed) close(fd);
-    if (options.own_session && setsid() < 0) {
+    // A group of its own (a session, when asked), so that what it starts
+    // in it is ended with it when a test gives up on it.
+    if (options.own_session ? setsid() < 0 : setpgid(0, 0) != 0) {
       internal::report_start_failure(report[1], "setsid");
       _exit(127);
     }
@@ -154,7 +156,7 @@ RunningProgram::RunningProgram(const Program& program,
 
 RunningProgram::~RunningProgram() {
   if (pid_ > 0 && !waited_) {
-    kill(pid_, SIGKILL);
+    kill(-pid_, SIGKILL);
     int status;
     waitpid(pid_, &status, 0);
   }
@@ -196,7 +198,7 @@ RunResult RunningProgram::wait_for_end() {
   std::optional<int> status =
       internal::wait_until(pid_, pidfd_, internal::deadline_after(left));
   if (!status) {
-    kill(pid_, SIGKILL);
+    kill(-pid_, SIGKILL);
     int killed = 0;
     waitpid(pid_, &killed, 0);
     status = killed;

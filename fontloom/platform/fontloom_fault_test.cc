@@ -34,9 +34,12 @@ const std::string kError =
 const std::string kWaiting =
     kStatusRow + "Waiting for device/file to take the data";
 
-// A shell line that waits, without a limit of its own, for the file go.
+// A shell line that waits, without a limit of its own, for the file go;
+// or until go's folder is gone: a test that gave up leaves nothing waiting.
 std::string wait_for_file(const std::string& go) {
-  return "while [ ! -e '" + go + "' ]; do sleep 0.05; done; ";
+  std::string folder = go.substr(0, go.rfind('/'));
+  return "while [ ! -e '" + go + "' ] && [ -d '" + folder +
+         "' ]; do sleep 0.05; done; ";
 }
 
 // A FIFO that this test reads, filled up to the brim, so that the next

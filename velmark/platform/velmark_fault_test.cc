@@ -39,9 +39,12 @@ std::string Pattern(std::size_t size) {
   return bytes;
 }
 
-// A shell line that waits, without a limit of its own, for the file go.
+// A shell line that waits, without a limit of its own, for the file go;
+// or until go's folder is gone: a test that gave up leaves nothing waiting.
 std::string WaitFor(const std::string& go) {
-  return "while [ ! -e '" + go + "' ]; do sleep 0.05; done; ";
+  std::string folder = go.substr(0, go.rfind('/'));
+  return "while [ ! -e '" + go + "' ] && [ -d '" + folder +
+         "' ]; do sleep 0.05; done; ";
 }
 
 TEST_F(VelmarkBinaryTest, PrinterThatStopsTakingIsWaitedForAndSaidOnce) {
@@ -248,6 +251,8 @@ TEST_F(VelmarkBinaryTest, ReaderThatGoesIsAFailureNotTheEnd) {
 TEST_F(VelmarkBinaryTest, TerminalOpenedIsNeverTakenAsTheControllingOne) {
   // In a session without a terminal, opening one without O_NOCTTY makes
   // it the session's, and the command started next would have it too.
+  // (Kernels since 2019 or so no longer give a write-only open the
+  // terminal; the files to print, opened to be read, are the case there.)
   int master = -1, slave = -1;
   char name[64];
   ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
