@@ -251,7 +251,7 @@ TEST_F(VelmarkBinaryTest, ReaderThatGoesIsAFailureNotTheEnd) {
 TEST_F(VelmarkBinaryTest, TerminalOpenedIsNeverTakenAsTheControllingOne) {
   // In a session without a terminal, opening one without O_NOCTTY makes
   // it the session's, and the command started next would have it too.
-  // (Kernels since 2019 or so no longer give a write-only open the
+  // (Newer kernels no longer give a write-only open the
   // terminal; the files to print, opened to be read, are the case there.)
   int master = -1, slave = -1;
   char name[64];
