@@ -21,6 +21,7 @@
 #include <sstream>
 
 #include "testing/exec_image.h"
+#include "testing/fake_printer.h"
 
 namespace printer_testing {
 namespace {
@@ -523,6 +524,32 @@ std::string shell_word(const std::string& text) {
   for (char c : text)
     quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
+}
+
+::testing::AssertionResult PrivatePrintServer::print_job(
+    const Program& producer, const std::string& queue,
+    const std::string& expected, std::string* skipped,
+    const std::string& input_file) const {
+  FakePrinter printer(PrinterBehaviour::kReadAll, {.deadline_seconds = 120});
+  if (!printer.ready()) return failure("no fake printer to print to");
+  QueueResult added = add_raw_queue(queue, printer.binding());
+  if (added.raw_refused) {
+    *skipped = added.message;
+    return ::testing::AssertionSuccess();
+  }
+  if (!added.added) return failure("queue " + queue + ": " + added.message);
+  PipedJob job = print_piped(producer, queue, input_file);
+  if (job.producer_status != 0 || job.run.status != 0)
+    return failure(queue + ": the producer ended with " +
+                   std::to_string(job.producer_status) + ", lp with " +
+                   std::to_string(job.run.status) + "; " + job.run.err);
+  if (!job.run.out.starts_with("request id is " + queue + "-"))
+    return failure(queue + ": lp said " + job.run.out);
+  if (!job.run.err.empty())
+    return failure(queue + ": on standard error: " + job.run.err);
+  ::testing::AssertionResult same = same_bytes(expected, printer.received());
+  if (!same) return same << "\n" << log_tail();
+  return wait_for_completed_jobs(queue, 1);
 }
 
 }  // namespace printer_testing

@@ -88,6 +88,16 @@ class PrivatePrintServer {
   // The end of the server's error log, for a failure message.
   std::string log_tail(std::size_t lines = 40) const;
 
+  // One job of producer's through a queue of its own, named queue, to a
+  // fake network printer: piped into lp, taken ("request id is ..."),
+  // with nothing on standard error, completed, and what the printer
+  // received exactly expected. A server that makes no raw queue sets
+  // *skipped, and the job counts as done.
+  ::testing::AssertionResult print_job(
+      const Program& producer, const std::string& queue,
+      const std::string& expected, std::string* skipped,
+      const std::string& input_file = "") const;
+
  private:
   bool write_configuration(const std::string& port);
   ::testing::AssertionResult wait_until_listening();
@@ -115,6 +125,26 @@ std::string bytes_to_print(std::size_t size, unsigned seed = 1);
 
 // text quoted for /bin/sh, as one word.
 std::string shell_word(const std::string& text);
+
+// A test with a print server of its own, started before it and stopped
+// after; skipped where the machine cannot have one.
+class PrintServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string missing = PrivatePrintServer::unavailable();
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    ASSERT_TRUE(server_.start());
+    ASSERT_FALSE(folder_.path().empty());
+  }
+  void TearDown() override {
+    if (server_.running()) {
+      EXPECT_TRUE(server_.stop());
+    }
+  }
+
+  PrivatePrintServer server_;
+  TemporaryFolder folder_;  // the job's files
+};
 
 }  // namespace printer_testing
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "testing/fake_printer.h"
 #include "testing/files.h"
 #include "testing/print_server.h"
 #include "testing/program_run.h"
@@ -15,24 +14,14 @@
 namespace {
 
 using printer_testing::bytes_to_print;
-using printer_testing::FakePrinter;
-using printer_testing::PrinterBehaviour;
-using printer_testing::PrivatePrintServer;
+using printer_testing::PrintServerTest;
 using printer_testing::Program;
-using printer_testing::same_bytes;
 using printer_testing::write_file;
 
 const std::string kSelectionAA = "\x1b&l0O\x1b(8U\x1b(s0p10h12v0s1b3T";
 const std::string kTwoCopies = "\x1b&l2X";
 
-TEST(FontloomPrintServerTest, JobsReachTheNetworkPrinterUnchanged) {
-  std::string missing = PrivatePrintServer::unavailable();
-  if (!missing.empty()) GTEST_SKIP() << missing;
-  PrivatePrintServer server;
-  ASSERT_TRUE(server.start());
-  printer_testing::TemporaryFolder folder;
-  ASSERT_FALSE(folder.path().empty());
-
+TEST_F(PrintServerTest, FontloomJobsReachTheNetworkPrinterUnchanged) {
   // Each word is an argument, FILEn the n-th file's path: the settings'
   // bytes and the files, in command-line order.
   struct Case {
@@ -52,17 +41,9 @@ TEST(FontloomPrintServerTest, JobsReachTheNetworkPrinterUnchanged) {
   };
   unsigned seed = 1;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FakePrinter printer(PrinterBehaviour::kReadAll, {.deadline_seconds = 120});
-    ASSERT_TRUE(printer.ready());
-    printer_testing::QueueResult queue =
-        server.add_raw_queue(c.name, printer.binding());
-    if (queue.raw_refused) GTEST_SKIP() << queue.message;
-    ASSERT_TRUE(queue.added) << queue.message;
-
     std::vector<std::string> paths, contents;
     for (std::size_t i = 0; i < c.sizes.size(); ++i) {
-      paths.push_back(folder.path(std::string(c.name) + std::to_string(i)));
+      paths.push_back(folder_.path(std::string(c.name) + std::to_string(i)));
       contents.push_back(bytes_to_print(c.sizes[i], seed++));
       ASSERT_TRUE(write_file(paths.back(), contents.back()));
     }
@@ -85,18 +66,10 @@ TEST(FontloomPrintServerTest, JobsReachTheNetworkPrinterUnchanged) {
       int index = file_index(piece);
       expected += index < 0 ? piece : contents[static_cast<std::size_t>(index)];
     }
-
-    PrivatePrintServer::PipedJob job = server.print_piped(fontloom, c.name);
-    EXPECT_EQ(job.producer_status, 0);
-    EXPECT_EQ(job.run.status, 0);
-    EXPECT_TRUE(
-        job.run.out.starts_with("request id is " + std::string(c.name) + "-"))
-        << job.run.out;
-    EXPECT_EQ(job.run.err, "");
-    EXPECT_TRUE(same_bytes(expected, printer.received())) << server.log_tail();
-    EXPECT_TRUE(server.wait_for_completed_jobs(c.name, 1));
+    std::string skipped;
+    EXPECT_TRUE(server_.print_job(fontloom, c.name, expected, &skipped));
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
   }
-  EXPECT_TRUE(server.stop());
 }
 
 }  // namespace
