@@ -274,12 +274,7 @@ TEST(DeviceCommandTest, CommandRunsInAProcessGroupOfItsOwn) {
   Device device;
   ASSERT_TRUE(device.OpenCommand(command.c_str(), nullptr));
   ASSERT_TRUE(device.Close(nullptr));
-  // Fields after the name: state, ppid, pgrp.
-  std::istringstream fields(
-      read_file(stat).substr(read_file(stat).rfind(')') + 2));
-  std::string state;
-  long parent = 0, group = 0;
-  fields >> state >> parent >> group;
+  long group = printer_testing::parse_process_stat(read_file(stat)).group;
   ASSERT_GT(group, 0);
   EXPECT_NE(group, static_cast<long>(getpgrp()));
 }

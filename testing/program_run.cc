@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "testing/exec_image.h"
@@ -280,12 +281,22 @@ std::string in_child_process(const std::function<std::string()>& body,
   return text;
 }
 
+ProcessStat parse_process_stat(std::string_view text) {
+  // The name in parentheses may hold anything, parentheses too: the
+  // fields start after the last one.
+  ProcessStat stat;
+  std::size_t close_paren = text.rfind(')');
+  if (close_paren == std::string_view::npos || close_paren + 2 >= text.size())
+    return stat;
+  std::istringstream fields(std::string(text.substr(close_paren + 2)));
+  fields >> stat.state >> stat.parent >> stat.group >> stat.session >>
+      stat.terminal >> stat.foreground;
+  return stat;
+}
+
 char process_state(pid_t pid) {
-  std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-  std::size_t close_paren = stat.rfind(')');
-  if (close_paren == std::string::npos || close_paren + 2 >= stat.size())
-    return 'X';
-  return stat[close_paren + 2];
+  return parse_process_stat(read_file("/proc/" + std::to_string(pid) + "/stat"))
+      .state;
 }
 
 bool wait_for_process_state(pid_t pid, std::string_view letters,

@@ -102,6 +102,16 @@ std::string in_child_process(const std::function<std::string()>& body,
 // The exit status of a wait(2) status, or 128 + the signal that ended it.
 int exit_status_of(int wait_status);
 
+// The fields of a /proc/PID/stat text that tests look at. A text that is
+// none gives state 'X' and zeros.
+struct ProcessStat {
+  char state = 'X';
+  long parent = 0, group = 0, session = 0;
+  long terminal = 0;    // the controlling terminal's device number, or 0
+  long foreground = 0;  // the terminal's foreground group
+};
+ProcessStat parse_process_stat(std::string_view text);
+
 // The process's state letter from /proc: S sleeping, R running, T
 // stopped, Z ended and not yet waited for; X when there is no such process
 // (any more).

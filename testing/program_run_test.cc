@@ -19,17 +19,6 @@ Program shell(const std::string& script) {
   return Program{.binary = "/bin/sh", .arguments = {"-c", script, "sh"}};
 }
 
-// The fields of /proc/PID/stat after the name: state, ppid, pgrp,
-// session, tty_nr, ...
-std::vector<long> stat_fields(std::string stat) {
-  stat = stat.substr(0, stat.find('\n'));
-  std::istringstream fields(stat.substr(stat.rfind(')') + 4));
-  std::vector<long> numbers;
-  long number;
-  while (fields >> number) numbers.push_back(number);
-  return numbers;
-}
-
 TEST(ProgramRunTest, ArgumentsArriveAsGiven) {
   Program program = shell("printf '[%s]' \"$@\"");
   program.arguments.insert(program.arguments.end(), {"a b", "", "c\nd", "-x"});
@@ -144,15 +133,18 @@ TEST(ProgramRunTest, SessionSignalsAndUserAreAsAsked) {
   signal(SIGPIPE, pipe_before);
   ASSERT_EQ(plain.status, 0);
   ASSERT_EQ(options.status, 0);
-  std::vector<long> without = stat_fields(plain.out),
-                    with = stat_fields(options.out);
-  ASSERT_GE(without.size(), 4u);
-  ASSERT_GE(with.size(), 4u);
-  // ppid, pgrp, session, tty_nr: a session of its own has no terminal.
-  EXPECT_EQ(without[2], static_cast<long>(getsid(0)));
-  EXPECT_NE(with[2], static_cast<long>(getsid(0)));
-  EXPECT_EQ(with[1], with[2]);  // the leader of its session and its group
-  EXPECT_EQ(with[3], 0);
+  // /proc/self/status follows the stat line, which ends with a newline.
+  ProcessStat without =
+                  parse_process_stat(plain.out.substr(0, plain.out.find('\n'))),
+              with = parse_process_stat(
+                  options.out.substr(0, options.out.find('\n')));
+  ASSERT_NE(without.state, 'X') << plain.out;
+  ASSERT_NE(with.state, 'X') << options.out;
+  // A session of its own has no terminal.
+  EXPECT_EQ(without.session, static_cast<long>(getsid(0)));
+  EXPECT_NE(with.session, static_cast<long>(getsid(0)));
+  EXPECT_EQ(with.group, with.session);  // the leader of its session and group
+  EXPECT_EQ(with.terminal, 0);
   auto ignored = [](const std::string& out) {
     std::size_t at = out.find("SigIgn:");
     return std::stoull(out.substr(at + 7), nullptr, 16);

@@ -84,12 +84,9 @@ TEST(PtySessionTest, JobIsInTheForegroundOfItsTerminal) {
     PtySession session(shell("cat /proc/$$/stat > '" + stat + "'"), start);
     ASSERT_TRUE(session.started());
     ASSERT_EQ(session.wait_for_end(), 0);
-    // After the name: state, ppid, pgrp, session, tty_nr, tpgid.
-    std::string text = read_file(stat);
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string state;
-    long parent = 0, group = 0, leader = 0, terminal = 0, foreground = 0;
-    fields >> state >> parent >> group >> leader >> terminal >> foreground;
+    ProcessStat job = parse_process_stat(read_file(stat));
+    long parent = job.parent, group = job.group, leader = job.session,
+         terminal = job.terminal, foreground = job.foreground;
     EXPECT_EQ(group, session.job()) << name_of(start);
     EXPECT_EQ(foreground, group) << name_of(start);
     EXPECT_NE(terminal, 0) << name_of(start);

@@ -22,6 +22,7 @@ namespace {
 using namespace velmark::test;
 using printer_testing::eventually;
 using printer_testing::FakePrinter;
+using printer_testing::parse_process_stat;
 using printer_testing::PrinterBehaviour;
 using printer_testing::read_file;
 using printer_testing::RunningProgram;
@@ -265,14 +266,7 @@ TEST_F(VelmarkBinaryTest, TerminalOpenedIsNeverTakenAsTheControllingOne) {
           "|cat >/dev/null; cat /proc/self/stat > '" + stat + "'", options);
   close(master);
   EXPECT_EQ(result.status, 0) << result.err;
-  // The seventh field, after the name in parentheses: the controlling
-  // terminal's device number, 0 for none.
-  std::istringstream fields(
-      read_file(stat).substr(read_file(stat).rfind(')') + 2));
-  std::string state;
-  long parent = 0, group = 0, session = 0, terminal = -1;
-  fields >> state >> parent >> group >> session >> terminal;
-  EXPECT_EQ(terminal, 0);
+  EXPECT_EQ(parse_process_stat(read_file(stat)).terminal, 0);
 }
 
 TEST_F(VelmarkBinaryTest, TerminalReadAsAFileIsNeverTakenAsTheControllingOne) {
@@ -297,12 +291,7 @@ TEST_F(VelmarkBinaryTest, TerminalReadAsAFileIsNeverTakenAsTheControllingOne) {
   close(master);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(read_file(received), kPicaStart + "document\n");
-  std::istringstream fields(
-      read_file(stat).substr(read_file(stat).rfind(')') + 2));
-  std::string state;
-  long parent = 0, group = 0, session = 0, terminal = -1;
-  fields >> state >> parent >> group >> session >> terminal;
-  EXPECT_EQ(terminal, 0);
+  EXPECT_EQ(parse_process_stat(read_file(stat)).terminal, 0);
 }
 
 TEST_F(VelmarkBinaryTest, CommandIsInAGroupOfItsOwnBeforeItRuns) {
@@ -316,12 +305,10 @@ TEST_F(VelmarkBinaryTest, CommandIsInAGroupOfItsOwnBeforeItRuns) {
           "|cat /proc/self/stat > '" + stat + "'; cat >/dev/null", options);
   EXPECT_EQ(result.status, 0) << result.err;
   std::string text = read_file(stat);
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string state;
-  long parent = 0, group = 0;
-  fields >> state >> parent >> group;
+  printer_testing::ProcessStat cat = parse_process_stat(text);
   // cat's group is the shell's, whose process is velmark's child.
-  EXPECT_EQ(group, parent) << text;
+  EXPECT_NE(cat.group, 0) << text;
+  EXPECT_EQ(cat.group, cat.parent) << text;
 }
 
 TEST_F(VelmarkBinaryTest, CloseThatFailsIsReported) {
