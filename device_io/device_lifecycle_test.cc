@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +13,8 @@
 #include <utility>
 
 #include "device_io/device.h"
+#include "testing/files.h"
+#include "testing/program_run.h"
 
 namespace device_io {
 namespace {
@@ -30,9 +31,8 @@ int OpenDescriptors() {
 
 TEST(DeviceLifecycleTest, DestroyedCommandIsNeitherWaitedForNorLeftOpen) {
   signal(SIGPIPE, SIG_IGN);
-  char folder[] = "/tmp/device-lifecycle-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  std::string pid_file = std::string(folder) + "/pid";
+  printer_testing::TemporaryFolder folder;
+  std::string pid_file = folder.path("pid");
   std::string command = "echo $$ > '" + pid_file + "'; exec sleep 60";
   int before = OpenDescriptors();
   auto start = Clock::now();
@@ -41,22 +41,17 @@ TEST(DeviceLifecycleTest, DestroyedCommandIsNeitherWaitedForNorLeftOpen) {
     // Its read end, its watch and the pipe: all ours, all closed.
     ASSERT_TRUE(device.OpenCommand(command.c_str(), nullptr));
     EXPECT_GT(OpenDescriptors(), before);
-    while (access(pid_file.c_str(), F_OK) != 0 &&
-           Clock::now() - start < std::chrono::seconds(30))
-      usleep(10'000);
+    // The whole line, not only the file: the shell creates it first.
+    ASSERT_TRUE(printer_testing::eventually(
+        [&] { return printer_testing::read_file(pid_file).ends_with('\n'); }));
   }
   EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 30.0);
   EXPECT_EQ(OpenDescriptors(), before);
   // It runs on, printing what it was given; ours to end here.
-  FILE* file = fopen(pid_file.c_str(), "r");
-  ASSERT_NE(file, nullptr);
-  int pid = 0;
-  EXPECT_EQ(fscanf(file, "%d", &pid), 1);
-  fclose(file);
+  int pid = std::atoi(printer_testing::read_file(pid_file).c_str());
+  ASSERT_GT(pid, 0);
   EXPECT_EQ(kill(pid, 0), 0);
   kill(pid, SIGKILL);
-  std::string remove = "rm -rf '" + std::string(folder) + "'";
-  EXPECT_EQ(system(remove.c_str()), 0);
 }
 
 TEST(DeviceLifecycleTest, MovedDeviceCarriesItsCommandAndItsEnd) {

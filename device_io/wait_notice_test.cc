@@ -18,7 +18,6 @@
 #include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "device_io/device.h"
 #include "testing/files.h"
@@ -279,15 +278,20 @@ TEST_F(WaitNoticeTest, NothingIsSaidUntilAProgramSaysWhere) {
   Start([&] {
     Device device;
     device.SetLabel("lpt1", "|lp");
-    bool ok = device.OpenCommand(command.c_str(), nullptr);
-    // Long enough a wait for a notice, had there been one to say.
-    std::thread([this] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-      Go();
-    }).detach();
-    return ok && device.Write(bytes.data(), bytes.size(), nullptr) &&
+    return device.OpenCommand(command.c_str(), nullptr) &&
+           device.Write(bytes.data(), bytes.size(), nullptr) &&
            device.Close(nullptr);
   });
+  // The pipe is full once the child waits for it in poll; from then on,
+  // twice as long as a wait takes to be said goes by with nothing said.
+  std::string wait_channel = "/proc/" + std::to_string(child_) + "/wchan";
+  ASSERT_TRUE(printer_testing::eventually([&] {
+    return printer_testing::read_file(wait_channel).find("poll") !=
+           std::string::npos;
+  }));
+  EXPECT_FALSE(WaitForError("waiting", 2 * kStallMilliseconds / 1000.0))
+      << err_text_;
+  Go();
   EXPECT_EQ(Finish(), 0);
   EXPECT_EQ(err_text_, "");
 }
