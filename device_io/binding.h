@@ -72,6 +72,11 @@ bool OpenTypedName(const char* name, Device& device, Reason* why,
 // What names the standard output among output names.
 inline constexpr std::string_view kStandardOutputName = "-";
 
+// An output name as messages name it: "standard output" for "-".
+constexpr std::string_view ShownOutputName(std::string_view name) {
+  return name == kStandardOutputName ? "standard output" : name;
+}
+
 // Whether name can name an output (-o): not empty, no command (those are
 // bound with DEVICE_ variables), and a network printer's address that is
 // one. False, and why, when it cannot.

@@ -493,19 +493,24 @@ bool Device::Write(const void* bytes, std::size_t count, Reason* why) {
       if (!WaitUntilWritable(count, why)) return false;
       continue;
     }
-    Reason reason;
-    reason.SetErrno(error);
-    // A command that stopped reading has most likely ended: how it ended
-    // says more than "Broken pipe".
-    if (kind_ == Kind::kCommand && error == EPIPE && CommandHasEnded())
-      EndedReason(count, reason);
-    if (kind_ != Kind::kPath) {
-      gone_ = true;
-      gone_reason_ = reason;
-    }
-    return Fail(reason, why);
+    return WriteFailed(error, count, why);
   }
   return true;
+}
+
+bool Device::WriteFailed(int error, std::size_t unsent, Reason* why) {
+  Reason reason;
+  reason.SetErrno(error);
+  // A command that stopped reading has most likely ended: how it ended
+  // says more than "Broken pipe".
+  if (kind_ == Kind::kCommand && error == EPIPE && CommandHasEnded())
+    EndedReason(unsent, reason);
+  // A command or a printer that failed a write takes nothing more.
+  if (kind_ != Kind::kPath) {
+    gone_ = true;
+    gone_reason_ = reason;
+  }
+  return Fail(reason, why);
 }
 
 namespace {
@@ -580,15 +585,7 @@ Device::Copied Device::SendToStream(int in, Reason* why) {
       continue;
     }
     if (!any && CannotCopyHere(error)) return Copied::kNotHere;
-    Reason reason;
-    reason.SetErrno(error);
-    if (kind_ == Kind::kCommand && error == EPIPE && CommandHasEnded())
-      EndedReason(0, reason);
-    if (kind_ != Kind::kPath) {
-      gone_ = true;
-      gone_reason_ = reason;
-    }
-    Fail(reason, why);
+    WriteFailed(error, 0, why);
     return Copied::kFailed;
   }
 }

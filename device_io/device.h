@@ -89,6 +89,9 @@ class Device {
 
   WaitNotice Notice(WaitKind kind) const { return {name_, binding_, kind}; }
   bool Fail(const Reason& reason, Reason* why);
+  // False, and why, for a write that failed with error, unsent bytes not
+  // taken.
+  bool WriteFailed(int error, std::size_t unsent, Reason* why);
   // False, and why, when a write now could not go anywhere.
   bool Ready(std::size_t count, Reason* why);
   Copied CopyToFile(int in, Reason* why);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "device_io/binding.h"
 #include "device_io/socket_address.h"
 
 namespace device_io {
@@ -56,6 +57,13 @@ FileIdentity IdentityOfTarget(const char* target) {
   return IdentityOf(target);
 }
 
+FileIdentity IdentityOfOutputName(const char* name) {
+  if (name == kStandardOutputName) return IdentityOf(STDOUT_FILENO);
+  if (const DeviceDefault* device = FindDevice(name))
+    return IdentityOfTarget(BindingOf(*device).target);
+  return IdentityOfTarget(name);
+}
+
 FilesToPrint::~FilesToPrint() {
   for (std::size_t i = 0; i < count_; ++i) {
     if (files_[i].fd > STDERR_FILENO) close(files_[i].fd);
@@ -63,8 +71,7 @@ FilesToPrint::~FilesToPrint() {
 }
 
 std::string_view FilesToPrint::shown_name(std::size_t index) const {
-  std::string_view name = files_[index].name;
-  return name == kStandardInputName ? "standard input" : name;
+  return ShownFileName(files_[index].name);
 }
 
 bool FilesToPrint::Add(const char* name, const FileIdentity& printer,

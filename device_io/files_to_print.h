@@ -37,6 +37,14 @@ FileIdentity IdentityOf(const char* path);
 // The file an output name or a binding's target will write, when it is
 // one there is already: not a command nor a network printer.
 FileIdentity IdentityOfTarget(const char* target);
+// The file an output name (-o) will write: the standard output's for "-",
+// a device's binding's, or the file named.
+FileIdentity IdentityOfOutputName(const char* name);
+
+// A file to print as messages name it: "standard input" for "-".
+constexpr std::string_view ShownFileName(std::string_view name) {
+  return name == kStandardInputName ? "standard input" : name;
+}
 
 class FilesToPrint {
  public:

@@ -28,7 +28,7 @@ struct SocketAddress {
 bool ParseSocketAddress(std::string_view text, SocketAddress& address,
                         Reason* why);
 
-// What follows kSocketPrefix, when text starts with it.
+// Whether text names a network printer: it starts with kSocketPrefix.
 bool IsSocketName(std::string_view text);
 
 }  // namespace device_io

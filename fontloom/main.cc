@@ -105,7 +105,6 @@ int main(int argc, char** argv) {
   }
   fontloom::PosixPlatform platform(fontloom::PosixPlatform::Mode::kBatch);
   fontloom::handle_ending_signals();
-  platform.allow_standard_output();
   if (platform.ready_files(destination, line.print_files()))
     fontloom::run_batch(platform, destination, line.batch_steps());
   _exit(platform.finish());

@@ -46,8 +46,8 @@ int DestinationSlots::open(std::string_view name) {
     if (binding.device != nullptr) {
       slot->name.Assign(binding.device->name);
       slot->target = binding.target;
-    } else if (name == device_io::kStandardOutputName) {
-      slot->name.Assign("standard output");
+    } else {
+      slot->name.Assign(device_io::ShownOutputName(name));
     }
   }
   if (!opened) {

@@ -32,29 +32,19 @@ PosixPlatform::PosixPlatform(Mode mode)
   report_on_ending_signal(&failures_);
   if (mode_ == Mode::kBatch) {
     screen_ended_ = true;
+    destinations_.allow_standard_output();
     device_io::SayWaitsOnStandardError("fontloom");
   }
 }
 
 bool PosixPlatform::ready_files(std::string_view destination,
                                 std::span<const char* const> files) {
-  device_io::FileIdentity identity;
-  if (destination == device_io::kStandardOutputName) {
-    identity = device_io::IdentityOf(STDOUT_FILENO);
-  } else if (const device_io::DeviceDefault* device =
-                 device_io::FindDevice(destination)) {
-    identity =
-        device_io::IdentityOfTarget(device_io::BindingOf(*device).target);
-  } else {
-    identity = device_io::IdentityOfTarget(destination.data());
-  }
+  device_io::FileIdentity identity =
+      device_io::IdentityOfOutputName(destination.data());
   for (const char* name : files) {
     device_io::Reason why;
     if (files_.Add(name, identity, &why)) continue;
-    keep_failure(std::string_view(name) == device_io::kStandardInputName
-                     ? "standard input"
-                     : name,
-                 why);
+    keep_failure(device_io::ShownFileName(name), why);
     return false;
   }
   return true;

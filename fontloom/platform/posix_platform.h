@@ -27,7 +27,7 @@ class PosixPlatform final : public Platform {
   static constexpr int kEscapeDelayMilliseconds = 50;
 
   // With the screen, or a run without it, whose waits are said on the
-  // standard error from the start.
+  // standard error from the start and whose "-" names the standard output.
   enum class Mode { kScreen, kBatch };
   explicit PosixPlatform(Mode mode);
 
@@ -36,8 +36,6 @@ class PosixPlatform final : public Platform {
   // error.
   bool ready_files(std::string_view destination,
                    std::span<const char* const> files);
-  // "-" names the standard output: a run without the screen.
-  void allow_standard_output() { destinations_.allow_standard_output(); }
 
   void write_screen(std::string_view bytes) override;
   int read_byte() override;

@@ -13,7 +13,6 @@ namespace velmark {
 namespace {
 
 constexpr std::string_view kPrinterDevice = "lpt1";
-constexpr std::string_view kStandardOutputName = "standard output";
 
 void CopyReason(const device_io::Reason& reason, FailureReason& why) {
   why.Assign(reason.view());
@@ -28,10 +27,7 @@ std::string_view DeviceName(std::string_view name) {
 }  // namespace
 
 device_io::FileIdentity PosixDeviceSystem::PrinterIdentity() const {
-  if (output_named_ && output_ == device_io::kStandardOutputName)
-    return device_io::IdentityOf(STDOUT_FILENO);
-  if (output_named_ && device_io::FindDevice(output_) == nullptr)
-    return device_io::IdentityOfTarget(output_);
+  if (output_named_) return device_io::IdentityOfOutputName(output_);
   if (printer_binding_.device == nullptr) return {};
   return device_io::IdentityOfTarget(printer_binding_.target);
 }
@@ -62,7 +58,7 @@ Readiness PosixDeviceSystem::ReadyDevices(const RunDevices& devices) {
   for (const char* name : devices.files) {
     device_io::Reason why;
     if (!files_.Add(name, identity, &why)) {
-      SayFileFailure(name == kStandardStream ? "standard input" : name, why);
+      SayFileFailure(device_io::ShownFileName(name), why);
       return Readiness::kFailed;
     }
   }
@@ -152,10 +148,7 @@ bool PosixDeviceSystem::Close(Handle handle, FailureReason& why) {
 }
 
 std::string_view PosixDeviceSystem::PrinterName() const {
-  if (!output_named_) return kPrinterDevice;
-  if (std::string_view(output_) == device_io::kStandardOutputName)
-    return kStandardOutputName;
-  return output_;
+  return output_named_ ? device_io::ShownOutputName(output_) : kPrinterDevice;
 }
 
 void PosixDeviceSystem::ExplainFailure(std::string_view name,
