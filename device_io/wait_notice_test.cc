@@ -65,10 +65,9 @@ class WaitNoticeTest : public ::testing::Test {
     EXPECT_EQ(system(command.c_str()), 0);
   }
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-  // A command's wait until the file name exists, or the folder is gone.
+  // A command's wait until the file name exists.
   std::string WaitFor(const std::string& name) const {
-    return "while [ ! -e '" + Path(name) + "' ]; do [ -d '" + dir_ +
-           "' ] || exit 1; sleep 0.05; done; ";
+    return printer_testing::shell_wait_for(Path(name));
   }
   // A command that takes nothing until the file go exists.
   std::string WaitForGo() const { return WaitFor("go"); }

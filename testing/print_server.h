@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/bytes.h"
 #include "testing/files.h"
 #include "testing/program_run.h"
 
@@ -112,19 +113,6 @@ class PrivatePrintServer {
   pid_t pid_ = -1;
   int pidfd_ = -1;
 };
-
-// Bytes that any conversion on the way would change: every byte value,
-// NUL, ESC, CR, LF, FF and runs of them, in a sequence that does not
-// repeat, so that a piece lost, doubled or moved shows where it is.
-std::string bytes_to_print(std::size_t size, unsigned seed = 1);
-
-// Compares long byte strings: on a difference, their sizes and the first
-// offset where they differ, with the bytes around it on both sides.
-::testing::AssertionResult same_bytes(const std::string& expected,
-                                      const std::string& actual);
-
-// text quoted for /bin/sh, as one word.
-std::string shell_word(const std::string& text);
 
 // A test with a print server of its own, started before it and stopped
 // after; skipped where the machine cannot have one.

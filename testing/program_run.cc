@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "testing/bytes.h"
 #include "testing/exec_image.h"
 
 namespace printer_testing {
@@ -318,24 +319,25 @@ bool eventually(const std::function<bool()>& condition, double seconds) {
 }
 
 std::vector<std::string> output_lines(const std::string& command) {
-  FILE* pipe = popen(command.c_str(), "r");
+  RunResult run =
+      run_program({.binary = "/bin/sh", .arguments = {"-c", command}});
+  EXPECT_FALSE(run.timed_out) << command << " did not end within 60 seconds";
+  EXPECT_EQ(run.status, 0) << command << "\n" << run.err;
   std::vector<std::string> lines;
-  if (pipe == nullptr) {
-    ADD_FAILURE() << "could not run " << command;
-    return lines;
-  }
-  std::string line;
-  for (int c; (c = fgetc(pipe)) != EOF;) {
-    if (c != '\n') {
-      line += static_cast<char>(c);
-      continue;
-    }
+  std::istringstream text(run.out);
+  for (std::string line; std::getline(text, line);) {
     if (!line.empty()) lines.push_back(line);
-    line.clear();
   }
-  if (!line.empty()) lines.push_back(line);
-  EXPECT_EQ(pclose(pipe), 0) << command;
   return lines;
+}
+
+std::string shell_wait_for(const std::string& path) {
+  std::string folder = path.substr(0, path.rfind('/'));
+  if (folder.empty()) folder = "/";
+  // Short, as it shows in the programs' messages: 2400 rounds of 50 ms.
+  return "for n in $(seq 2400); do [ -e " + shell_word(path) +
+         " ] && break; [ -d " + shell_word(folder) +
+         " ] || exit 1; sleep 0.05; done; ";
 }
 
 std::string shown_arguments(const std::vector<std::string>& arguments) {

@@ -126,8 +126,15 @@ bool wait_for_process_state(pid_t pid, std::string_view letters,
 bool eventually(const std::function<bool()>& condition, double seconds = 30);
 
 // The lines a shell command writes to its standard output, through
-// /bin/sh -c; a command that does not end with status 0 fails the test.
+// /bin/sh -c; a command that does not end with status 0, or within 60
+// seconds, fails the test.
 std::vector<std::string> output_lines(const std::string& command);
+
+// A shell command's wait, "...; ", until the file path exists: the test
+// says when the command may go on. It ends the command (status 1) once the
+// file's folder is gone, and the wait after two minutes, so that a test
+// that gave up, or was killed, leaves nothing waiting.
+std::string shell_wait_for(const std::string& path);
 
 // Arguments as a message shows them: each in quotes, after a blank.
 std::string shown_arguments(const std::vector<std::string>& arguments);

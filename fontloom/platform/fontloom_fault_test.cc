@@ -34,14 +34,6 @@ const std::string kError =
 const std::string kWaiting =
     kStatusRow + "Waiting for device/file to take the data";
 
-// A shell line that waits, without a limit of its own, for the file go;
-// or until go's folder is gone: a test that gave up leaves nothing waiting.
-std::string wait_for_file(const std::string& go) {
-  std::string folder = go.substr(0, go.rfind('/'));
-  return "while [ ! -e '" + go + "' ] && [ -d '" + folder +
-         "' ]; do sleep 0.05; done; ";
-}
-
 // A FIFO that this test reads, filled up to the brim, so that the next
 // write to it waits until the test reads.
 class FullFifo {
@@ -111,7 +103,8 @@ TEST_F(FontloomBinaryTest, RunWithoutTheScreenSaysTheWaitOnStandardError) {
 
 TEST_F(FontloomBinaryTest, QuitRestoresTheTerminalBeforeWaitingForTheCommand) {
   std::string go = temp_path("go");
-  std::string command = "|cat >/dev/null; " + wait_for_file(go);
+  std::string command =
+      "|cat >/dev/null; " + printer_testing::shell_wait_for(go);
   PtySession session(fontloom_program({{"DEVICE_LPT1", command}}));
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.wait_for(kTopPrompt));
@@ -288,7 +281,7 @@ TEST_F(FontloomBinaryTest, KeysTypedAheadAreKeptOnTheWayInAndOut) {
   std::string go = temp_path("go"), left = temp_path("left");
   PtySession session(
       Program{.binary = "/bin/sh",
-              .arguments = {"-c", wait_for_file(go) +
+              .arguments = {"-c", printer_testing::shell_wait_for(go) +
                                       "'" FONTLOOM_BINARY "'; stty raw -echo; "
                                       "dd bs=1 count=5 of='" +
                                       left + "' 2>/dev/null"},

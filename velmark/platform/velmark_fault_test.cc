@@ -26,6 +26,7 @@ using printer_testing::parse_process_stat;
 using printer_testing::PrinterBehaviour;
 using printer_testing::read_file;
 using printer_testing::RunningProgram;
+using printer_testing::shell_wait_for;
 using printer_testing::write_file;
 using velmark::kNativeStart;
 
@@ -40,14 +41,6 @@ std::string Pattern(std::size_t size) {
   return bytes;
 }
 
-// A shell line that waits, without a limit of its own, for the file go;
-// or until go's folder is gone: a test that gave up leaves nothing waiting.
-std::string WaitFor(const std::string& go) {
-  std::string folder = go.substr(0, go.rfind('/'));
-  return "while [ ! -e '" + go + "' ] && [ -d '" + folder +
-         "' ]; do sleep 0.05; done; ";
-}
-
 TEST_F(VelmarkBinaryTest, PrinterThatStopsTakingIsWaitedForAndSaidOnce) {
   // A command that takes nothing until told: the document fills its pipe,
   // and velmark waits, saying so once, until the command reads.
@@ -55,7 +48,7 @@ TEST_F(VelmarkBinaryTest, PrinterThatStopsTakingIsWaitedForAndSaidOnce) {
               document = Path("document"), err = Path("err");
   std::string bytes = Pattern(1 << 20);
   write_file(document, bytes);
-  std::string command = "|" + WaitFor(go) + "cat > '" + received + "'";
+  std::string command = "|" + shell_wait_for(go) + "cat > '" + received + "'";
   Program shell{.binary = "/bin/sh",
                 .arguments = {"-c", "exec '" VELMARK_BINARY "' -q -p '" +
                                         document + "' pica 2>'" + err + "'"},
@@ -79,11 +72,11 @@ TEST_F(VelmarkBinaryTest, StallOnTheStandardOutputIsSaidByTheTimer) {
               document = Path("document"), err = Path("err");
   std::string bytes = Pattern(1 << 20);
   write_file(document, bytes);
-  Program shell{
-      .binary = "/bin/sh",
-      .arguments = {"-c", "'" VELMARK_BINARY "' -q -o - -p '" + document +
-                              "' pica 2>'" + err + "' | { " + WaitFor(go) +
-                              "cat > '" + received + "'; }"}};
+  Program shell{.binary = "/bin/sh",
+                .arguments = {"-c", "'" VELMARK_BINARY "' -q -o - -p '" +
+                                        document + "' pica 2>'" + err +
+                                        "' | { " + shell_wait_for(go) +
+                                        "cat > '" + received + "'; }"}};
   RunningProgram run(shell);
   const std::string notice =
       "velmark: standard output: waiting for the printer to take the data\n";
@@ -97,7 +90,7 @@ TEST_F(VelmarkBinaryTest, StallOnTheStandardOutputIsSaidByTheTimer) {
 
 TEST_F(VelmarkBinaryTest, CommandThatTakesLongToEndIsSaid) {
   std::string go = Path("go"), err = Path("err");
-  std::string command = "|cat > /dev/null; " + WaitFor(go);
+  std::string command = "|cat > /dev/null; " + shell_wait_for(go);
   Program shell{
       .binary = "/bin/sh",
       .arguments = {"-c", "exec '" VELMARK_BINARY "' -q pica 2>'" + err + "'"},
