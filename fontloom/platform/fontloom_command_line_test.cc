@@ -203,6 +203,26 @@ TEST_F(FontloomBinaryTest, ResizedTerminalIsDrawnAgainWithTheValueTyped) {
   EXPECT_EQ(read_file(printer_), "\x1b&l123P");
 }
 
+// A resize that lands between the look for a redraw and the wait for a key
+// is drawn all the same; one after another, some land there.
+TEST_F(FontloomBinaryTest, EveryResizeIsDrawnHoweverLateItLands) {
+  PtySession session(fontloom_program(with_printer()));
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.wait_for(kTopPrompt));
+  ASSERT_TRUE(session.type("mpa12"));
+  ASSERT_TRUE(session.wait_for("Enter a value for Page Length >12"));
+  for (int resize = 0; resize < 2000; ++resize) {
+    session.resize(30 + resize % 2, 100);
+    ASSERT_TRUE(session.wait_for("Enter a value for Page Length >12"))
+        << "resize " << resize;
+  }
+  ASSERT_TRUE(session.type("\r"));
+  ASSERT_TRUE(session.wait_for(kAck));
+  ASSERT_TRUE(session.type("qqq"));
+  EXPECT_EQ(session.wait_for_end(), 0);
+  EXPECT_EQ(read_file(printer_), "\x1b&l12P");
+}
+
 TEST_F(FontloomBinaryTest, ShortAndLongHelpAndVersion) {
   for (const char* option : {"-h", "--help"}) {
     Piped help = run_piped("", {{"DEVICE_LPT1", printer_}}, {option});

@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <time.h>
 
+#include <array>
+
 #include "device_io/binding.h"
 #include "device_io/diagnostic.h"
 #include "device_io/wait_notice.h"
@@ -14,7 +16,7 @@ namespace fontloom {
 namespace {
 
 constexpr int kKeys = STDIN_FILENO;
-constexpr long kPauseNanoseconds = 500'000'000;  // one pause, half a second
+constexpr long long kPauseMilliseconds = 500;  // one pause, half a second
 
 long long now_milliseconds() {
   timespec now{};
@@ -87,31 +89,31 @@ bool PosixPlatform::wait_for_keys(int timeout_milliseconds) {
       long long remaining = deadline - now_milliseconds();
       left = remaining < 0 ? 0 : static_cast<int>(remaining);
     }
-    pollfd keys{kKeys, POLLIN, 0};
-    int ready = poll(&keys, 1, left);
-    if (ready > 0) return true;
+    // The wake-up too: a resize or a continue is drawn at once, even one
+    // that lands just before the poll.
+    std::array<pollfd, 2> waits{
+        {{kKeys, POLLIN, 0}, {redraw_wake_fd(), POLLIN, 0}}};
+    int ready = poll(waits.data(), waits.size(), left);
     if (ready == 0) return false;
-    // A signal (a resize, a continue) goes on waiting; an error is for
-    // the read to tell.
-    if (errno != EINTR) return true;
+    if (ready > 0 && waits[0].revents != 0) return true;
+    // A signal or a wake-up goes on waiting; an error is for the read to
+    // tell.
+    if (ready < 0 && errno != EINTR) return true;
   }
 }
 
 int PosixPlatform::read_byte() {
   output_.flush();
   for (;;) {
-    redraw_if_asked();
+    // Blocking in read would miss a redraw asked for just before it.
+    wait_for_keys(-1);
     unsigned char byte = 0;
     ssize_t got = read(kKeys, &byte, 1);
     if (got == 1) return byte;
     if (got == 0) return kEndOfInput;
-    if (errno == EINTR) continue;
-    // Keys on a descriptor without blocking (shared with the shell, so it
-    // stays so): waited for.
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      wait_for_keys(-1);
-      continue;
-    }
+    // A signal, or keys on a descriptor without blocking (shared with the
+    // shell, so it stays so): waited for again.
+    if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
     // A terminal that has hung up has ended its input; any other error
     // is one, never to be read again.
     if (!(errno == EIO && keys_from_terminal_)) {
@@ -132,8 +134,14 @@ int PosixPlatform::read_following_byte() {
 
 void PosixPlatform::pause() {
   output_.flush();
-  timespec left{0, kPauseNanoseconds};
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) redraw_if_asked();
+  long long deadline = now_milliseconds() + kPauseMilliseconds;
+  for (;;) {
+    redraw_if_asked();
+    long long remaining = deadline - now_milliseconds();
+    if (remaining <= 0) return;
+    pollfd wake{redraw_wake_fd(), POLLIN, 0};
+    poll(&wake, 1, static_cast<int>(remaining));
+  }
 }
 
 int PosixPlatform::open_for_writing(std::string_view name) {

@@ -1,6 +1,7 @@
 #include "platform/terminal.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -28,6 +29,10 @@ termios raw_settings;
 volatile sig_atomic_t raw_mode_in_use = 0;
 volatile sig_atomic_t destination_fd = -1;
 volatile sig_atomic_t redraw = 0;
+// The handlers' wake-up for the waits: a signal that lands after a wait
+// has looked for a redraw and before it blocks would otherwise be seen
+// only at the next key. Non-blocking both ends, closed on exec.
+int redraw_wake[2] = {-1, -1};
 FailureLog* volatile failures_to_report = nullptr;
 
 // tcsetattr succeeds when any one of the changes took, so what matters is
@@ -60,6 +65,17 @@ void apply_in_handler(const termios& settings) {
   int saved_errno = errno;
   while (tcsetattr(kTerminal, TCSANOW, &settings) != 0 && errno == EINTR) {
   }
+  errno = saved_errno;
+}
+
+void ask_for_redraw() {
+  redraw = 1;
+  if (redraw_wake[1] < 0) return;
+  int saved_errno = errno;
+  // Full (a wake-up already waits) or failing: either way there is nothing
+  // more to say.
+  ssize_t ignored = write(redraw_wake[1], "", 1);
+  (void)ignored;
   errno = saved_errno;
 }
 
@@ -100,7 +116,7 @@ void on_stop_signal(int signal_number) {
   raise(signal_number);  // stops here until SIGCONT
   install_handler(signal_number, on_stop_signal);
   if (raw_mode_in_use) apply_in_handler(raw_settings);
-  redraw = 1;
+  ask_for_redraw();
   errno = saved_errno;
 }
 
@@ -109,12 +125,12 @@ void on_stop_signal(int signal_number) {
 void on_continue(int) {
   int saved_errno = errno;
   if (raw_mode_in_use) apply_in_handler(raw_settings);
-  redraw = 1;
+  ask_for_redraw();
   errno = saved_errno;
 }
 
 // SIGWINCH: drawn again at the new size, whatever it is.
-void on_resize(int) { redraw = 1; }
+void on_resize(int) { ask_for_redraw(); }
 
 }  // namespace
 
@@ -137,6 +153,9 @@ bool enter_raw_mode(device_io::Reason& why) {
   raw_settings.c_cc[VMIN] = 1;  // a read returns with each byte
   raw_settings.c_cc[VTIME] = 0;
 
+  // Without the pipe a redraw still comes, at the latest with the next key.
+  if (redraw_wake[0] < 0 && pipe2(redraw_wake, O_CLOEXEC | O_NONBLOCK) != 0)
+    redraw_wake[0] = redraw_wake[1] = -1;
   install_handler(SIGTSTP, on_stop_signal);
   install_handler(SIGCONT, on_continue);
   install_handler(SIGWINCH, on_resize);
@@ -154,7 +173,16 @@ void report_on_ending_signal(FailureLog* failures) {
   failures_to_report = failures;
 }
 
+int redraw_wake_fd() { return redraw_wake[0]; }
+
 bool take_redraw() {
+  // Emptied on every look, asked or not, so that a wait never wakes for a
+  // wake-up already taken; one that lands after this finds the pipe empty
+  // and wakes the next wait.
+  char drained[64];
+  if (redraw_wake[0] >= 0)
+    while (read(redraw_wake[0], drained, sizeof drained) > 0) {
+    }
   if (!redraw) return false;
   redraw = 0;
   return true;

@@ -25,6 +25,9 @@ bool restore_terminal(device_io::Reason& why);
 // True once after the program was continued from a stop (raw mode is on
 // again) or its terminal was resized: the screen is to be drawn anew.
 bool take_redraw();
+// Readable once a redraw is asked for, so that a wait that polls it sees
+// a signal however late it lands; -1 without a terminal.
+int redraw_wake_fd();
 // The destination's descriptor (or -1), closed by an ending signal before
 // the program ends, so that a command reading it sees the end of its input
 // and finishes printing by itself.
