@@ -30,6 +30,7 @@ using printer_testing::FakePrinter;
 using printer_testing::in_child_process;
 using printer_testing::PrinterBehaviour;
 using printer_testing::read_file;
+using printer_testing::shell_wait_for;
 using printer_testing::TemporaryFolder;
 using Clock = std::chrono::steady_clock;
 
@@ -186,6 +187,9 @@ TEST(DeviceCommandTest, HowTheCommandEndedIsTheReason) {
   struct Case {
     const char* command;
     std::string expected;
+    // Held until the bytes are in the pipe, so that it ends after the
+    // write, not before it.
+    bool ends_without_reading = false;
   } cases[] = {
       {"cat >/dev/null; exit 3", "command exited with status 3"},
       {"cat >/dev/null; kill -9 $$", "command killed by signal SIGKILL"},
@@ -197,14 +201,21 @@ TEST(DeviceCommandTest, HowTheCommandEndedIsTheReason) {
        "command killed by signal " + std::to_string(SIGPWR)},
       {"cat >/dev/null", "ok"},
       // Gone without reading: what it left in the pipe is counted.
-      {"true", "command ended without taking 5 bytes"},
-      {"exit 0", "command ended without taking 5 bytes"},
+      {"true", "command ended without taking 5 bytes", true},
+      {"exit 0", "command ended without taking 5 bytes", true},
   };
+  TemporaryFolder folder;
+  int held = 0;
   for (const Case& c : cases) {
+    std::string go = folder.path("go" + std::to_string(++held));
+    std::string command = c.command;
+    if (c.ends_without_reading) command = shell_wait_for(go) + command;
     Device device;
     Reason why;
-    ASSERT_TRUE(device.OpenCommand(c.command, &why));
-    EXPECT_TRUE(device.Write("bytes", 5, &why));
+    ASSERT_TRUE(device.OpenCommand(command.c_str(), &why)) << c.command;
+    EXPECT_TRUE(device.Write("bytes", 5, &why))
+        << c.command << ": " << why.view();
+    ASSERT_TRUE(printer_testing::write_file(go, ""));
     bool ok = device.Close(&why);
     EXPECT_EQ(ReasonOf(ok, why), c.expected) << c.command;
   }
