@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "device_io/device.h"
@@ -50,8 +51,12 @@ TEST(DeviceLifecycleTest, DestroyedCommandIsNeitherWaitedForNorLeftOpen) {
   // It runs on, printing what it was given; ours to end here.
   int pid = std::atoi(printer_testing::read_file(pid_file).c_str());
   ASSERT_GT(pid, 0);
-  EXPECT_EQ(kill(pid, 0), 0);
+  // Alive, not merely not yet waited for.
+  char state = printer_testing::process_state(pid);
+  EXPECT_EQ(std::string_view("ZX").find(state), std::string_view::npos)
+      << state;
   kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
 }
 
 TEST(DeviceLifecycleTest, MovedDeviceCarriesItsCommandAndItsEnd) {

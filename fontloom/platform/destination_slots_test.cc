@@ -22,8 +22,15 @@ class DestinationSlotsTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
     unsetenv("DEVICE_LPT2");
+    // A test may go into the folder; the next starts where this one did.
+    start_folder_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(start_folder_, 0);
   }
   void TearDown() override {
+    if (start_folder_ >= 0) {
+      EXPECT_EQ(fchdir(start_folder_), 0);
+      close(start_folder_);
+    }
     unsetenv("DEVICE_LPT2");
     std::string command = "rm -rf '" + dir_ + "'";
     EXPECT_EQ(system(command.c_str()), 0);
@@ -37,6 +44,7 @@ class DestinationSlotsTest : public ::testing::Test {
   }
 
   std::string dir_;
+  int start_folder_ = -1;
   FailureLog failures_;
   DestinationSlots slots_{failures_};
 };

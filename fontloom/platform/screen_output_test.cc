@@ -1,5 +1,6 @@
 #include "platform/screen_output.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,7 +11,11 @@ namespace {
 
 struct Pipe {
   int ends[2];
-  Pipe() { EXPECT_EQ(pipe(ends), 0); }
+  // Its read end never blocks, so that a test reads only what is there.
+  Pipe() {
+    EXPECT_EQ(pipe(ends), 0);
+    EXPECT_EQ(fcntl(ends[0], F_SETFL, O_NONBLOCK), 0);
+  }
   ~Pipe() {
     close(ends[0]);
     if (ends[1] >= 0) close(ends[1]);
