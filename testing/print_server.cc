@@ -286,7 +286,7 @@ bool PrivatePrintServer::write_configuration(const std::string& port) {
   Program program{.binary = cupsd,
                   .arguments = {"-f", "-c", folder_.path("conf/cupsd.conf"),
                                 "-s", folder_.path("conf/cups-files.conf")},
-                  .set = {{"LANG", "C"}, {"TMPDIR", folder_.path("tmp")}},
+                  .set = {{"LC_ALL", "C"}, {"TMPDIR", folder_.path("tmp")}},
                   .unset = kCupsVariables};
   internal::ExecImage image(program);
   std::string output = folder_.path("log/cupsd.out");
@@ -395,8 +395,10 @@ void PrivatePrintServer::prepare_client(Program& program) const {
     program.set.erase(name);
     program.unset.push_back(name);
   }
-  // No client.conf, lpoptions or ~/.cups of the machine's.
+  // No client.conf, lpoptions or ~/.cups of the machine's; answers in the
+  // words the test reads, whatever the user's locale.
   program.set["CUPS_SERVERROOT"] = folder_.path("conf");
+  program.set["LC_ALL"] = "C";
   program.set["HOME"] = folder_.path("home");
 }
 

@@ -48,7 +48,7 @@ if ! grep -qF 'Permission is hereby granted' "$work/prefix/$doc/copyright"; then
   exit 1
 fi
 
-DEVICE_CON="$work/console" DEVICE_LPT1="$work/printer" \
+env -u VELMARK_EMULATION DEVICE_CON="$work/console" DEVICE_LPT1="$work/printer" \
   "$work/prefix/bin/velmark" pica
 [ "$(wc -c <"$work/printer")" -eq 71 ] || { echo "velmark sent the wrong bytes"; exit 1; }
 printf 'mab' | DEVICE_LPT1="$work/laser" "$work/prefix/bin/fontloom" >/dev/null

@@ -86,11 +86,9 @@ TEST_F(FontloomBinaryTest, WaitForTheDestinationIsShownOnTheStatusRow) {
 TEST_F(FontloomBinaryTest, RunWithoutTheScreenSaysTheWaitOnStandardError) {
   std::string fifo = temp_path("fifo"), err = temp_path("err");
   FullFifo printer(fifo);
-  RunningProgram run(Program{
-      .binary = "/bin/sh",
-      .arguments = {"-c",
-                    "exec '" FONTLOOM_BINARY "' -s test-page 2>'" + err + "'"},
-      .set = {{"DEVICE_LPT1", fifo}}});
+  RunningProgram run(fontloom_in_shell(
+      "exec '" FONTLOOM_BINARY "' -s test-page 2>'" + err + "'",
+      {{"DEVICE_LPT1", fifo}}));
   const std::string notice =
       "fontloom: PRN: " + fifo + ": waiting for the printer to take the data\n";
   ASSERT_TRUE(eventually([&] { return read_file(err) == notice; }))
@@ -137,10 +135,8 @@ TEST_F(FontloomBinaryTest, PrinterThatHangsUpFailsTheSendsAndIsReportedOnce) {
 }
 
 TEST_F(FontloomBinaryTest, FileSizeLimitIsAnErrorWithTheTerminalRestored) {
-  PtySession session(
-      Program{.binary = "/bin/sh",
-              .arguments = {"-c", "ulimit -f 1; exec '" FONTLOOM_BINARY "'"},
-              .set = {{"DEVICE_LPT1", printer_}, {"LANG", "C"}}});
+  PtySession session(fontloom_in_shell(
+      "ulimit -f 1; exec '" FONTLOOM_BINARY "'", {{"DEVICE_LPT1", printer_}}));
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.wait_for(kTopPrompt));
   ASSERT_TRUE(session.type("t"));  // 391 bytes fit the limit of 512
@@ -157,9 +153,8 @@ TEST_F(FontloomBinaryTest, FileSizeLimitIsAnErrorWithTheTerminalRestored) {
   std::string big = temp_path("big"), stored = temp_path("stored.pcl");
   write_file(big, std::string(64 * 1024, 'b'));
   Piped batch = printer_testing::run_program(
-      {.binary = "/bin/sh",
-       .arguments = {"-c", "ulimit -f 8; exec '" FONTLOOM_BINARY "' -o '" +
-                               stored + "' -s reset -p '" + big + "'"}});
+      fontloom_in_shell("ulimit -f 8; exec '" FONTLOOM_BINARY "' -o '" +
+                        stored + "' -s reset -p '" + big + "'"));
   EXPECT_EQ(batch.status, 1);
   EXPECT_EQ(batch.err, "fontloom: " + stored + ": File too large\n");
 }
@@ -181,9 +176,8 @@ TEST_F(FontloomBinaryTest, KeysThatCannotBeReadAreAnError) {
   std::string folder = temp_path("folder");
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
   Piped result = printer_testing::run_program(
-      {.binary = "/bin/sh",
-       .arguments = {"-c", "exec '" FONTLOOM_BINARY "' < '" + folder + "'"},
-       .set = {{"DEVICE_LPT1", printer_}}});
+      fontloom_in_shell("exec '" FONTLOOM_BINARY "' < '" + folder + "'",
+                        {{"DEVICE_LPT1", printer_}}));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "fontloom: standard input: Is a directory\n");
 }
@@ -215,10 +209,8 @@ TEST_F(FontloomBinaryTest, EveryEndingSignalRestoresTheTerminalAndSaysWhy) {
 }
 
 TEST_F(FontloomBinaryTest, SignalIgnoredAtTheStartStaysIgnored) {
-  PtySession session(
-      Program{.binary = "/bin/sh",
-              .arguments = {"-c", "trap '' USR1; exec '" FONTLOOM_BINARY "'"},
-              .set = {{"DEVICE_LPT1", printer_}, {"LANG", "C"}}});
+  PtySession session(fontloom_in_shell(
+      "trap '' USR1; exec '" FONTLOOM_BINARY "'", {{"DEVICE_LPT1", printer_}}));
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.wait_for(kTopPrompt));
   kill(session.job(), SIGUSR1);
@@ -279,13 +271,12 @@ TEST_F(FontloomBinaryTest, KeysTypedAheadAreKeptOnTheWayInAndOut) {
   // Typed before fontloom starts, while the terminal is as the shell left
   // it; and typed before it quits, for whatever runs after it.
   std::string go = temp_path("go"), left = temp_path("left");
-  PtySession session(
-      Program{.binary = "/bin/sh",
-              .arguments = {"-c", printer_testing::shell_wait_for(go) +
-                                      "'" FONTLOOM_BINARY "'; stty raw -echo; "
-                                      "dd bs=1 count=5 of='" +
-                                      left + "' 2>/dev/null"},
-              .set = {{"DEVICE_LPT1", printer_}, {"LANG", "C"}}});
+  PtySession session(fontloom_in_shell(printer_testing::shell_wait_for(go) +
+                                           "'" FONTLOOM_BINARY
+                                           "'; stty raw -echo; "
+                                           "dd bs=1 count=5 of='" +
+                                           left + "' 2>/dev/null",
+                                       {{"DEVICE_LPT1", printer_}}));
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.type("t"));
   ASSERT_TRUE(session.wait_for("t"));  // the terminal's own echo

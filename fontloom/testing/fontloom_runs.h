@@ -49,6 +49,16 @@ inline Program fontloom_program(const Environment& environment,
   return program;
 }
 
+// A shell script that starts fontloom as a test needs it started (limits,
+// redirections, traps), with fontloom's variables as in fontloom_program.
+inline Program fontloom_in_shell(const std::string& script,
+                                 const Environment& environment = {}) {
+  Program program = fontloom_program(environment);
+  program.binary = "/bin/sh";
+  program.arguments = {"-c", script};
+  return program;
+}
+
 inline bool is_raw(const termios& t) {
   return !(t.c_lflag & (ECHO | ICANON | IEXTEN)) && (t.c_lflag & ISIG) &&
          !(t.c_iflag & (ICRNL | IXON)) && !(t.c_oflag & OPOST) &&

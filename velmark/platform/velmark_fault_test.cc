@@ -49,10 +49,9 @@ TEST_F(VelmarkBinaryTest, PrinterThatStopsTakingIsWaitedForAndSaidOnce) {
   std::string bytes = Pattern(1 << 20);
   write_file(document, bytes);
   std::string command = "|" + shell_wait_for(go) + "cat > '" + received + "'";
-  Program shell{.binary = "/bin/sh",
-                .arguments = {"-c", "exec '" VELMARK_BINARY "' -q -p '" +
-                                        document + "' pica 2>'" + err + "'"},
-                .set = {{"DEVICE_LPT1", command}}};
+  Program shell = VelmarkInShell(
+      "exec '" VELMARK_BINARY "' -q -p '" + document + "' pica 2>'" + err + "'",
+      command);
   RunningProgram run(shell);
   const std::string notice = "velmark: lpt1: " + command +
                              ": waiting for the printer to take the data\n";
@@ -72,11 +71,9 @@ TEST_F(VelmarkBinaryTest, StallOnTheStandardOutputIsSaidByTheTimer) {
               document = Path("document"), err = Path("err");
   std::string bytes = Pattern(1 << 20);
   write_file(document, bytes);
-  Program shell{.binary = "/bin/sh",
-                .arguments = {"-c", "'" VELMARK_BINARY "' -q -o - -p '" +
-                                        document + "' pica 2>'" + err +
-                                        "' | { " + shell_wait_for(go) +
-                                        "cat > '" + received + "'; }"}};
+  Program shell = VelmarkInShell(
+      "'" VELMARK_BINARY "' -q -o - -p '" + document + "' pica 2>'" + err +
+      "' | { " + shell_wait_for(go) + "cat > '" + received + "'; }");
   RunningProgram run(shell);
   const std::string notice =
       "velmark: standard output: waiting for the printer to take the data\n";
@@ -91,10 +88,8 @@ TEST_F(VelmarkBinaryTest, StallOnTheStandardOutputIsSaidByTheTimer) {
 TEST_F(VelmarkBinaryTest, CommandThatTakesLongToEndIsSaid) {
   std::string go = Path("go"), err = Path("err");
   std::string command = "|cat > /dev/null; " + shell_wait_for(go);
-  Program shell{
-      .binary = "/bin/sh",
-      .arguments = {"-c", "exec '" VELMARK_BINARY "' -q pica 2>'" + err + "'"},
-      .set = {{"DEVICE_LPT1", command}}};
+  Program shell = VelmarkInShell(
+      "exec '" VELMARK_BINARY "' -q pica 2>'" + err + "'", command);
   RunningProgram run(shell);
   const std::string notice =
       "velmark: lpt1: " + command + ": waiting for the command to end\n";
@@ -109,10 +104,9 @@ TEST_F(VelmarkBinaryTest, NetworkPrinterThatNeverReadsIsWaitedForNotTimedOut) {
   write_file(document, Pattern(8 << 20));
   FakePrinter printer(PrinterBehaviour::kNeverRead);
   ASSERT_TRUE(printer.ready());
-  Program shell{.binary = "/bin/sh",
-                .arguments = {"-c", "exec '" VELMARK_BINARY "' -q -p '" +
-                                        document + "' pica 2>'" + err + "'"},
-                .set = {{"DEVICE_LPT1", printer.binding()}}};
+  Program shell = VelmarkInShell(
+      "exec '" VELMARK_BINARY "' -q -p '" + document + "' pica 2>'" + err + "'",
+      printer.binding());
   RunningProgram run(shell);
   const std::string notice = "velmark: lpt1: " + printer.binding() +
                              ": waiting for the printer to take the data\n";
@@ -192,10 +186,9 @@ TEST_F(VelmarkBinaryTest, CommandThatEndsWithoutReadingIsAFailure) {
 TEST_F(VelmarkBinaryTest, FileSizeLimitIsAReportedFailureNotTheEnd) {
   std::string document = Path("document"), printer = Path("printer");
   write_file(document, Pattern(64 * 1024));
-  Program shell{
-      .binary = "/bin/sh",
-      .arguments = {"-c", "ulimit -f 8; exec '" VELMARK_BINARY "' -q -o '" +
-                              printer + "' -p '" + document + "' pica"}};
+  Program shell =
+      VelmarkInShell("ulimit -f 8; exec '" VELMARK_BINARY "' -q -o '" +
+                     printer + "' -p '" + document + "' pica");
   Result result = printer_testing::run_program(shell);
   EXPECT_EQ(result.status, 1);  // not 128 + SIGXFSZ
   EXPECT_EQ(result.err, "velmark: " + printer + ": File too large\n");

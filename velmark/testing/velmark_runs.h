@@ -38,6 +38,16 @@ inline Program Velmark(const std::vector<std::string>& args,
   return program;
 }
 
+// A shell script that starts velmark as a test needs it started (limits,
+// redirections, a pipeline), with velmark's variables as in Velmark.
+inline Program VelmarkInShell(const std::string& script,
+                              const std::string& lpt1 = "") {
+  Program program = Velmark({}, "", lpt1);
+  program.binary = "/bin/sh";
+  program.arguments = {"-c", script};
+  return program;
+}
+
 class VelmarkBinaryTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(folder_.path().empty()); }
