@@ -110,9 +110,12 @@ TEST_F(VelmarkBinaryTest, NetworkPrinterThatNeverReadsIsWaitedForNotTimedOut) {
   RunningProgram run(shell);
   const std::string notice = "velmark: lpt1: " + printer.binding() +
                              ": waiting for the printer to take the data\n";
-  // No time limit: it waits on until it is ended.
+  // No time limit: it waits on until it is ended, well past the notice.
   ASSERT_TRUE(eventually([&] { return read_file(err) == notice; }))
       << read_file(err);
+  EXPECT_FALSE(printer_testing::wait_for_process_state(run.pid(), "ZX", 10))
+      << read_file(err);
+  EXPECT_EQ(read_file(err), notice);
 }
 
 TEST_F(VelmarkBinaryTest, PrinterThatHangsUpFailsTheNextWriteAndIsSaidOnce) {
