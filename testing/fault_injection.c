@@ -8,9 +8,10 @@
 // Each rule names a call, which one of them to fail counted from 1 (N+:
 // that one and every one after it), and an errno name (or number); short,
 // for write and send, does the call with half the bytes, rounded up;
-// skip does not make the call and says it succeeded; late=MS makes the
-// call, then waits MS milliseconds before it returns (in the parent, for
-// fork), as a slow system would.
+// skip does not make the call and says it succeeded (not for connect,
+// close or fork, whose success a skip cannot give); late=MS, for write
+// and fork, makes the call, then waits MS milliseconds before it returns
+// (in the parent, for fork), as a slow system would.
 // Calls are counted per kind: open64, __open_2, openat and the other
 // entry points of the hardened build count as open, __read_chk as read,
 // __poll_chk as poll. Only a process whose name (argv[0] without its
@@ -260,8 +261,12 @@ static void read_rules(const char* text) {
         refuse(text, "short is for write and send");
       r->shorten = 1;
     } else if (same(at, size, "skip")) {
+      if (r->call == kConnect || r->call == kClose || r->call == kFork)
+        refuse(text, "skip is not for connect, close or fork");
       r->skip = 1;
     } else if (size > 5 && strncmp(at, "late=", 5) == 0) {
+      if (r->call != kWrite && r->call != kFork)
+        refuse(text, "late= is for write and fork");
       if (!number(at + 5, size - 5, &r->late) || r->late == 0)
         refuse(text, "late= takes milliseconds");
     } else if (number(at, size, &code) && code > 0) {

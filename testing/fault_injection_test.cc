@@ -144,6 +144,12 @@ TEST(FaultInjectionTest, RulesThatCannotBeReadStopTheProgram) {
       "write:1:EIO,",
       "write:1:EIO;close:1:EIO",
       "write:+:EIO",
+      // What a rule would ask and the wrapper cannot do.
+      "connect:1:skip",
+      "close:1:skip",
+      "fork:1:skip",
+      "read:1:late=100",
+      "send:1:late=100",
   };
   for (const char* faults : refused) {
     // As a variable: an empty Program::faults is no fault injection.
