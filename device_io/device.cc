@@ -18,6 +18,7 @@
 
 #include "device_io/signals.h"
 #include "device_io/socket_address.h"
+#include "device_io/standard_descriptors.h"
 
 namespace device_io {
 namespace {
@@ -240,6 +241,11 @@ bool Device::OpenPath(const char* path, PathMode mode, Reason* why) {
 }
 
 bool Device::OpenStandardStream(int stream, Reason* why) {
+  // Closed by whoever started us: what is there now only looks open.
+  if (WasClosedAtStart(stream)) {
+    SetErrno(why, EBADF);
+    return false;
+  }
   int fd = fcntl(stream, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
   if (fd < 0) {
     SetErrno(why, errno);

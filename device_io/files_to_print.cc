@@ -8,6 +8,7 @@
 
 #include "device_io/binding.h"
 #include "device_io/socket_address.h"
+#include "device_io/standard_descriptors.h"
 
 namespace device_io {
 namespace {
@@ -84,7 +85,11 @@ bool FilesToPrint::Add(const char* name, const FileIdentity& printer,
   int fd = standard_input ? STDIN_FILENO
                           : open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
   struct stat info {};
-  if (fd < 0 || fstatat(fd, "", &info, AT_EMPTY_PATH) != 0) {
+  if (standard_input && WasClosedAtStart(STDIN_FILENO)) {
+    // Closed by whoever started us: an empty document is not what was
+    // meant.
+    SetErrno(why, EBADF);
+  } else if (fd < 0 || fstatat(fd, "", &info, AT_EMPTY_PATH) != 0) {
     SetErrno(why, errno);
   } else if (S_ISDIR(info.st_mode)) {
     SetErrno(why, EISDIR);

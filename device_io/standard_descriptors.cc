@@ -4,15 +4,28 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
+
 namespace device_io {
+namespace {
+
+std::array<bool, STDERR_FILENO + 1> closed_at_start{};
+
+}  // namespace
 
 void OpenStandardDescriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    closed_at_start[static_cast<std::size_t>(fd)] = true;
     // open gives the lowest free descriptor, which is fd itself: the ones
     // below it are open by now.
     open("/dev/null", O_RDWR | O_NOCTTY);
   }
+}
+
+bool WasClosedAtStart(int fd) {
+  return fd >= STDIN_FILENO && fd <= STDERR_FILENO &&
+         closed_at_start[static_cast<std::size_t>(fd)];
 }
 
 }  // namespace device_io

@@ -8,6 +8,10 @@ namespace device_io {
 // first thing, so that no device opened later can be given one of them and
 // receive what was meant for the screen, standard output or standard error.
 void OpenStandardDescriptors();
+// True when fd (0, 1 or 2) was closed before OpenStandardDescriptors: it is
+// /dev/null now, so a document read from it, or a printer's bytes written
+// to it, would be lost without a word.
+bool WasClosedAtStart(int fd);
 
 }  // namespace device_io
 

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "device_io/device.h"
+#include "device_io/files_to_print.h"
 #include "testing/program_run.h"
 
 namespace device_io {
@@ -38,6 +40,8 @@ TEST(StandardDescriptorsTest, ClosedOnesAreOpenedOnDevNull) {
         result += (closed & (1 << fd)) ? (IsDevNull(fd) ? 'n' : '?')
                                        : (same ? 'k' : '!');
       }
+      for (int fd = 0; fd < 3; ++fd)
+        result += WasClosedAtStart(fd) == bool(closed & (1 << fd)) ? "" : "?";
       // What is opened next can never be one of them.
       int next = open("/dev/null", O_WRONLY);
       result += next > STDERR_FILENO ? "" : " next is a standard descriptor";
@@ -47,6 +51,32 @@ TEST(StandardDescriptorsTest, ClosedOnesAreOpenedOnDevNull) {
     for (int fd = 0; fd < 3; ++fd) expected += (closed & (1 << fd)) ? 'n' : 'k';
     EXPECT_EQ(outcome, expected) << "closed mask " << closed;
   }
+}
+
+// Only the streams a document is read from, or a printer's bytes written
+// to, know it: what stands in for them now would lose the bytes.
+TEST(StandardDescriptorsTest, StreamsClosedAtStartAreNoPrinterAndNoDocument) {
+  std::string outcome = printer_testing::in_child_process([] {
+    close(STDIN_FILENO);
+    close(STDOUT_FILENO);
+    OpenStandardDescriptors();
+    std::string result;
+    Device printer;
+    Reason why;
+    result +=
+        printer.OpenStandardStream(STDOUT_FILENO, &why) ? "open" : why.view();
+    result += "; ";
+    FilesToPrint files;
+    result += files.Add("-", FileIdentity{}, &why) ? "added"
+                                                   : std::string(why.view());
+    result += "; ";
+    Device error_stream;
+    result += error_stream.OpenStandardStream(STDERR_FILENO, &why)
+                  ? "open"
+                  : std::string(why.view());
+    return result;
+  });
+  EXPECT_EQ(outcome, "Bad file descriptor; Bad file descriptor; open");
 }
 
 }  // namespace

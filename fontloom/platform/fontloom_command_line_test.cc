@@ -179,6 +179,24 @@ TEST_F(FontloomBinaryTest, DestinationNamedThatCannotOpenEndsBeforeTheScreen) {
   EXPECT_TRUE(same_settings(session.settings(), session.before()));
 }
 
+TEST_F(FontloomBinaryTest,
+       StandardStreamsClosedAtTheStartAreNoDestinationNorFile) {
+  // Closed by the caller: the settings are not poured into the /dev/null
+  // that stands in for standard output, nor an empty document read for -.
+  Piped to_output =
+      run_piped("", with_printer(), {"-o", "-", "-s", "reset"}, false, {{1}});
+  EXPECT_EQ(to_output.status, 1);
+  EXPECT_EQ(to_output.err, "fontloom: standard output: Bad file descriptor\n");
+  std::string stored = temp_path("stored.pcl");
+  Piped from_input =
+      run_piped("", with_printer(), {"-o", stored, "-s", "reset", "-p", "-"},
+                false, {{0}});
+  EXPECT_EQ(from_input.status, 1);
+  EXPECT_EQ(from_input.err, "fontloom: standard input: Bad file descriptor\n");
+  EXPECT_FALSE(exists(stored));
+  EXPECT_FALSE(exists(printer_));
+}
+
 TEST_F(FontloomBinaryTest, ResizedTerminalIsDrawnAgainWithTheValueTyped) {
   PtySession session(fontloom_program(with_printer()));
   ASSERT_TRUE(session.started());

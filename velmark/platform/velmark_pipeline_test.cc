@@ -148,6 +148,31 @@ TEST_F(VelmarkBinaryTest, FilesThatCannotBePrintedSendNothing) {
   EXPECT_EQ(refused.err, "velmark: " + locked + ": Permission denied\n");
 }
 
+TEST_F(VelmarkBinaryTest, StandardStreamsClosedAtTheStartAreNoPrinterNorFile) {
+  // Closed by the caller: the job is not poured into the /dev/null that
+  // stands in for standard output, nor an empty document read for -.
+  const std::string report =
+      "? Error: Device full error in file lpt1:\r\n"
+      "  Error Code 1003\r\n"
+      "PC =    2:    2, FP =    0, SP =    0\r\n";
+  Options output_closed;
+  output_closed.closed = {1};
+  Result to_output = Run({"-o", "-", "pica"}, Path("c"), "", output_closed);
+  EXPECT_EQ(to_output.status, 1);
+  EXPECT_EQ(to_output.err,
+            "velmark: standard output: Bad file descriptor\n" + report);
+  EXPECT_EQ(read_file(Path("c")), "");  // nothing confirmed
+  unlink(Path("c").c_str());
+  Options input_closed;
+  input_closed.closed = {0};
+  Result from_input =
+      Run({"-o", Path("out"), "-p", "-", "pica"}, Path("c"), "", input_closed);
+  EXPECT_EQ(from_input.status, 1);
+  EXPECT_EQ(from_input.err, "velmark: standard input: Bad file descriptor\n");
+  EXPECT_FALSE(exists(Path("out")));
+  EXPECT_FALSE(exists(Path("c")));  // nothing opened
+}
+
 TEST_F(VelmarkBinaryTest, QuietRunTellsUnknownWordsOnStandardError) {
   std::string printer = Path("p");
   Result result = Detached(Velmark({"-q", "pica", "bogus", "x"}, "", printer));
