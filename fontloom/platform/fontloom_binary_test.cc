@@ -460,6 +460,10 @@ TEST_F(FontloomBinaryTest, CommandThatFailsIsReportedAndWaitedFor) {
        "fontloom: PRN: |sleep 1; exit 2: command exited with status 2\n", 0.9},
       {"|cat > /missing/dir/x", "fontloom: PRN: |cat > /missing/dir/x: ", 0},
       {"|", "fontloom: PRN: |: empty command\n", 0},
+      {"|cat >/dev/null; kill -TERM $$",
+       "fontloom: PRN: |cat >/dev/null; kill -TERM $$: command killed by "
+       "signal SIGTERM\n",
+       0},
   };
   for (const Case& c : cases) {
     Piped run = run_piped("maaqqq", {{"DEVICE_LPT1", c.command}});

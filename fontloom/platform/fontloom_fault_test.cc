@@ -116,6 +116,31 @@ TEST_F(FontloomBinaryTest, QuitRestoresTheTerminalBeforeWaitingForTheCommand) {
   EXPECT_EQ(session.wait_for_end(), 0);
 }
 
+// A terminal that hangs up ends a wait that nothing else would end: for a
+// printer that takes nothing, and for a command that does not end at quit.
+TEST_F(FontloomBinaryTest, HangUpEndsAWaitForTheDestination) {
+  std::string fifo = temp_path("fifo");
+  FullFifo printer(fifo);
+  PtySession filling(fontloom_program({{"DEVICE_LPT1", fifo}}));
+  ASSERT_TRUE(filling.started());
+  ASSERT_TRUE(filling.wait_for(kTopPrompt));
+  ASSERT_TRUE(filling.type("t"));
+  ASSERT_TRUE(filling.wait_for(kWaiting));
+  filling.hang_up();
+  EXPECT_EQ(filling.wait_for_end(), 128 + SIGHUP);
+
+  std::string go = temp_path("go");
+  std::string command =
+      "|cat >/dev/null; " + printer_testing::shell_wait_for(go);
+  PtySession quitting(fontloom_program({{"DEVICE_LPT1", command}}));
+  ASSERT_TRUE(quitting.started());
+  ASSERT_TRUE(quitting.wait_for(kTopPrompt));
+  ASSERT_TRUE(quitting.type("tq"));
+  ASSERT_TRUE(quitting.wait_for("waiting for the command to end\r\n"));
+  quitting.hang_up();
+  EXPECT_EQ(quitting.wait_for_end(), 128 + SIGHUP);
+}
+
 TEST_F(FontloomBinaryTest, PrinterThatHangsUpFailsTheSendsAndIsReportedOnce) {
   FakePrinter printer(PrinterBehaviour::kHangUp, {.hang_up_after = 26});
   ASSERT_TRUE(printer.ready());

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,6 +85,29 @@ TEST_F(VelmarkBinaryTest, StallOnTheStandardOutputIsSaidByTheTimer) {
   Result result = run.wait_for_end();
   EXPECT_EQ(result.status, 0);
   EXPECT_TRUE(read_file(received) == kPicaStart + bytes);
+}
+
+TEST_F(VelmarkBinaryTest, CommandKilledWhileTheSendWaitsEndsTheWait) {
+  // The command takes nothing and is killed while velmark waits for it:
+  // how it ended is the failure, not a wait for ever.
+  std::string document = Path("document"), err = Path("err"),
+              pid_file = Path("pid");
+  write_file(document, Pattern(1 << 20));
+  std::string command = "|echo $$ > '" + pid_file + "'; exec sleep 600";
+  RunningProgram run(VelmarkInShell(
+      "exec '" VELMARK_BINARY "' -q -p '" + document + "' pica 2>'" + err + "'",
+      command));
+  const std::string notice = "velmark: lpt1: " + command +
+                             ": waiting for the printer to take the data\n";
+  ASSERT_TRUE(eventually([&] { return read_file(err) == notice; }))
+      << read_file(err);
+  int pid = std::atoi(read_file(pid_file).c_str());
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  Result result = run.wait_for_end();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(read_file(err), notice + "velmark: lpt1: " + command +
+                                ": command killed by signal SIGTERM\n");
 }
 
 TEST_F(VelmarkBinaryTest, CommandThatTakesLongToEndIsSaid) {
