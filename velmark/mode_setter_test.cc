@@ -397,5 +397,93 @@ TEST(ModeSetterTest, EachFailureGivesItsWholeReportOnce) {
   }
 }
 
+// The files of -p follow the codes in the same job: readied before any
+// device is opened, sent once the codes are out, and a failure on either
+// side stops what comes after it.
+TEST(ModeSetterTest, FilesFollowTheCodesAndStopAtAFailure) {
+  MemoryDeviceSystem system;
+  system.arguments = {"-p", "a", "-p", "b", "pica"};
+  system.files = {{"a", "AAA"}, {"b", "BBB"}};
+  Outcome sent = RunWith(system);
+  EXPECT_EQ(sent.status, 0);
+  EXPECT_EQ(sent.printer, kNativeStart + "\x1e" + "AAABBB");
+  EXPECT_EQ(sent.console, "10 characters per inch set.\r\n");
+  EXPECT_EQ(sent.system.events,
+            (std::vector<std::string>{
+                "ready", "open con:", "open lpt1:", "write lpt1: 71",
+                "send a to lpt1:", "send b to lpt1:", "close lpt1:",
+                "write con: 29", "close con:"}));
+
+  // One that cannot be read: nothing is opened.
+  system.arguments = {"-p", "a", "-p", "missing", "pica"};
+  Outcome unreadable = RunWith(system);
+  EXPECT_EQ(unreadable.status, 1);
+  EXPECT_EQ(unreadable.system.events,
+            (std::vector<std::string>{"ready", "standard error"}));
+  EXPECT_EQ(unreadable.system.standard_error, "velmark: missing: unreadable\n");
+
+  // A read that fails partway: said by the system, no failure report, and
+  // the next file is not sent.
+  system.arguments = {"-p", "a", "-p", "b", "pica"};
+  system.unreadable_after = "a";
+  Outcome cut = RunWith(system);
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_EQ(cut.printer, kNativeStart + "\x1e" + "AAA");
+  EXPECT_EQ(cut.system.standard_error, "velmark: a: read failed\n");
+  EXPECT_EQ(cut.system.standard_output, "");
+
+  // A printer that takes no file: its failure report, once.
+  system.unreadable_after = "";
+  system.refuse_write = "lpt1:";
+  Outcome refused = RunWith(system);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_TRUE(refused.system.standard_output.starts_with(
+      "? Error: Device full error in file lpt1:\r\n"))
+      << refused.system.standard_output;
+  EXPECT_EQ(refused.system.explained,
+            std::vector<std::string>{"lpt1: refused to write"});
+}
+
+TEST(ModeSetterTest, OutputRefusedOpensNothingAndQuietOpensNoConsole) {
+  MemoryDeviceSystem refusing;
+  refusing.arguments = {"-o", "nowhere", "pica"};
+  refusing.refuse_output = true;
+  Outcome refused = RunWith(refusing);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.system.events,
+            (std::vector<std::string>{"ready", "standard error"}));
+  EXPECT_EQ(refused.system.output, "nowhere");
+
+  // -q: no console; what it would have shown of an unknown word is on
+  // standard error.
+  MemoryDeviceSystem quiet;
+  quiet.arguments = {"-q", "zz", "pica", "yy"};
+  Outcome run = RunWith(quiet);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.printer, kNativeStart + "\x1e");
+  EXPECT_EQ(run.system.events,
+            (std::vector<std::string>{"open lpt1:", "standard error",
+                                      "standard error", "write lpt1: 71",
+                                      "close lpt1:"}));
+  EXPECT_EQ(run.system.standard_error,
+            InvalidWord("zz") + kValidWordList + InvalidWord("yy"));
+}
+
+// When the printer is the standard output, the failure report keeps out
+// of the job.
+TEST(ModeSetterTest, FailureReportKeepsOutOfAPrinterOnStandardOutput) {
+  MemoryDeviceSystem system;
+  system.arguments = {"-o", "-", "pica"};
+  system.printer_is_standard_output = true;
+  system.refuse_write = "lpt1:";
+  Outcome out = RunWith(system);
+  EXPECT_EQ(out.status, 1);
+  EXPECT_EQ(out.system.standard_output, "");
+  EXPECT_EQ(out.system.standard_error,
+            "? Error: Device full error in file lpt1:\r\n"
+            "  Error Code 1008\r\n"
+            "PC =    7:    B, FP =    1, SP =   47\r\n");
+}
+
 }  // namespace
 }  // namespace velmark
