@@ -160,5 +160,19 @@ TEST(MainProgramTest, EndOfInputEndsTheRunWritingNothingMore) {
   }
 }
 
+// Before anything is sent, the platform is told what the status row shows
+// while a send waits; a screen that cannot be had ends the run before the
+// banner, with the destination closed again.
+TEST(MainProgramTest, WaitNoticeIsGivenFirstAndARefusedScreenDrawsNothing) {
+  MemoryPlatform platform("tq");
+  platform.screen_refused = true;
+  run_fontloom(platform);
+  EXPECT_EQ(platform.wait_notice,
+            kStatusRow + "Waiting for device/file to take the data");
+  EXPECT_EQ(platform.transcript, "<open PRN>" + kBeginScreen + "<close PRN>");
+  EXPECT_EQ(platform.reads, 0);
+  EXPECT_EQ(platform.contents["PRN"], "");
+}
+
 }  // namespace
 }  // namespace fontloom
