@@ -82,10 +82,11 @@ RunningProgram::RunningProgram(const Program& program,
   if (drop_root) {
     namespace fs = std::filesystem;
     binary = folder_.path(fs::path(program.binary).filename());
+    // Each step's error, not only the last one's.
     std::error_code error;
-    fs::copy_file(program.binary, binary, error);
-    fs::permissions(binary, fs::perms(0755), error);
-    fs::permissions(folder_.path(), fs::perms(0755), error);
+    if (fs::copy_file(program.binary, binary, error))
+      fs::permissions(binary, fs::perms(0755), error);
+    if (!error) fs::permissions(folder_.path(), fs::perms(0755), error);
     if (error) {
       ADD_FAILURE() << "cannot copy " << name_
                     << " for the plain user: " << error.message();
