@@ -1,6 +1,7 @@
 // Each setting against what its menu item sends, as an interactive session
-// through the in-memory platform gives it: the keys of the menus, not the
-// program's own tables, say what the bytes must be.
+// through the in-memory platform gives it, and as the model of the menus,
+// with bytes of its own, says: the keys of the menus, not the program's own
+// tables, say what the bytes must be.
 #include "settings.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "batch_run.h"
 #include "main_program.h"
 #include "testing/memory_platform.h"
+#include "testing/menu_model.h"
 
 namespace fontloom {
 namespace {
@@ -74,6 +76,7 @@ TEST(SettingsTest, EachSendsWhatItsMenuItemSends) {
   for (const Case& c : cases) {
     std::string menus = typed_in_the_menus(c.keys);
     ASSERT_FALSE(menus.empty()) << c.keys;
+    EXPECT_EQ(menus, test::MenuModel({}, {"PRN"}).run(c.keys)["PRN"]) << c.keys;
     EXPECT_EQ(sent_by_the_setting(c.setting), menus) << c.setting;
   }
 }
