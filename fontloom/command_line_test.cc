@@ -6,13 +6,12 @@
 #include <vector>
 
 #include "testing/program_run.h"
+#include "testing/test_text.h"
 
 namespace fontloom {
 namespace {
 
-const std::string kUsage =
-    "usage: fontloom [-o DEST] [-s SETTING[,SETTING...]]... [-p FILE]...\n"
-    "       fontloom -h | -V\n";
+using test::kUsage;
 
 struct Parsed {
   Request request = Request::kRun;

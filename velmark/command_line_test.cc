@@ -7,14 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "testing/expected_output.h"
 #include "testing/program_run.h"
 
 namespace velmark {
 namespace {
-
-const std::string kUsage =
-    "usage: velmark [-e native|escp] [-o DEST] [-p FILE]... [-q] [WORD...]\n"
-    "       velmark -h | -V\n";
 
 struct Parsed {
   Request request = Request::kRun;

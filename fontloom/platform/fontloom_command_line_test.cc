@@ -31,9 +31,6 @@ const std::string kCopies2 = "\x1b&l2X";
 const std::string kReset =
     "\x1b"
     "E";
-const std::string kUsage =
-    "usage: fontloom [-o DEST] [-s SETTING[,SETTING...]]... [-p FILE]...\n"
-    "       fontloom -h | -V\n";
 
 TEST_F(FontloomBinaryTest, SettingsGoInOrderWithNothingOnTheScreen) {
   std::string memo = temp_path("memo.pcl");

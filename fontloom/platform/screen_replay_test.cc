@@ -4,11 +4,13 @@
 
 #include <string>
 
+#include "testing/test_text.h"
+
 namespace fontloom {
 namespace {
 
-const std::string kCls = "\x1b[2J\x1b[H";
-const std::string kStatusRow = "\x1b[14;1H\x1b[0K";
+using test::kCls;
+using test::kStatusRow;
 
 TEST(ScreenReplayTest, KeepsWhatIsOnTheScreenSinceItWasCleared) {
   ScreenReplay replay(false);

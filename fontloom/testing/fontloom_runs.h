@@ -14,6 +14,7 @@
 
 #include "testing/files.h"
 #include "testing/program_run.h"
+#include "testing/test_text.h"
 
 namespace fontloom::test {
 
@@ -23,8 +24,6 @@ using printer_testing::Program;
 using printer_testing::read_file;
 using Piped = printer_testing::RunResult;
 
-inline const std::string kCls = "\x1b[2J\x1b[H";
-inline const std::string kStatusRow = "\x1b[14;1H\x1b[0K";
 inline const std::string kAck =
     kStatusRow + "Acknowledged & sent to device/file\r\n" + kStatusRow;
 inline const std::string kTopPrompt = "Choose <M>enus <Q>uit.";

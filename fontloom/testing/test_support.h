@@ -15,9 +15,6 @@
 
 namespace fontloom::test {
 
-inline const std::string kCls = "\x1b[2J\x1b[H";
-inline const std::string kPromptRow = "\x1b[13;1H\x1b[0K";
-inline const std::string kStatusRow = "\x1b[14;1H\x1b[0K";
 inline const std::string kPause = "<pause>";
 inline const std::string kBeginScreen = "<begin screen>";
 inline const std::string kEndScreen = "<end screen>";

@@ -1,11 +1,20 @@
-// The test text as the destination receives it, written out for the tests
-// on their own instead of taken from the program's texts.
+// The test text as the destination receives it, the screen's control
+// sequences and the usage, written out for the tests on their own instead
+// of taken from the program's texts.
 #ifndef FONTLOOM_TESTING_TEST_TEXT_H_
 #define FONTLOOM_TESTING_TEST_TEXT_H_
 
 #include <string>
 
 namespace fontloom::test {
+
+inline const std::string kCls = "\x1b[2J\x1b[H";
+inline const std::string kPromptRow = "\x1b[13;1H\x1b[0K";
+inline const std::string kStatusRow = "\x1b[14;1H\x1b[0K";
+
+inline const std::string kUsage =
+    "usage: fontloom [-o DEST] [-s SETTING[,SETTING...]]... [-p FILE]...\n"
+    "       fontloom -h | -V\n";
 
 inline const std::string kTestText =
     "This is a test of the Font/Format that you selected\r\n"

@@ -8,6 +8,10 @@
 
 namespace velmark {
 
+inline const std::string kUsage =
+    "usage: velmark [-e native|escp] [-o DEST] [-p FILE]... [-q] [WORD...]\n"
+    "       velmark -h | -V\n";
+
 inline std::string Bytes(std::initializer_list<int> values) {
   std::string bytes;
   for (int value : values) bytes += static_cast<char>(value);

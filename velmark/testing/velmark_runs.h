@@ -18,11 +18,8 @@ namespace velmark::test {
 using printer_testing::exists;
 using printer_testing::Program;
 using printer_testing::RunOptions;
+using velmark::kUsage;
 using Result = printer_testing::RunResult;
-
-inline const std::string kUsage =
-    "usage: velmark [-e native|escp] [-o DEST] [-p FILE]... [-q] [WORD...]\n"
-    "       velmark -h | -V\n";
 
 // velmark with args, and its devices bound as given (an empty binding
 // leaves the variable unset, as does an empty emulation).
