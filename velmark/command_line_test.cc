@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testing/expected_output.h"
+#include "testing/memory_device_system.h"
 #include "testing/program_run.h"
 
 namespace velmark {
@@ -40,12 +41,7 @@ Parsed Parse(const std::vector<std::string>& arguments,
   for (const char* file : line.print_files()) parsed.files.emplace_back(file);
   if (line.request == Request::kRefused) {
     const Refusal& refusal = line.refusal;
-    parsed.complaint = "velmark: " + std::string(refusal.what);
-    if (refusal.quotes_typed) {
-      std::array<char, 2> storage;
-      parsed.complaint += "'" + std::string(refusal.Typed(storage)) + "'";
-    }
-    parsed.complaint += std::string(refusal.detail.view()) + "\n";
+    parsed.complaint = RefusalLine(refusal);
     if (refusal.with_usage) {
       UsageText usage;
       FormatUsage(usage);

@@ -14,6 +14,16 @@
 
 namespace velmark {
 
+// The refusal's line as the real platform says it, without the usage.
+inline std::string RefusalLine(const Refusal& refusal) {
+  std::string line = "velmark: " + std::string(refusal.what);
+  if (refusal.quotes_typed) {
+    std::array<char, 2> storage;
+    line += "'" + std::string(refusal.Typed(storage)) + "'";
+  }
+  return line + std::string(refusal.detail.view()) + "\n";
+}
+
 class MemoryDeviceSystem : public DeviceSystem {
  public:
   struct Device {
@@ -78,13 +88,7 @@ class MemoryDeviceSystem : public DeviceSystem {
     return FilesSent::kSent;
   }
   void ExplainRefusal(const Refusal& refusal, std::string_view usage) override {
-    std::string line = "velmark: " + std::string(refusal.what);
-    if (refusal.quotes_typed) {
-      std::array<char, 2> storage;
-      line += "'" + std::string(refusal.Typed(storage)) + "'";
-    }
-    WriteStandardError(line + std::string(refusal.detail.view()) + "\n" +
-                       std::string(usage));
+    WriteStandardError(RefusalLine(refusal) + std::string(usage));
   }
   void WriteFailureReport(std::string_view report) override {
     if (printer_is_standard_output) {
