@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "testing/bytes.h"
 #include "testing/fake_printer.h"
 #include "testing/files.h"
 
@@ -19,13 +20,6 @@ namespace {
 using printer_testing::read_file;
 using printer_testing::write_file;
 
-std::string Pattern(std::size_t size) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i)
-    bytes[i] = static_cast<char>((i * 13 + i / 509) & 0xff);
-  return bytes;
-}
-
 class FilesToPrintTest : public ::testing::Test {
  protected:
   void SetUp() override { signal(SIGPIPE, SIG_IGN); }
@@ -34,7 +28,8 @@ class FilesToPrintTest : public ::testing::Test {
 };
 
 TEST_F(FilesToPrintTest, EachGoesWholeToEveryKindOfPrinter) {
-  const std::string document = Pattern(3 * 1024 * 1024 + 7);
+  const std::string document =
+      printer_testing::bytes_to_print(3 * 1024 * 1024 + 7);
   write_file(Path("document"), document);
   std::string received = Path("received");
   printer_testing::FakePrinter network(
@@ -69,7 +64,8 @@ TEST_F(FilesToPrintTest, EachGoesWholeToEveryKindOfPrinter) {
     EXPECT_TRUE(printer.Close(&why)) << why.view();
     std::string got = read_file(c.command ? received : c.out);
     EXPECT_EQ(got.size(), document.size() + 10) << c.what;
-    EXPECT_TRUE(got == "codes|" + document + "|end") << c.what;
+    EXPECT_TRUE(printer_testing::same_bytes("codes|" + document + "|end", got))
+        << c.what;
   }
   // A network printer.
   FilesToPrint files;
@@ -79,12 +75,12 @@ TEST_F(FilesToPrintTest, EachGoesWholeToEveryKindOfPrinter) {
   ASSERT_TRUE(printer.OpenSocket(network.address(), &why)) << why.view();
   EXPECT_EQ(files.Send(0, printer, &why), FilesToPrint::Outcome::kSent);
   EXPECT_TRUE(printer.Close(&why)) << why.view();
-  EXPECT_TRUE(network.received() == document);
+  EXPECT_TRUE(printer_testing::same_bytes(document, network.received()));
 }
 
 TEST_F(FilesToPrintTest, WhatIsNoFileGoesThroughTheBuffer) {
   // A pipe on the standard input: no system copy from it.
-  const std::string document = Pattern(1 << 20);
+  const std::string document = printer_testing::bytes_to_print(1 << 20);
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   std::string output = Path("printer.prn");
@@ -118,7 +114,7 @@ TEST_F(FilesToPrintTest, WhatIsNoFileGoesThroughTheBuffer) {
   close(saved);
   int status = 0;
   waitpid(writer, &status, 0);
-  EXPECT_TRUE(read_file(output) == document);
+  EXPECT_TRUE(printer_testing::same_bytes(document, read_file(output)));
 }
 
 TEST_F(FilesToPrintTest, WhatCannotBePrintedIsRefusedBeforeThePrinterOpens) {

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "device_io/device.h"
+#include "testing/bytes.h"
 #include "testing/files.h"
 #include "testing/program_run.h"
 
@@ -37,13 +38,6 @@ std::string ReadWhole(const std::string& path) {
 
 // Bytes that differ from one place to the next, so that a piece sent
 // twice or left out shows.
-std::string Pattern(std::size_t size) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i)
-    bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
-  return bytes;
-}
-
 class WaitNoticeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -160,7 +154,8 @@ TEST_F(WaitNoticeTest,
        PrinterThatStopsTakingIsSaidOnceAndWaitedForWithoutLimit) {
   std::string received = Path("received");
   std::string command = WaitForGo() + "cat > '" + received + "'";
-  std::string bytes = Pattern(1 << 20);  // far more than a pipe holds
+  std::string bytes =
+      printer_testing::bytes_to_print(1 << 20);  // far more than a pipe holds
   Start([&] {
     SayWaitsOnStandardError("velmark");
     Device device;
@@ -176,7 +171,7 @@ TEST_F(WaitNoticeTest,
   Go();
   EXPECT_EQ(Finish(), 0);
   EXPECT_EQ(err_text_, notice);  // once in the run
-  EXPECT_TRUE(ReadWhole(received) == bytes + bytes);
+  EXPECT_TRUE(printer_testing::same_bytes(bytes + bytes, ReadWhole(received)));
 }
 
 TEST_F(WaitNoticeTest, WaitAfterTheOneSaidIsNotSaidAgain) {
@@ -185,7 +180,7 @@ TEST_F(WaitNoticeTest, WaitAfterTheOneSaidIsNotSaidAgain) {
   std::string all_read = Path("all-read");
   std::string command = WaitForGo() + "cat > /dev/null; : > '" + all_read +
                         "'; " + WaitFor("end");
-  std::string bytes = Pattern(1 << 20);
+  std::string bytes = printer_testing::bytes_to_print(1 << 20);
   Start([&] {
     SayWaitsOnStandardError("velmark");
     Device device;
@@ -213,7 +208,7 @@ TEST_F(WaitNoticeTest, WaitAfterTheOneSaidIsNotSaidAgain) {
 TEST_F(WaitNoticeTest, StallThatPollCannotSeeIsSaidByTheTimer) {
   // The standard output is written as it is, without poll: its file
   // description is shared with whoever started us.
-  std::string bytes = Pattern(1 << 20);
+  std::string bytes = printer_testing::bytes_to_print(1 << 20);
   Start(
       [&] {
         SayWaitsOnStandardError("velmark");
@@ -227,7 +222,7 @@ TEST_F(WaitNoticeTest, StallThatPollCannotSeeIsSaidByTheTimer) {
   ASSERT_TRUE(
       WaitForError("velmark: -: waiting for the printer to take the data\n"))
       << err_text_;
-  EXPECT_TRUE(ReadOutput() == bytes);
+  EXPECT_TRUE(printer_testing::same_bytes(bytes, ReadOutput()));
   EXPECT_EQ(Finish(), 0);
 }
 
@@ -250,7 +245,7 @@ TEST_F(WaitNoticeTest, CommandThatDoesNotEndIsSaid) {
 
 TEST_F(WaitNoticeTest, ScreenShowsItAtEveryWait) {
   std::string command = WaitForGo() + "cat > /dev/null; " + WaitFor("end");
-  std::string bytes = Pattern(1 << 20);
+  std::string bytes = printer_testing::bytes_to_print(1 << 20);
   Start([&] {
     SayWaitsOnScreen(STDERR_FILENO, "<waiting>");
     Device device;
@@ -273,7 +268,7 @@ TEST_F(WaitNoticeTest, ScreenShowsItAtEveryWait) {
 
 TEST_F(WaitNoticeTest, NothingIsSaidUntilAProgramSaysWhere) {
   std::string command = WaitForGo() + "cat > /dev/null";
-  std::string bytes = Pattern(1 << 18);
+  std::string bytes = printer_testing::bytes_to_print(1 << 18);
   Start([&] {
     Device device;
     device.SetLabel("lpt1", "|lp");
@@ -301,7 +296,7 @@ TEST_F(WaitNoticeTest, SignalsDuringSlowWritesAndWaitsLoseNothing) {
   std::string received = Path("received");
   std::string command =
       "sleep 0.2; dd bs=997 of='" + received + "' 2>/dev/null; sleep 0.3";
-  std::string bytes = Pattern(3 << 20);
+  std::string bytes = printer_testing::bytes_to_print(3 << 20);
   Start([&] {
     struct sigaction action {};
     action.sa_handler = [](int) {};
@@ -326,7 +321,7 @@ TEST_F(WaitNoticeTest, SignalsDuringSlowWritesAndWaitsLoseNothing) {
   EXPECT_EQ(err_text_.find("failed"), std::string::npos) << err_text_;
   std::string got = ReadWhole(received);
   EXPECT_EQ(got.size(), bytes.size());
-  EXPECT_TRUE(got == bytes);
+  EXPECT_TRUE(printer_testing::same_bytes(bytes, got));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/bytes.h"
 #include "testing/fake_printer.h"
 #include "testing/files.h"
 #include "testing/program_run.h"
@@ -36,19 +37,12 @@ const std::string kPicaStart = kNativeStart + "\x1e";
 
 // Bytes that differ from one place to the next, so that a piece sent
 // twice or left out shows.
-std::string Pattern(std::size_t size) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i)
-    bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
-  return bytes;
-}
-
 TEST_F(VelmarkBinaryTest, PrinterThatStopsTakingIsWaitedForAndSaidOnce) {
   // A command that takes nothing until told: the document fills its pipe,
   // and velmark waits, saying so once, until the command reads.
   std::string go = Path("go"), received = Path("received"),
               document = Path("document"), err = Path("err");
-  std::string bytes = Pattern(1 << 20);
+  std::string bytes = printer_testing::bytes_to_print(1 << 20);
   write_file(document, bytes);
   std::string command = "|" + shell_wait_for(go) + "cat > '" + received + "'";
   Program shell = VelmarkInShell(
@@ -63,7 +57,8 @@ TEST_F(VelmarkBinaryTest, PrinterThatStopsTakingIsWaitedForAndSaidOnce) {
   Result result = run.wait_for_end();
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(read_file(err), notice);
-  EXPECT_TRUE(read_file(received) == kPicaStart + bytes);
+  EXPECT_TRUE(
+      printer_testing::same_bytes(kPicaStart + bytes, read_file(received)));
 }
 
 TEST_F(VelmarkBinaryTest, StallOnTheStandardOutputIsSaidByTheTimer) {
@@ -71,7 +66,7 @@ TEST_F(VelmarkBinaryTest, StallOnTheStandardOutputIsSaidByTheTimer) {
   // written without poll; nobody reads it until the notice has come.
   std::string go = Path("go"), received = Path("received"),
               document = Path("document"), err = Path("err");
-  std::string bytes = Pattern(1 << 20);
+  std::string bytes = printer_testing::bytes_to_print(1 << 20);
   write_file(document, bytes);
   Program shell = VelmarkInShell(
       "'" VELMARK_BINARY "' -q -o - -p '" + document + "' pica 2>'" + err +
@@ -84,7 +79,8 @@ TEST_F(VelmarkBinaryTest, StallOnTheStandardOutputIsSaidByTheTimer) {
   write_file(go, "");
   Result result = run.wait_for_end();
   EXPECT_EQ(result.status, 0);
-  EXPECT_TRUE(read_file(received) == kPicaStart + bytes);
+  EXPECT_TRUE(
+      printer_testing::same_bytes(kPicaStart + bytes, read_file(received)));
 }
 
 TEST_F(VelmarkBinaryTest, CommandKilledWhileTheSendWaitsEndsTheWait) {
@@ -92,7 +88,7 @@ TEST_F(VelmarkBinaryTest, CommandKilledWhileTheSendWaitsEndsTheWait) {
   // how it ended is the failure, not a wait for ever.
   std::string document = Path("document"), err = Path("err"),
               pid_file = Path("pid");
-  write_file(document, Pattern(1 << 20));
+  write_file(document, printer_testing::bytes_to_print(1 << 20));
   std::string command = "|echo $$ > '" + pid_file + "'; exec sleep 600";
   RunningProgram run(VelmarkInShell(
       "exec '" VELMARK_BINARY "' -q -p '" + document + "' pica 2>'" + err + "'",
@@ -126,7 +122,7 @@ TEST_F(VelmarkBinaryTest, CommandThatTakesLongToEndIsSaid) {
 
 TEST_F(VelmarkBinaryTest, NetworkPrinterThatNeverReadsIsWaitedForNotTimedOut) {
   std::string document = Path("document"), err = Path("err");
-  write_file(document, Pattern(8 << 20));
+  write_file(document, printer_testing::bytes_to_print(8 << 20));
   FakePrinter printer(PrinterBehaviour::kNeverRead);
   ASSERT_TRUE(printer.ready());
   Program shell = VelmarkInShell(
@@ -148,7 +144,7 @@ TEST_F(VelmarkBinaryTest, PrinterThatHangsUpFailsTheNextWriteAndIsSaidOnce) {
   ASSERT_TRUE(printer.ready());
   // The codes go out first, on their own; the printer hangs up on them.
   std::string document = Path("document"), console = Path("c");
-  write_file(document, Pattern(100));
+  write_file(document, printer_testing::bytes_to_print(100));
   RunningProgram run(Velmark({"-p", "-", "pica"}, console, printer.binding()),
                      {.input = std::string()});
   ASSERT_TRUE(printer.wait_for_bytes(71));
@@ -213,7 +209,7 @@ TEST_F(VelmarkBinaryTest, CommandThatEndsWithoutReadingIsAFailure) {
 
 TEST_F(VelmarkBinaryTest, FileSizeLimitIsAReportedFailureNotTheEnd) {
   std::string document = Path("document"), printer = Path("printer");
-  write_file(document, Pattern(64 * 1024));
+  write_file(document, printer_testing::bytes_to_print(64 * 1024));
   Program shell =
       VelmarkInShell("ulimit -f 8; exec '" VELMARK_BINARY "' -q -o '" +
                      printer + "' -p '" + document + "' pica");
