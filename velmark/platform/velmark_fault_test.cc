@@ -268,6 +268,19 @@ TEST_F(VelmarkBinaryTest, TerminalOpenedIsNeverTakenAsTheControllingOne) {
   char name[64];
   ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
   close(slave);
+  std::string taken = printer_testing::in_child_process([&name] {
+    if (setsid() < 0) return std::string("no session");
+    int fd = open(name, O_WRONLY);
+    if (fd < 0) return std::string("not opened");
+    close(fd);
+    long terminal = parse_process_stat(read_file("/proc/self/stat")).terminal;
+    return std::string(terminal != 0 ? "taken" : "not taken");
+  });
+  if (taken == "not taken") {
+    close(master);
+    GTEST_SKIP() << "this kernel gives no write-only open the terminal";
+  }
+  ASSERT_EQ(taken, "taken");
   std::string stat = Path("stat");
   Options options;
   options.no_terminal = true;
