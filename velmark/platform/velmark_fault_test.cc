@@ -79,6 +79,7 @@ TEST_F(VelmarkBinaryTest, StallOnTheStandardOutputIsSaidByTheTimer) {
   write_file(go, "");
   Result result = run.wait_for_end();
   EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(read_file(err), notice);  // once
   EXPECT_TRUE(
       printer_testing::same_bytes(kPicaStart + bytes, read_file(received)));
 }
@@ -118,6 +119,7 @@ TEST_F(VelmarkBinaryTest, CommandThatTakesLongToEndIsSaid) {
       << read_file(err);
   write_file(go, "");
   EXPECT_EQ(run.wait_for_end().status, 0);
+  EXPECT_EQ(read_file(err), notice);  // once
 }
 
 TEST_F(VelmarkBinaryTest, NetworkPrinterThatNeverReadsIsWaitedForNotTimedOut) {
