@@ -477,8 +477,12 @@ TEST_F(FontloomBinaryTest, CommandThatFailsIsReportedAndWaitedFor) {
   // (and reads nothing). The keys come once it has ended.
   std::string pid_file = temp_path("pid");
   std::string pid = "|echo $$ > '" + pid_file + "'; ";
-  for (std::string command :
-       {pid + "exit 4", pid + "exec 3<&0; sleep 5 <&3 & exit 4"}) {
+  // The holder lasts until the test's folder goes, so that a wait for the
+  // pipe's end would never end.
+  std::string holder = "exec 3<&0; { " +
+                       printer_testing::shell_wait_for(temp_path("never")) +
+                       "} <&3 >/dev/null 2>&1 & exit 4";
+  for (std::string command : {pid + "exit 4", pid + holder}) {
     unlink(pid_file.c_str());
     printer_testing::RunningProgram running(
         fontloom_program({{"DEVICE_LPT1", command}}), {.input = ""});
