@@ -1,12 +1,14 @@
 #include "device_io/binding.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include "device_io/ascii.h"
 #include "device_io/bounded_text.h"
 #include "device_io/socket_address.h"
+#include "device_io/standard_descriptors.h"
 
 namespace device_io {
 
@@ -26,6 +28,30 @@ Binding BindingOf(const DeviceDefault& device) {
   return {&device, device.path, false};
 }
 
+namespace {
+
+// A stream closed by whoever started us is /dev/null now: it only looks
+// open, and a printer's bytes sent there would be lost without a word.
+bool OpenStandardStreamFor(int stream, bool printer_bytes, Device& device,
+                           Reason* why) {
+  if (printer_bytes && WasClosedAtStart(stream)) {
+    SetErrno(why, EBADF);
+    return false;
+  }
+  return device.OpenStandardStream(stream, why);
+}
+
+}  // namespace
+
+bool ConsoleHasNoTerminal(const Binding& binding) {
+  if (binding.device == nullptr || !binding.device->console ||
+      binding.from_environment)
+    return false;
+  int fd = open(binding.target, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) close(fd);
+  return fd < 0 && errno == ENXIO;
+}
+
 bool OpenBinding(const Binding& binding, Device& device, Reason* why,
                  const OpenOptions& options) {
   std::string_view target = binding.target;
@@ -42,7 +68,8 @@ bool OpenBinding(const Binding& binding, Device& device, Reason* why,
   // ENXIO from the terminal: this process has none (cron, ssh without a
   // terminal, a service).
   if (binding.device->console && reason.error() == ENXIO)
-    return device.OpenStandardStream(options.console_fallback, why);
+    return OpenStandardStreamFor(options.console_fallback,
+                                 !options.messages_only, device, why);
   if (why != nullptr) *why = reason;
   return false;
 }
@@ -75,7 +102,7 @@ bool CheckOutputName(std::string_view name, Reason* why) {
 bool OpenOutputName(const char* name, Device& device, Reason* why,
                     Binding* binding, const OpenOptions& options) {
   if (name == kStandardOutputName)
-    return device.OpenStandardStream(STDOUT_FILENO, why);
+    return OpenStandardStreamFor(STDOUT_FILENO, true, device, why);
   if (const DeviceDefault* named = FindDevice(name)) {
     Binding bound = BindingOf(*named);
     if (binding != nullptr) *binding = bound;

@@ -55,7 +55,16 @@ struct OpenOptions {
   // What a console without a terminal is: the standard output, or the
   // standard error where the standard output is taken (by the printer).
   int console_fallback = 1;
+  // A console that carries only messages may fall back to a standard
+  // stream closed at the start (/dev/null now), as it always could; one
+  // that carries a printer's bytes may not: they would be lost.
+  bool messages_only = false;
 };
+
+// True when the binding is a console's own terminal and this process has
+// none (cron, ssh without a terminal, a service): opening it gives the
+// fallback stream instead.
+bool ConsoleHasNoTerminal(const Binding& binding);
 
 // Opens what the binding names. A path given by a variable is created when
 // missing and appended to; a default path is never created, so that no
@@ -71,6 +80,12 @@ bool OpenTypedName(const char* name, Device& device, Reason* why,
 
 // What names the standard output among output names.
 inline constexpr std::string_view kStandardOutputName = "-";
+
+// How messages name a standard stream a device writes, in place of its
+// binding.
+constexpr std::string_view ShownStreamName(int stream) {
+  return stream == 2 ? "standard error" : "standard output";
+}
 
 // An output name as messages name it: "standard output" for "-".
 constexpr std::string_view ShownOutputName(std::string_view name) {

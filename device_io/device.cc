@@ -18,7 +18,6 @@
 
 #include "device_io/signals.h"
 #include "device_io/socket_address.h"
-#include "device_io/standard_descriptors.h"
 
 namespace device_io {
 namespace {
@@ -159,6 +158,7 @@ Device& Device::operator=(Device&& other) noexcept {
   Release();
   kind_ = other.kind_;
   fd_ = other.fd_;
+  standard_stream_ = other.standard_stream_;
   polled_ = other.polled_;
   regular_file_ = other.regular_file_;
   own_description_ = other.own_description_;
@@ -174,6 +174,7 @@ Device& Device::operator=(Device&& other) noexcept {
   binding_ = other.binding_;
   other.kind_ = Kind::kNone;
   other.fd_ = other.command_reader_ = other.command_watch_ = -1;
+  other.standard_stream_ = -1;
   other.command_ = -1;
   return *this;
 }
@@ -187,6 +188,7 @@ void Device::Release() {
     waitpid(command_, &status, WNOHANG);
   }
   kind_ = Kind::kNone;
+  standard_stream_ = -1;
   command_ = -1;
   command_ended_ = false;
   command_status_ = 0;
@@ -241,11 +243,6 @@ bool Device::OpenPath(const char* path, PathMode mode, Reason* why) {
 }
 
 bool Device::OpenStandardStream(int stream, Reason* why) {
-  // Closed by whoever started us: what is there now only looks open.
-  if (WasClosedAtStart(stream)) {
-    SetErrno(why, EBADF);
-    return false;
-  }
   int fd = fcntl(stream, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
   if (fd < 0) {
     SetErrno(why, errno);
@@ -256,6 +253,7 @@ bool Device::OpenStandardStream(int stream, Reason* why) {
   // stay as they are.
   kind_ = Kind::kPath;
   fd_ = fd;
+  standard_stream_ = stream;
   struct stat info {};
   regular_file_ =
       fstatat(fd, "", &info, AT_EMPTY_PATH) == 0 && S_ISREG(info.st_mode);

@@ -43,6 +43,8 @@ class Device {
 
   bool is_open() const { return fd_ >= 0; }
   int fd() const { return fd_; }
+  // The standard stream it writes (OpenStandardStream), or -1.
+  int standard_stream() const { return standard_stream_; }
 
   // How the wait notices name this device: its name and its binding (empty
   // for a file named as it is). Seen in place: both must outlive it.
@@ -108,6 +110,7 @@ class Device {
 
   Kind kind_ = Kind::kNone;
   int fd_ = -1;
+  int standard_stream_ = -1;
   // Its writes never block: a wait is poll's, which sees how long it lasts.
   bool polled_ = false;
   bool regular_file_ = false;

@@ -58,10 +58,15 @@ FileIdentity IdentityOfTarget(const char* target) {
   return IdentityOf(target);
 }
 
+FileIdentity IdentityOfBinding(const Binding& binding) {
+  if (ConsoleHasNoTerminal(binding)) return IdentityOf(STDOUT_FILENO);
+  return IdentityOfTarget(binding.target);
+}
+
 FileIdentity IdentityOfOutputName(const char* name) {
   if (name == kStandardOutputName) return IdentityOf(STDOUT_FILENO);
   if (const DeviceDefault* device = FindDevice(name))
-    return IdentityOfTarget(BindingOf(*device).target);
+    return IdentityOfBinding(BindingOf(*device));
   return IdentityOfTarget(name);
 }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "device_io/binding.h"
 #include "device_io/device.h"
 #include "device_io/reason.h"
 
@@ -37,6 +38,9 @@ FileIdentity IdentityOf(const char* path);
 // The file an output name or a binding's target will write, when it is
 // one there is already: not a command nor a network printer.
 FileIdentity IdentityOfTarget(const char* target);
+// The file a device's binding will write: its target's, or the standard
+// output's for a console without its terminal.
+FileIdentity IdentityOfBinding(const Binding& binding);
 // The file an output name (-o) will write: the standard output's for "-",
 // a device's binding's, or the file named.
 FileIdentity IdentityOfOutputName(const char* name);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "device_io/binding.h"
 #include "device_io/device.h"
 #include "device_io/files_to_print.h"
 #include "testing/program_run.h"
@@ -57,6 +58,7 @@ TEST(StandardDescriptorsTest, ClosedOnesAreOpenedOnDevNull) {
 // to, know it: what stands in for them now would lose the bytes.
 TEST(StandardDescriptorsTest, StreamsClosedAtStartAreNoPrinterAndNoDocument) {
   std::string outcome = printer_testing::in_child_process([] {
+    setsid();  // no terminal: the console falls back
     close(STDIN_FILENO);
     close(STDOUT_FILENO);
     OpenStandardDescriptors();
@@ -64,16 +66,21 @@ TEST(StandardDescriptorsTest, StreamsClosedAtStartAreNoPrinterAndNoDocument) {
     Device printer;
     Reason why;
     result +=
-        printer.OpenStandardStream(STDOUT_FILENO, &why) ? "open" : why.view();
+        OpenOutputName("-", printer, &why) ? "open" : std::string(why.view());
     result += "; ";
     FilesToPrint files;
     result += files.Add("-", FileIdentity{}, &why) ? "added"
                                                    : std::string(why.view());
     result += "; ";
-    Device error_stream;
-    result += error_stream.OpenStandardStream(STDERR_FILENO, &why)
-                  ? "open"
-                  : std::string(why.view());
+    // A console without its terminal that carries messages only writes
+    // them there, as it always has.
+    Binding console{&kDeviceNames[0], "/dev/tty", false};
+    OpenOptions messages;
+    messages.messages_only = true;
+    Device shown;
+    result += !ConsoleHasNoTerminal(console)                ? "has a terminal"
+              : OpenBinding(console, shown, &why, messages) ? "open"
+                                                            : why.view();
     return result;
   });
   EXPECT_EQ(outcome, "Bad file descriptor; Bad file descriptor; open");

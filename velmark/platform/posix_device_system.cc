@@ -29,7 +29,7 @@ std::string_view DeviceName(std::string_view name) {
 device_io::FileIdentity PosixDeviceSystem::PrinterIdentity() const {
   if (output_named_) return device_io::IdentityOfOutputName(output_);
   if (printer_binding_.device == nullptr) return {};
-  return device_io::IdentityOfTarget(printer_binding_.target);
+  return device_io::IdentityOfBinding(printer_binding_);
 }
 
 Readiness PosixDeviceSystem::ReadyDevices(const RunDevices& devices) {
@@ -86,9 +86,12 @@ DeviceSystem::Handle PosixDeviceSystem::Open(std::string_view name,
   }
   device_io::Reason reason;
   device_io::Device& opened = devices_[static_cast<std::size_t>(handle)];
-  // The console does not fall back to a standard output the printer has.
+  // The console does not fall back to a standard output the printer has;
+  // a printer that is a console without its terminal is that output.
   device_io::OpenOptions options;
-  if (printer_is_standard_output_) options.console_fallback = STDERR_FILENO;
+  if (printer_is_standard_output_ && !printer)
+    options.console_fallback = STDERR_FILENO;
+  options.messages_only = !printer;
   // lpt1's binding was looked up already, as the devices were readied.
   device_io::Binding binding = printer && printer_binding_.device == device
                                    ? printer_binding_
@@ -97,19 +100,27 @@ DeviceSystem::Handle PosixDeviceSystem::Open(std::string_view name,
                 ? device_io::OpenOutputName(output_, opened, &reason, nullptr,
                                             options)
                 : device_io::OpenBinding(binding, opened, &reason, options);
+  // The names are velmark's constants or its arguments, and the bindings
+  // live in the environment or the table: all for the whole run.
+  const device_io::Binding& used =
+      printer && output_named_ ? printer_binding_ : binding;
+  std::string_view shown = used.device != nullptr ? used.target : "";
+  // A console without its terminal: what it writes, or failed to, is
+  // named, not the terminal it could not have.
+  if (used.device != nullptr && used.device->console &&
+      (ok ? opened.standard_stream() >= 0
+          : device_io::ConsoleHasNoTerminal(used))) {
+    shown = device_io::ShownStreamName(ok        ? opened.standard_stream()
+                                       : printer ? STDOUT_FILENO
+                                                 : options.console_fallback);
+    (printer ? printer_stream_ : console_stream_) = shown;
+  }
   if (!ok) {
     CopyReason(reason, why);
     return kNoHandle;
   }
-  // The names are velmark's constants or its arguments, and the bindings
-  // live in the environment or the table: all for the whole run.
-  if (printer && output_named_) {
-    opened.SetLabel(PrinterName(), printer_binding_.device != nullptr
-                                       ? printer_binding_.target
-                                       : "");
-  } else {
-    opened.SetLabel(device_name, binding.target);
-  }
+  opened.SetLabel(printer && output_named_ ? PrinterName() : device_name,
+                  shown);
   return handle;
 }
 
@@ -155,13 +166,17 @@ void PosixDeviceSystem::ExplainFailure(std::string_view name,
                                        std::string_view reason) {
   name = DeviceName(name);
   device_io::DiagnosticLine line("velmark");
-  if (name == kPrinterDevice && output_named_) {
+  bool printer = name == kPrinterDevice;
+  std::string_view stream = printer ? printer_stream_ : console_stream_;
+  if (printer && output_named_) {
     line.Field(PrinterName());
-    if (printer_binding_.device != nullptr) line.Field(printer_binding_.target);
+    if (printer_binding_.device != nullptr)
+      line.Field(stream.empty() ? printer_binding_.target : stream);
   } else {
     line.Field(name);
     if (const device_io::DeviceDefault* device = device_io::FindDevice(name))
-      line.Field(device_io::BindingOf(*device).target);
+      line.Field(stream.empty() ? device_io::BindingOf(*device).target
+                                : stream);
   }
   device_io::WriteStandardError(line.Field(reason).Finish());
 }

@@ -46,6 +46,10 @@ class PosixDeviceSystem final : public DeviceSystem {
   const char* output_ = nullptr;
   device_io::Binding printer_binding_;
   bool printer_is_standard_output_ = false;
+  // The standard stream each wrote in place of a console's missing
+  // terminal, as messages name it; empty when none.
+  std::string_view printer_stream_;
+  std::string_view console_stream_;
   device_io::FilesToPrint files_;
 };
 

@@ -173,6 +173,33 @@ TEST_F(VelmarkBinaryTest, StandardStreamsClosedAtTheStartAreNoPrinterNorFile) {
   EXPECT_FALSE(exists(Path("c")));  // nothing opened
 }
 
+TEST_F(VelmarkBinaryTest, ConsoleWithoutATerminalIsTheStandardOutputItWrites) {
+  // -o con with no terminal: the printer is the standard output, and all
+  // that is said goes to standard error.
+  Result as_printer = Detached(Velmark({"-o", "con", "zz", "elite"}, "", ""));
+  EXPECT_EQ(as_printer.status, 0);
+  EXPECT_EQ(as_printer.out, kNativeStart + "\x1c");
+  EXPECT_EQ(as_printer.err, InvalidWord("zz") + kValidWordList +
+                                "12 characters per inch set.\r\n");
+  // The file it would print is that output.
+  std::string job = Path("job");
+  write_file(job, "kept");
+  // Limited, so that a run that reads its own output ends soon.
+  Result same = Detached(VelmarkInShell("ulimit -f 1024; exec '" VELMARK_BINARY
+                                        "' -q -o con -p '" +
+                                        job + "' elite >> '" + job + "'"));
+  EXPECT_EQ(same.status, 1);
+  EXPECT_EQ(same.err,
+            "velmark: " + job + ": input file is the printer's output\n");
+  EXPECT_EQ(read_file(job), "kept");
+  // What failed is named as what it is, not as the terminal it lacks.
+  Result full = Detached(VelmarkInShell(
+      "exec '" VELMARK_BINARY "' elite > /dev/full", Path("printer")));
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err,
+            "velmark: con: standard output: No space left on device\n");
+}
+
 TEST_F(VelmarkBinaryTest, QuietRunTellsUnknownWordsOnStandardError) {
   std::string printer = Path("p");
   Result result = Detached(Velmark({"-q", "pica", "bogus", "x"}, "", printer));
