@@ -14,6 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 
 #include "device_io/signals.h"
@@ -36,13 +37,27 @@ int MillisecondsLeft(long long deadline) {
 
 // poll(2) until one of fds is ready or the deadline (kNoDeadline: none):
 // the number ready, 0 when the time is up, -1 on an error. A signal
-// goes on waiting for the time that is left.
+// goes on waiting for the time that is left. A screen to be drawn again
+// meanwhile is drawn, with the notice shown (when there is one) after it.
 constexpr long long kNoDeadline = -1;
-int PollUntil(pollfd* fds, nfds_t count, long long deadline) {
+int PollUntil(pollfd* fds, nfds_t count, long long deadline,
+              const WaitNotice* shown = nullptr) {
+  std::array<pollfd, 4> watched{};
+  if (count >= watched.size()) return -1;
   for (;;) {
+    std::copy_n(fds, count, watched.begin());
+    watched[count] = {RedrawWakeFd(), POLLIN, 0};
     int timeout = deadline == kNoDeadline ? -1 : MillisecondsLeft(deadline);
-    int result = poll(fds, count, timeout);
-    if (result >= 0 || errno != EINTR) return result;
+    int result = poll(watched.data(), count + 1, timeout);
+    if (result < 0 && errno != EINTR) return result;
+    bool woken = result < 0 || watched[count].revents != 0;
+    int ready = 0;
+    for (nfds_t i = 0; i < count; ++i) {
+      fds[i].revents = watched[i].revents;
+      if (fds[i].revents != 0) ++ready;
+    }
+    if (ready > 0 || result == 0) return ready;
+    if (woken && RedrawForWait() && shown != nullptr) shown->Say();
   }
 }
 
@@ -54,6 +69,7 @@ int PollWithNotice(pollfd* fds, nfds_t count, long long deadline,
     int result = PollUntil(fds, count, stall);
     if (result != 0) return result;
     notice.Say();
+    return PollUntil(fds, count, deadline, &notice);
   }
   return PollUntil(fds, count, deadline);
 }

@@ -21,6 +21,8 @@ Form form = Form::kNone;
 std::string_view program_name;
 int screen_fd = -1;
 BoundedText<256> screen_bytes;
+int redraw_wake_fd = -1;
+void (*redraw_screen)() = nullptr;
 // Once a run on the standard error; a handler may set it.
 volatile sig_atomic_t line_said = 0;
 
@@ -74,6 +76,19 @@ void SetTimer(long milliseconds) {
 }
 
 }  // namespace
+
+void RedrawDuringWaits(int wake_fd, void (*redraw)()) {
+  redraw_wake_fd = wake_fd;
+  redraw_screen = redraw;
+}
+
+int RedrawWakeFd() { return redraw_screen != nullptr ? redraw_wake_fd : -1; }
+
+bool RedrawForWait() {
+  if (redraw_screen == nullptr) return false;
+  redraw_screen();
+  return true;
+}
 
 // The last real-time signal: the C library takes the first ones for its
 // own, and SIGRTMAX, a call into it, is this constant.

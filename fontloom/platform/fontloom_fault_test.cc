@@ -83,6 +83,30 @@ TEST_F(FontloomBinaryTest, WaitForTheDestinationIsShownOnTheStatusRow) {
   EXPECT_EQ(session.wait_for_end(), 0);
 }
 
+// A resize, or a continue after a stop, while the printer takes nothing:
+// the screen is drawn again at once, with the notice after it, not when
+// the printer lets the send go.
+TEST_F(FontloomBinaryTest, ScreenIsDrawnAgainDuringTheWaitForTheDestination) {
+  std::string fifo = temp_path("fifo");
+  FullFifo printer(fifo);
+  PtySession session(fontloom_program({{"DEVICE_LPT1", fifo}}));
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.wait_for(kTopPrompt));
+  ASSERT_TRUE(session.type("t"));
+  ASSERT_TRUE(session.wait_for(kWaiting));
+  session.resize(30, 100);
+  ASSERT_TRUE(session.wait_for(kTopPrompt));
+  ASSERT_TRUE(session.wait_for(kWaiting));
+  kill(session.job(), SIGCONT);
+  ASSERT_TRUE(session.wait_for(kTopPrompt));
+  ASSERT_TRUE(session.wait_for(kWaiting));
+  printer.start_draining();
+  ASSERT_TRUE(eventually([&] { return printer.drained() == kTestText; }));
+  ASSERT_TRUE(session.wait_for(kAck));
+  ASSERT_TRUE(session.type("q"));
+  EXPECT_EQ(session.wait_for_end(), 0);
+}
+
 TEST_F(FontloomBinaryTest, RunWithoutTheScreenSaysTheWaitOnStandardError) {
   std::string fifo = temp_path("fifo"), err = temp_path("err");
   FullFifo printer(fifo);

@@ -24,6 +24,9 @@ long long now_milliseconds() {
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 
+// The platform whose screen is up, for the device library's waits.
+PosixPlatform* platform_on_screen = nullptr;
+
 }  // namespace
 
 PosixPlatform::PosixPlatform(Mode mode)
@@ -58,7 +61,13 @@ bool PosixPlatform::print_file(int handle, std::size_t index) {
 
 bool PosixPlatform::begin_screen() {
   device_io::Reason why;
-  if (enter_raw_mode(why)) return true;
+  if (enter_raw_mode(why)) {
+    // After a stop or a resize, drawn again while a device keeps us
+    // waiting too, not only once it lets us go.
+    platform_on_screen = this;
+    device_io::RedrawDuringWaits(redraw_wake_fd(), redraw_during_wait);
+    return true;
+  }
   device_io::DiagnosticLine line("fontloom");
   failures_.keep(line.Field("standard input")
                      .Field("cannot enter raw mode")
@@ -78,6 +87,10 @@ void PosixPlatform::redraw_if_asked() {
   output_.discard();
   std::string_view screen = replay_.view();
   device_io::WriteFully(output_.fd(), screen.data(), screen.size(), nullptr);
+}
+
+void PosixPlatform::redraw_during_wait() {
+  if (platform_on_screen != nullptr) platform_on_screen->redraw_if_asked();
 }
 
 bool PosixPlatform::wait_for_keys(int timeout_milliseconds) {
@@ -171,6 +184,8 @@ void PosixPlatform::show_waits_with(std::string_view bytes) {
 void PosixPlatform::end_screen() {
   if (screen_ended_) return;
   screen_ended_ = true;
+  device_io::RedrawDuringWaits(-1, nullptr);
+  platform_on_screen = nullptr;
   output_.flush();
   device_io::Reason why;
   if (!restore_terminal(why)) {

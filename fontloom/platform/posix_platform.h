@@ -58,6 +58,9 @@ class PosixPlatform final : public Platform {
 
  private:
   void redraw_if_asked();
+  // The same, for the device library while a send or a command keeps the
+  // screen waiting.
+  static void redraw_during_wait();
   // Until the keys have a byte to read, or timeout_milliseconds (-1: no
   // limit) have gone by; false when the time ran out.
   bool wait_for_keys(int timeout_milliseconds);
