@@ -39,6 +39,8 @@ class Reader {
     const Option* option = find_option(text[1]);
     if (option == nullptr) return refuse_unknown(spelled);
     const char* rest = argument + 2;
+    // Options are not grouped: -Vx is no option at all, not a wrong -V.
+    if (option->argument.empty() && *rest != '\0') return refuse_unknown(text);
     return take(*option, spelled, *rest != '\0', rest);
   }
 
