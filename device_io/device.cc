@@ -202,6 +202,7 @@ void Device::Release() {
   if (kind_ == Kind::kCommand && !command_ended_) {
     int status = 0;
     waitpid(command_, &status, WNOHANG);
+    CommandEnded(command_);
   }
   kind_ = Kind::kNone;
   standard_stream_ = -1;
@@ -319,6 +320,7 @@ bool Device::OpenCommand(const char* command, Reason* why) {
   }
   setpgid(child, child);
   Release();
+  CommandStarted(child);
   kind_ = Kind::kCommand;
   fd_ = ends[1];
   command_ = child;
@@ -392,6 +394,7 @@ bool Device::CommandHasEnded() {
     waited = waitpid(command_, &status, WNOHANG);
   } while (waited < 0 && errno == EINTR);
   if (waited != command_) return false;
+  CommandEnded(command_);
   command_ended_ = true;
   command_status_ = status;
   return true;
@@ -632,6 +635,7 @@ bool Device::WaitForCommand(Reason& reason) {
     reason.SetErrno(error);
     return false;
   }
+  CommandEnded(command_);
   command_ended_ = true;
   command_status_ = status;
   return true;

@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <array>
+
 #include "device_io/wait_notice.h"
 
 namespace device_io {
@@ -29,6 +31,18 @@ void HandleUnlessIgnored(int signal_number, SignalHandler handler) {
   SetDisposition(signal_number, handler);
 }
 
+// The groups of the commands running, for an ending signal to reach.
+std::array<volatile sig_atomic_t, 4> command_groups{};
+bool passing_on = false;
+bool passing_handlers_installed = false;
+
+void PassOnAndEnd(int signal_number) {
+  for (volatile sig_atomic_t& group : command_groups) {
+    if (group > 0) kill(-group, signal_number);
+  }
+  EndBySignal(signal_number);
+}
+
 }  // namespace
 
 // signal() for these: one library call for both programs, where sigaction
@@ -42,6 +56,28 @@ void PrepareSignalsForDevices() {
 void ResetSignalsForCommand() {
   signal(SIGPIPE, SIG_DFL);
   signal(SIGXFSZ, SIG_DFL);
+}
+
+void PassEndingSignalsToCommands() { passing_on = true; }
+
+void CommandStarted(int group) {
+  if (!passing_on) return;
+  for (volatile sig_atomic_t& slot : command_groups) {
+    if (slot > 0) continue;
+    slot = group;
+    break;
+  }
+  // Only now: a run without a command pays nothing for them.
+  if (!passing_handlers_installed) {
+    passing_handlers_installed = true;
+    HandleEndingSignals(PassOnAndEnd);
+  }
+}
+
+void CommandEnded(int group) {
+  for (volatile sig_atomic_t& slot : command_groups) {
+    if (slot == group) slot = 0;
+  }
 }
 
 void HandleEndingSignals(SignalHandler handler) {

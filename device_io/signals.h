@@ -28,6 +28,16 @@ void HandleEndingSignals(SignalHandler handler);
 // FPE and ABRT.
 void HandleFaultSignals(SignalHandler handler);
 
+// For a program whose command is part of its job, as in a shell pipeline:
+// an ending signal (as HandleEndingSignals has them) is passed on to the
+// group of each command still running before the program ends by it, so
+// that a print command cut short cancels its job rather than print part
+// of it. The handlers are installed once a command starts.
+void PassEndingSignalsToCommands();
+// The device library's record of the commands it runs, for the above.
+void CommandStarted(int group);
+void CommandEnded(int group);
+
 // Ends the process by signal_number as its default action would, from
 // within its handler.
 [[noreturn]] void EndBySignal(int signal_number);

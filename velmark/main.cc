@@ -11,6 +11,9 @@ int main(int argc, char** argv) {
   // Before anything is opened: no device may become a standard descriptor.
   device_io::OpenStandardDescriptors();
   device_io::PrepareSignalsForDevices();
+  // Interrupted, the printer's command goes with us, as in a pipeline: a
+  // print job cut short is cancelled, not printed in part.
+  device_io::PassEndingSignalsToCommands();
   // No screen of our own: a printer that keeps us waiting is said on the
   // standard error.
   device_io::SayWaitsOnStandardError("velmark");

@@ -107,6 +107,32 @@ TEST_F(VelmarkBinaryTest, CommandKilledWhileTheSendWaitsEndsTheWait) {
                                 ": command killed by signal SIGTERM\n");
 }
 
+TEST_F(VelmarkBinaryTest, InterruptedSendTakesTheCommandWithIt) {
+  // As in a pipeline: interrupted while the command is fed, velmark ends
+  // by the signal and so does the command's whole group, which would
+  // otherwise see the end of its input and print the job cut short.
+  std::string document = Path("document"), err = Path("err"),
+              heard = Path("heard");
+  write_file(document, printer_testing::bytes_to_print(1 << 20));
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    unlink(heard.c_str());
+    unlink(err.c_str());
+    std::string command = "|trap \": > '" + heard + "'; exit 3\" " +
+                          std::to_string(signal_number) + "; " +
+                          shell_wait_for(Path("never"));
+    RunningProgram run(VelmarkInShell("exec '" VELMARK_BINARY "' -q -p '" +
+                                          document + "' pica 2>'" + err + "'",
+                                      command));
+    ASSERT_TRUE(eventually([&] {
+      return read_file(err).find("waiting for the printer") !=
+             std::string::npos;
+    })) << read_file(err);
+    ASSERT_EQ(kill(run.pid(), signal_number), 0);
+    EXPECT_EQ(run.wait_for_end().status, 128 + signal_number);
+    EXPECT_TRUE(eventually([&] { return exists(heard); })) << signal_number;
+  }
+}
+
 TEST_F(VelmarkBinaryTest, CommandThatTakesLongToEndIsSaid) {
   std::string go = Path("go"), err = Path("err");
   std::string command = "|cat > /dev/null; " + shell_wait_for(go);
