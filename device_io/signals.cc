@@ -1,6 +1,7 @@
 #include "device_io/signals.h"
 
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <array>
@@ -36,11 +37,26 @@ std::array<volatile sig_atomic_t, 4> command_groups{};
 bool passing_on = false;
 bool passing_handlers_installed = false;
 
+// By system calls and signal() alone, which velmark calls already: each
+// library function more is one more to look up at every start.
 void PassOnAndEnd(int signal_number) {
   for (volatile sig_atomic_t& group : command_groups) {
-    if (group > 0) kill(-group, signal_number);
+    if (group > 0) syscall(SYS_kill, -group, signal_number);
   }
-  EndBySignal(signal_number);
+  signal(signal_number, SIG_DFL);
+  unsigned long unblocked = 1UL << (signal_number - 1);
+  syscall(SYS_rt_sigprocmask, SIG_UNBLOCK, &unblocked, nullptr,
+          sizeof unblocked);
+  syscall(SYS_kill, syscall(SYS_getpid), signal_number);
+  _exit(128 + signal_number);
+}
+
+void PassOnEndingSignals() {
+  for (int signal_number : kEndingSignals) {
+    // One ignored at the start stays ignored.
+    if (signal(signal_number, PassOnAndEnd) == SIG_IGN)
+      signal(signal_number, SIG_IGN);
+  }
 }
 
 }  // namespace
@@ -70,7 +86,7 @@ void CommandStarted(int group) {
   // Only now: a run without a command pays nothing for them.
   if (!passing_handlers_installed) {
     passing_handlers_installed = true;
-    HandleEndingSignals(PassOnAndEnd);
+    PassOnEndingSignals();
   }
 }
 

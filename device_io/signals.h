@@ -29,7 +29,8 @@ void HandleEndingSignals(SignalHandler handler);
 void HandleFaultSignals(SignalHandler handler);
 
 // For a program whose command is part of its job, as in a shell pipeline:
-// an ending signal (as HandleEndingSignals has them) is passed on to the
+// an ending signal (HUP, INT, QUIT, TERM and the others of
+// HandleEndingSignals, but the real-time ones) is passed on to the
 // group of each command still running before the program ends by it, so
 // that a print command cut short cancels its job rather than print part
 // of it. The handlers are installed once a command starts.
