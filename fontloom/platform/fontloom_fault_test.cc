@@ -68,14 +68,22 @@ class FullFifo {
   std::string taken_;
 };
 
+// Sends the test page from the banner, and sees the wait for a printer
+// that takes nothing said on the status row.
+::testing::AssertionResult test_page_waits(PtySession& session) {
+  if (!session.started())
+    return ::testing::AssertionFailure() << "fontloom did not start";
+  if (auto banner = session.wait_for(kTopPrompt); !banner) return banner;
+  if (!session.type("t"))
+    return ::testing::AssertionFailure() << "the key was not taken";
+  return session.wait_for(kWaiting);
+}
+
 TEST_F(FontloomBinaryTest, WaitForTheDestinationIsShownOnTheStatusRow) {
   std::string fifo = temp_path("fifo");
   FullFifo printer(fifo);
   PtySession session(fontloom_program({{"DEVICE_LPT1", fifo}}));
-  ASSERT_TRUE(session.started());
-  ASSERT_TRUE(session.wait_for(kTopPrompt));
-  ASSERT_TRUE(session.type("t"));
-  ASSERT_TRUE(session.wait_for(kWaiting));
+  ASSERT_TRUE(test_page_waits(session));
   printer.start_draining();
   ASSERT_TRUE(eventually([&] { return printer.drained() == kTestText; }));
   ASSERT_TRUE(session.wait_for(kAck));  // in the notice's place
@@ -90,10 +98,7 @@ TEST_F(FontloomBinaryTest, ScreenIsDrawnAgainDuringTheWaitForTheDestination) {
   std::string fifo = temp_path("fifo");
   FullFifo printer(fifo);
   PtySession session(fontloom_program({{"DEVICE_LPT1", fifo}}));
-  ASSERT_TRUE(session.started());
-  ASSERT_TRUE(session.wait_for(kTopPrompt));
-  ASSERT_TRUE(session.type("t"));
-  ASSERT_TRUE(session.wait_for(kWaiting));
+  ASSERT_TRUE(test_page_waits(session));
   session.resize(30, 100);
   ASSERT_TRUE(session.wait_for(kTopPrompt));
   ASSERT_TRUE(session.wait_for(kWaiting));
@@ -146,10 +151,7 @@ TEST_F(FontloomBinaryTest, HangUpEndsAWaitForTheDestination) {
   std::string fifo = temp_path("fifo");
   FullFifo printer(fifo);
   PtySession filling(fontloom_program({{"DEVICE_LPT1", fifo}}));
-  ASSERT_TRUE(filling.started());
-  ASSERT_TRUE(filling.wait_for(kTopPrompt));
-  ASSERT_TRUE(filling.type("t"));
-  ASSERT_TRUE(filling.wait_for(kWaiting));
+  ASSERT_TRUE(test_page_waits(filling));
   filling.hang_up();
   EXPECT_EQ(filling.wait_for_end(), 128 + SIGHUP);
 
