@@ -43,7 +43,10 @@ constexpr long long kNoDeadline = -1;
 int PollUntil(pollfd* fds, nfds_t count, long long deadline,
               const WaitNotice* shown = nullptr) {
   std::array<pollfd, 4> watched{};
-  if (count >= watched.size()) return -1;
+  if (count >= watched.size()) {
+    errno = EINVAL;
+    return -1;
+  }
   for (;;) {
     std::copy_n(fds, count, watched.begin());
     watched[count] = {RedrawWakeFd(), POLLIN, 0};

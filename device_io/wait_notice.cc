@@ -22,7 +22,7 @@ std::string_view program_name;
 int screen_fd = -1;
 BoundedText<256> screen_bytes;
 int redraw_wake_fd = -1;
-void (*redraw_screen)() = nullptr;
+bool (*redraw_screen)() = nullptr;
 // Once a run on the standard error; a handler may set it.
 volatile sig_atomic_t line_said = 0;
 
@@ -77,18 +77,14 @@ void SetTimer(long milliseconds) {
 
 }  // namespace
 
-void RedrawDuringWaits(int wake_fd, void (*redraw)()) {
+void RedrawDuringWaits(int wake_fd, bool (*redraw)()) {
   redraw_wake_fd = wake_fd;
   redraw_screen = redraw;
 }
 
 int RedrawWakeFd() { return redraw_screen != nullptr ? redraw_wake_fd : -1; }
 
-bool RedrawForWait() {
-  if (redraw_screen == nullptr) return false;
-  redraw_screen();
-  return true;
-}
+bool RedrawForWait() { return redraw_screen != nullptr && redraw_screen(); }
 
 // The last real-time signal: the C library takes the first ones for its
 // own, and SIGRTMAX, a call into it, is this constant.

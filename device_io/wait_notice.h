@@ -27,14 +27,14 @@ void SayWaitsOnScreen(int fd, std::string_view bytes);
 
 // A program whose screen may have to be drawn again (after a stop, or a
 // resize) while a device keeps it waiting: once wake_fd is readable, or a
-// signal cuts the wait short, redraw is called, and a notice the wait has
-// shown is shown again after it. redraw must empty wake_fd, or the wait
-// would wake at once again. Called in the program, never in a handler.
-void RedrawDuringWaits(int wake_fd, void (*redraw)());
+// signal cuts the wait short, redraw is called, and when it drew, a notice
+// the wait has shown is shown again after it. redraw must empty wake_fd,
+// or the wait would wake at once again. Called in the program, never in a
+// handler.
+void RedrawDuringWaits(int wake_fd, bool (*redraw)());
 // What a wait watches besides its devices: the wake-up, or -1.
 int RedrawWakeFd();
-// Draws the screen again, if a program asked for that; false when none
-// did.
+// Draws the screen again where it is to be; false when it was not drawn.
 bool RedrawForWait();
 
 // One wait that may last, on the device named name and bound to binding

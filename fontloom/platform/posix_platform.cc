@@ -81,16 +81,17 @@ void PosixPlatform::write_screen(std::string_view bytes) {
   output_.write(bytes);
 }
 
-void PosixPlatform::redraw_if_asked() {
-  if (!take_redraw()) return;
+bool PosixPlatform::redraw_if_asked() {
+  if (!take_redraw()) return false;
   // What waits to be written is in the replay as well.
   output_.discard();
   std::string_view screen = replay_.view();
   device_io::WriteFully(output_.fd(), screen.data(), screen.size(), nullptr);
+  return true;
 }
 
-void PosixPlatform::redraw_during_wait() {
-  if (platform_on_screen != nullptr) platform_on_screen->redraw_if_asked();
+bool PosixPlatform::redraw_during_wait() {
+  return platform_on_screen != nullptr && platform_on_screen->redraw_if_asked();
 }
 
 bool PosixPlatform::wait_for_keys(int timeout_milliseconds) {

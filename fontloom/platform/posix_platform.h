@@ -57,10 +57,11 @@ class PosixPlatform final : public Platform {
   int finish();
 
  private:
-  void redraw_if_asked();
+  // True when the screen was drawn again.
+  bool redraw_if_asked();
   // The same, for the device library while a send or a command keeps the
   // screen waiting.
-  static void redraw_during_wait();
+  static bool redraw_during_wait();
   // Until the keys have a byte to read, or timeout_milliseconds (-1: no
   // limit) have gone by; false when the time ran out.
   bool wait_for_keys(int timeout_milliseconds);

@@ -110,9 +110,8 @@ DeviceSystem::Handle PosixDeviceSystem::Open(std::string_view name,
   if (used.device != nullptr && used.device->console &&
       (ok ? opened.standard_stream() >= 0
           : device_io::ConsoleHasNoTerminal(used))) {
-    shown = device_io::ShownStreamName(ok        ? opened.standard_stream()
-                                       : printer ? STDOUT_FILENO
-                                                 : options.console_fallback);
+    shown = device_io::ShownStreamName(ok ? opened.standard_stream()
+                                          : options.console_fallback);
     (printer ? printer_stream_ : console_stream_) = shown;
   }
   if (!ok) {
