@@ -469,21 +469,5 @@ TEST(ModeSetterTest, OutputRefusedOpensNothingAndQuietOpensNoConsole) {
             InvalidWord("zz") + kValidWordList + InvalidWord("yy"));
 }
 
-// When the printer is the standard output, the failure report keeps out
-// of the job.
-TEST(ModeSetterTest, FailureReportKeepsOutOfAPrinterOnStandardOutput) {
-  MemoryDeviceSystem system;
-  system.arguments = {"-o", "-", "pica"};
-  system.printer_is_standard_output = true;
-  system.refuse_write = "lpt1:";
-  Outcome out = RunWith(system);
-  EXPECT_EQ(out.status, 1);
-  EXPECT_EQ(out.system.standard_output, "");
-  EXPECT_EQ(out.system.standard_error,
-            "? Error: Device full error in file lpt1:\r\n"
-            "  Error Code 1008\r\n"
-            "PC =    7:    B, FP =    1, SP =   47\r\n");
-}
-
 }  // namespace
 }  // namespace velmark

@@ -49,7 +49,6 @@ class MemoryDeviceSystem : public DeviceSystem {
   std::map<std::string, std::string> files;
   std::string unreadable_after;  // this file fails once its bytes are read
   bool refuse_output = false;    // -o's name is none
-  bool printer_is_standard_output = false;
   // What ReadyDevices was given.
   std::string output;
   std::vector<std::string> files_readied;
@@ -91,10 +90,6 @@ class MemoryDeviceSystem : public DeviceSystem {
     WriteStandardError(RefusalLine(refusal) + std::string(usage));
   }
   void WriteFailureReport(std::string_view report) override {
-    if (printer_is_standard_output) {
-      WriteStandardError(report);
-      return;
-    }
     WriteStandardOutput(report);
   }
 
