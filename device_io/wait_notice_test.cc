@@ -41,24 +41,20 @@ std::string ReadWhole(const std::string& path) {
 class WaitNoticeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/wait-notice-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(folder_.path().empty());
     signal(SIGPIPE, SIG_IGN);
   }
   void TearDown() override {
     // A test that ended early leaves no child behind, and no command: its
-    // waits end with the folder.
+    // waits end with the folder, which goes after this.
     if (child_ > 0) {
       kill(child_, SIGKILL);
       waitpid(child_, nullptr, 0);
       close(err_);
       if (out_ >= 0) close(out_);
     }
-    std::string command = "rm -rf '" + dir_ + "'";
-    EXPECT_EQ(system(command.c_str()), 0);
   }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string Path(const std::string& name) const { return folder_.path(name); }
   // A command's wait until the file name exists.
   std::string WaitFor(const std::string& name) const {
     return printer_testing::shell_wait_for(Path(name));
@@ -144,7 +140,7 @@ class WaitNoticeTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
-  std::string dir_;
+  printer_testing::TemporaryFolder folder_;
   pid_t child_ = -1;
   int err_ = -1, out_ = -1;
   std::string err_text_;
