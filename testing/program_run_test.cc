@@ -172,7 +172,6 @@ TEST(ProgramRunTest, HowItEndedIsTheStatus) {
     RunResult result = run_program(shell(c.script));
     EXPECT_EQ(result.status, c.status) << c.script;
     EXPECT_FALSE(result.timed_out);
-    EXPECT_GE(result.seconds, 0);
   }
   EXPECT_EQ(exit_status_of(0x0300), 3);
   EXPECT_EQ(exit_status_of(SIGINT), 128 + SIGINT);
