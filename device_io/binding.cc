@@ -77,6 +77,9 @@ bool OpenBinding(const Binding& binding, Device& device, Reason* why,
 bool OpenTypedName(const char* name, Device& device, Reason* why,
                    const OpenOptions& options) {
   std::string_view target = name;
+  // A typed name never runs anything: a file called "|cat" is no more
+  // what was meant than the command.
+  if (target.starts_with('|')) return CheckOutputName(target, why);
   if (IsSocketName(target)) {
     target.remove_prefix(kSocketPrefix.size());
     return device.OpenSocket(target, why, options.timeouts);
