@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "device_io/binding.h"
@@ -52,11 +53,12 @@ bool CanBeRead(int fd, const struct stat& info, Reason* why) {
     return false;
   }
   if (!S_ISREG(info.st_mode)) return true;
-  off_t offset = lseek(fd, 0, SEEK_CUR);
+  // By syscall(2): two library calls fewer to look up at every start.
+  long offset = syscall(SYS_lseek, fd, 0L, SEEK_CUR);
   char first;
-  ssize_t got;
+  long got;
   do {
-    got = offset < 0 ? -1 : pread(fd, &first, 1, offset);
+    got = offset < 0 ? -1 : syscall(SYS_pread64, fd, &first, 1L, offset);
   } while (got < 0 && errno == EINTR);
   if (got >= 0) return true;  // an empty document is no failure
   SetErrno(why, errno);

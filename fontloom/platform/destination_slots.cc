@@ -42,8 +42,7 @@ int DestinationSlots::open(std::string_view name) {
     // answer), by texts that outlast the open.
     if (const device_io::DeviceDefault* device =
             device_io::FindDevice(slot->name.c_str()))
-      slot->device.SetLabel(device->name,
-                            device_io::BindingOf(*device).target);
+      slot->device.SetLabel(device->name, device_io::BindingOf(*device).target);
     else
       slot->device.SetLabel(device_io::ShownOutputName(name), {});
     // As velmark's -o opens it: a device as bound, a network printer, the
