@@ -95,4 +95,30 @@ for job in velmark fontloom; do
   fi
 done
 
+# The same document appended to a file that others may append to too: a
+# spool file bound to the printer, and a standard output opened with >>.
+# Written through the buffer, not the kernel's copy, which would write at
+# the descriptor's own offset.
+append_by_cat() { cat "$big" >>"$work/copy"; }
+append_by_velmark() { DEVICE_LPT1="$work/copy" "$build/bin/velmark" -q -p "$big" elite; }
+append_by_fontloom() { "$build/bin/fontloom" -o - -p "$big" >>"$work/copy"; }
+cat_seconds=$(best append_by_cat)
+printf '%-40s %9s s\n' "cat BIG >> FILE (200 MiB)" "$cat_seconds"
+for job in velmark fontloom; do
+  seconds=$(best "append_by_$job")
+  ratio=$(awk -v a="$seconds" -v b="$cat_seconds" 'BEGIN { printf "%.2f", a / b }')
+  printf '%-40s %9s s  %s x cat (bound 1.5)\n' "$job ... -p BIG, appended" \
+    "$seconds" "$ratio"
+  skip=0
+  [ "$job" = velmark ] && skip=71
+  if ! tail -c +$((skip + 1)) "$work/copy" | cmp -s - "$big"; then
+    echo "  the appended copy is not the document"
+    failed=1
+  fi
+  if ! awk -v r="$ratio" 'BEGIN { exit !(r <= 1.5) }'; then
+    echo "  over its bound"
+    failed=1
+  fi
+done
+
 exit "$failed"

@@ -83,7 +83,10 @@ bool OpenTypedName(const char* name, Device& device, Reason* why,
   switch (target.kind) {
     case TargetKind::kSocket:
       return device.OpenSocket(target.rest, why, options.timeouts);
-    case TargetKind::kCommand:  // a typed name never runs one
+    case TargetKind::kCommand:
+      // A typed name never runs anything: a file called "|cat" is no more
+      // what was meant than the command.
+      return CheckOutputName(name, why);
     case TargetKind::kPath:
     case TargetKind::kStandardOutput:
       break;

@@ -108,10 +108,15 @@ TEST_F(BindingTest, TypedNameIsAFileOrANetworkPrinterButNeverACommand) {
   EXPECT_TRUE(device.Write("new", 3, &why));
   EXPECT_TRUE(device.Close(&why));
   EXPECT_EQ(read_file(file), "new");  // emptied at the switch
-  // "|touch ..." is a file name here, in a folder that does not exist.
+  // "|touch ..." is neither run nor made a file of that name.
+  std::string in_folder = folder_.path("|cat");
   EXPECT_FALSE(OpenTypedName(command.c_str(), device, &why));
-  EXPECT_EQ(why.view(), "No such file or directory");
+  EXPECT_EQ(why.view(),
+            "a command is bound to a device with its DEVICE_ variable");
+  EXPECT_FALSE(OpenTypedName("|cat", device, &why));
+  EXPECT_FALSE(device.is_open());
   EXPECT_NE(access(folder_.path("ran").c_str(), F_OK), 0);
+  EXPECT_NE(access("|cat", F_OK), 0);
   EXPECT_FALSE(OpenTypedName("socket://", device, &why));
   EXPECT_EQ(why.view(), "no printer host given");
 }

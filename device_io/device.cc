@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <poll.h>
 #include <signal.h>
@@ -64,13 +65,17 @@ int PollUntil(pollfd* fds, nfds_t count, long long deadline,
   }
 }
 
-// The same, saying the notice once the wait has lasted kStallMilliseconds.
+// The same, saying the notice once the wait has lasted kStallMilliseconds
+// (from started, when the wait began earlier).
 int PollWithNotice(pollfd* fds, nfds_t count, long long deadline,
-                   const WaitNotice& notice) {
-  long long stall = NowMilliseconds() + kStallMilliseconds;
+                   const WaitNotice& notice, long long started = -1) {
+  long long stall =
+      (started < 0 ? NowMilliseconds() : started) + kStallMilliseconds;
   if (notice.wanted() && (deadline == kNoDeadline || stall < deadline)) {
-    int result = PollUntil(fds, count, stall);
-    if (result != 0) return result;
+    if (stall > NowMilliseconds()) {
+      int result = PollUntil(fds, count, stall);
+      if (result != 0) return result;
+    }
     notice.Say();
     return PollUntil(fds, count, deadline, &notice);
   }
@@ -88,8 +93,10 @@ bool SetNonBlocking(int fd, bool on, Reason* why) {
 }
 
 // A connected socket to one of the resolver's addresses, or -1. Left
-// without blocking: its writes are watched by poll.
-int ConnectBy(const addrinfo& address, long long deadline, Reason* why) {
+// without blocking: its writes are watched by poll. A wait that has lasted
+// since started is said.
+int ConnectBy(const addrinfo& address, long long deadline,
+              const WaitNotice& notice, long long started, Reason* why) {
   int fd = socket(address.ai_family,
                   address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
                   address.ai_protocol);
@@ -105,7 +112,7 @@ int ConnectBy(const addrinfo& address, long long deadline, Reason* why) {
     // way, it is waited for again.
     while (error == EINPROGRESS || error == EINTR || error == EALREADY) {
       pollfd ready{fd, POLLOUT, 0};
-      int result = PollUntil(&ready, 1, deadline);
+      int result = PollWithNotice(&ready, 1, deadline, notice, started);
       if (result == 0) {
         error = ETIMEDOUT;
       } else if (result < 0) {
@@ -180,7 +187,6 @@ Device& Device::operator=(Device&& other) noexcept {
   standard_stream_ = other.standard_stream_;
   polled_ = other.polled_;
   regular_file_ = other.regular_file_;
-  own_description_ = other.own_description_;
   command_ = other.command_;
   command_reader_ = other.command_reader_;
   command_watch_ = other.command_watch_;
@@ -214,7 +220,6 @@ void Device::Release() {
   command_status_ = 0;
   polled_ = false;
   regular_file_ = false;
-  own_description_ = false;
   gone_ = false;
   gone_reason_.Clear();
 }
@@ -258,7 +263,6 @@ bool Device::OpenPath(const char* path, PathMode mode, Reason* why) {
   fd_ = fd;
   polled_ = polled;
   regular_file_ = S_ISREG(info.st_mode);
-  own_description_ = true;
   return true;
 }
 
@@ -358,7 +362,9 @@ bool Device::OpenSocket(std::string_view host_and_port, Reason* why,
   }
   // Each address in turn gets its share of the time that is left, so that
   // one that never answers (a broken IPv6 route) leaves time for the next.
-  long long deadline = NowMilliseconds() + timeouts.connect_milliseconds;
+  long long started = NowMilliseconds();
+  long long deadline = started + timeouts.connect_milliseconds;
+  WaitNotice notice = Notice(WaitKind::kAnswer);
   long long addresses = 0;
   for (addrinfo* next = found; next != nullptr; next = next->ai_next)
     ++addresses;
@@ -367,7 +373,7 @@ bool Device::OpenSocket(std::string_view host_and_port, Reason* why,
        next = next->ai_next, --addresses) {
     long long now = NowMilliseconds();
     long long share = deadline > now ? (deadline - now) / addresses : 0;
-    fd = ConnectBy(*next, now + share, why);
+    fd = ConnectBy(*next, now + share, notice, started, why);
   }
   freeaddrinfo(found);
   if (fd < 0) return false;
@@ -541,8 +547,10 @@ bool Device::WriteFailed(int error, std::size_t unsent, Reason* why) {
 
 namespace {
 
-// The most one call of the system's copy is asked to move.
-constexpr std::size_t kCopyChunk = std::size_t{1} << 30;
+// The most one call of the system's copy is asked to move: little enough
+// that each call ends well within the stall notice's time on a slow disk,
+// so that a copy that goes on is never said to be waiting.
+constexpr std::size_t kCopyChunk = std::size_t{4} << 20;
 
 // What a copy call says when it cannot be used between these two ends.
 bool CannotCopyHere(int error) {
@@ -563,16 +571,13 @@ Device::Copied Device::CopyFrom(int in, Reason* why) {
 }
 
 Device::Copied Device::CopyToFile(int in, Reason* why) {
-  // copy_file_range will not write a file open to append. One opened here
-  // is written at its end all the same: every write so far left its
-  // position there.
+  // copy_file_range will not write a file open to append, and turning
+  // O_APPEND off for the copy would write over what another writer of the
+  // same file (a spool file, a log opened with >>) appends meanwhile: such
+  // a file is written through the buffer, every write at its end.
   int flags = fcntl(fd_, F_GETFL);
-  bool appending = flags >= 0 && (flags & O_APPEND) != 0;
-  if (flags < 0 || (appending && !own_description_)) return Copied::kNotHere;
-  if (appending && fcntl(fd_, F_SETFL, flags & ~O_APPEND) != 0)
-    return Copied::kNotHere;
+  if (flags < 0 || (flags & O_APPEND) != 0) return Copied::kNotHere;
   bool any = false;
-  Copied copied = Copied::kAll;
   WaitNotice notice = Notice(WaitKind::kData);
   for (;;) {
     // By syscall(2): one library call fewer to look up at every start.
@@ -585,14 +590,12 @@ Device::Copied Device::CopyToFile(int in, Reason* why) {
       any = true;
       continue;
     }
-    if (moved == 0) break;
+    if (moved == 0) return Copied::kAll;
     if (error == EINTR) continue;
-    copied = !any && CannotCopyHere(error) ? Copied::kNotHere : Copied::kFailed;
-    if (copied == Copied::kFailed) SetErrno(why, error);
-    break;
+    if (!any && CannotCopyHere(error)) return Copied::kNotHere;
+    SetErrno(why, error);
+    return Copied::kFailed;
   }
-  if (appending) fcntl(fd_, F_SETFL, flags);
-  return copied;
 }
 
 Device::Copied Device::SendToStream(int in, Reason* why) {
@@ -644,6 +647,33 @@ bool Device::WaitForCommand(Reason& reason) {
   return true;
 }
 
+namespace {
+
+// How often the send queue is looked at while it drains: no event tells
+// when it has emptied.
+constexpr int kQueueLookMilliseconds = 50;
+
+// Bytes of ours the printer has not acknowledged yet (unsent ones too),
+// or -1 when the system cannot say.
+int UnacknowledgedBytes(int fd) {
+  int queued = 0;
+  if (ioctl(fd, SIOCOUTQ, &queued) != 0) return -1;
+  return queued;
+}
+
+// Reads and drops what the printer says; false, and why, on an error (a
+// reset). ended is set at the end of its stream (it closed its side).
+bool ReadAndDrop(int fd, bool& ended, Reason& reason) {
+  std::array<char, 512> discarded;
+  ssize_t got = read(fd, discarded.data(), discarded.size());
+  if (got == 0) ended = true;
+  if (got >= 0 || errno == EINTR || errno == EAGAIN) return true;
+  reason.SetErrno(errno);
+  return false;
+}
+
+}  // namespace
+
 bool Device::DrainSocket(Reason& reason) {
   // Our side is done; reading on until the printer closes its side keeps
   // the last bytes from being thrown away by a reset.
@@ -651,9 +681,34 @@ bool Device::DrainSocket(Reason& reason) {
     reason.SetErrno(errno);
     return false;
   }
-  long long deadline = NowMilliseconds() + drain_milliseconds_;
   WaitNotice notice = Notice(WaitKind::kData);
-  std::array<char, 512> discarded;
+  // Success is every byte acknowledged by the printer: a printer that has
+  // stopped reading is waited for, with the notice, for as long as it
+  // takes, as a write is.
+  long long started = NowMilliseconds();
+  bool said = false, ended = false;
+  while (UnacknowledgedBytes(fd_) > 0) {
+    // Once it has closed its side, poll would say so at once again: the
+    // read after each look then tells whether it has reset.
+    pollfd state{fd_, POLLIN, 0};
+    int ready = PollUntil(&state, ended ? 0 : 1,
+                          NowMilliseconds() + kQueueLookMilliseconds,
+                          said ? &notice : nullptr);
+    if (ready < 0) {
+      reason.SetErrno(errno);
+      return false;
+    }
+    if ((ended || ready > 0) && !ReadAndDrop(fd_, ended, reason)) return false;
+    if (!said && notice.wanted() &&
+        NowMilliseconds() - started >= kStallMilliseconds) {
+      notice.Say();
+      said = true;
+    }
+  }
+  if (ended) return true;
+  // Every byte is the printer's: it has the time of drain_milliseconds_ to
+  // close its side.
+  long long deadline = NowMilliseconds() + drain_milliseconds_;
   for (;;) {
     pollfd readable{fd_, POLLIN, 0};
     int ready = PollWithNotice(&readable, 1, deadline, notice);
@@ -662,12 +717,8 @@ bool Device::DrainSocket(Reason& reason) {
       reason.SetErrno(errno);
       return false;
     }
-    ssize_t got = read(fd_, discarded.data(), discarded.size());
-    if (got == 0) break;
-    if (got < 0 && errno != EINTR && errno != EAGAIN) {
-      reason.SetErrno(errno);
-      return false;
-    }
+    if (!ReadAndDrop(fd_, ended, reason)) return false;
+    if (ended) break;
   }
   // An error that came with the end has been read by now.
   return true;

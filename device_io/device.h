@@ -114,8 +114,6 @@ class Device {
   // Its writes never block: a wait is poll's, which sees how long it lasts.
   bool polled_ = false;
   bool regular_file_ = false;
-  // Opened here, not shared: its flags are ours to change for a while.
-  bool own_description_ = false;
   pid_t command_ = -1;
   int command_reader_ = -1;  // the read end of the command's pipe, kept
   int command_watch_ = -1;   // a pidfd of the command

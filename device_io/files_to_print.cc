@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "device_io/binding.h"
@@ -38,6 +39,30 @@ ssize_t ReadSome(int fd, char* buffer, std::size_t size) {
     pollfd readable{fd, POLLIN, 0};
     if (poll(&readable, 1, -1) < 0 && errno != EINTR) return -1;
   }
+}
+
+// Whether a document can be read at all, false and why when it cannot: a
+// descriptor open for writing only (a standard input given as 0>FILE), or
+// a regular file whose first read fails (/proc/self/mem). A regular file
+// is read once where its descriptor stands, which moves nothing; pipes
+// and FIFOs are read when their turn comes.
+bool CanBeRead(int fd, const struct stat& info, Reason* why) {
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) == O_WRONLY) {
+    SetErrno(why, flags < 0 ? errno : EBADF);
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) return true;
+  // By syscall(2): two library calls fewer to look up at every start.
+  long offset = syscall(SYS_lseek, fd, 0L, SEEK_CUR);
+  char first;
+  long got;
+  do {
+    got = offset < 0 ? -1 : syscall(SYS_pread64, fd, &first, 1L, offset);
+  } while (got < 0 && errno == EINTR);
+  if (got >= 0) return true;  // an empty document is no failure
+  SetErrno(why, errno);
+  return false;
 }
 
 }  // namespace
@@ -98,6 +123,8 @@ bool FilesToPrint::Add(const char* name, const FileIdentity& printer,
     SetErrno(why, errno);
   } else if (S_ISDIR(info.st_mode)) {
     SetErrno(why, EISDIR);
+  } else if (!CanBeRead(fd, info, why)) {
+    // Found out before the printer is opened, so that nothing is sent.
   } else if (IdentityFrom(0, info) == printer && !S_ISCHR(info.st_mode)) {
     // A device (/dev/null, a terminal) can be read and written at once;
     // a file would be read while it is emptied or grows.

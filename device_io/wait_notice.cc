@@ -21,10 +21,15 @@ Form form = Form::kNone;
 std::string_view program_name;
 int screen_fd = -1;
 BoundedText<256> screen_bytes;
+BoundedText<256> screen_answer_bytes;
 int redraw_wake_fd = -1;
 bool (*redraw_screen)() = nullptr;
-// Once a run on the standard error; a handler may set it.
-volatile sig_atomic_t line_said = 0;
+// Each kind once a run on the standard error; a handler may set them.
+volatile sig_atomic_t line_said[3] = {};
+
+volatile sig_atomic_t& LineSaid(WaitKind kind) {
+  return line_said[static_cast<int>(kind)];
+}
 
 // What the timer's handler is to say: set before armed is, and formatted
 // by the handler itself (formatting is plain work on its own stack), so
@@ -40,8 +45,15 @@ int timer_id = -1;
 bool timer_ready = false;
 
 constexpr std::string_view WaitText(WaitKind kind) {
-  return kind == WaitKind::kData ? "waiting for the printer to take the data"
-                                 : "waiting for the command to end";
+  switch (kind) {
+    case WaitKind::kData:
+      return "waiting for the printer to take the data";
+    case WaitKind::kCommandEnd:
+      return "waiting for the command to end";
+    case WaitKind::kAnswer:
+      return "waiting for the printer to answer";
+  }
+  return {};
 }
 
 void SayNotice(std::string_view name, std::string_view binding, WaitKind kind);
@@ -95,14 +107,17 @@ void SayWaitsOnStandardError(std::string_view program) {
   program_name = program;
 }
 
-void SayWaitsOnScreen(int fd, std::string_view bytes) {
+void SayWaitsOnScreen(int fd, std::string_view bytes,
+                      std::string_view answer_bytes) {
   form = Form::kScreen;
   screen_fd = fd;
   screen_bytes.Assign(bytes);
+  screen_answer_bytes.Assign(answer_bytes);
 }
 
 bool WaitNotice::wanted() const {
-  return form == Form::kScreen || (form == Form::kStandardError && !line_said);
+  return form == Form::kScreen ||
+         (form == Form::kStandardError && !LineSaid(kind_));
 }
 
 namespace {
@@ -110,11 +125,13 @@ namespace {
 // Says the notice, once in a run on the standard error; safe in a handler.
 void SayNotice(std::string_view name, std::string_view binding, WaitKind kind) {
   if (form == Form::kScreen) {
-    WriteFully(screen_fd, screen_bytes.c_str(), screen_bytes.size(), nullptr);
+    const BoundedText<256>& bytes =
+        kind == WaitKind::kAnswer ? screen_answer_bytes : screen_bytes;
+    WriteFully(screen_fd, bytes.c_str(), bytes.size(), nullptr);
     return;
   }
-  if (form != Form::kStandardError || line_said) return;
-  line_said = 1;
+  if (form != Form::kStandardError || LineSaid(kind)) return;
+  LineSaid(kind) = 1;
   DiagnosticLine line(program_name);
   line.Field(name);
   if (!binding.empty()) line.Field(binding);

@@ -15,15 +15,17 @@ inline constexpr int kStallMilliseconds = 2000;
 enum class WaitKind {
   kData,        // "waiting for the printer to take the data"
   kCommandEnd,  // "waiting for the command to end"
+  kAnswer,      // "waiting for the printer to answer": a connection
 };
 
 // Until a program says where notices go, none is given.
-// "PROGRAM: NAME: BINDING: waiting for ..." on the standard error, once in
-// a run: a program without a screen.
+// "PROGRAM: NAME: BINDING: waiting for ..." on the standard error, each
+// kind of wait once in a run: a program without a screen.
 void SayWaitsOnStandardError(std::string_view program);
-// bytes on fd at every wait: a program whose screen shows it. At most
-// 256 bytes are kept.
-void SayWaitsOnScreen(int fd, std::string_view bytes);
+// bytes on fd at every wait, answer_bytes at every wait for a connection:
+// a program whose screen shows it. At most 256 bytes of each are kept.
+void SayWaitsOnScreen(int fd, std::string_view bytes,
+                      std::string_view answer_bytes);
 
 // A program whose screen may have to be drawn again (after a stop, or a
 // resize) while a device keeps it waiting: once wake_fd is readable, or a

@@ -170,18 +170,24 @@ TEST_F(WaitNoticeTest,
   EXPECT_TRUE(printer_testing::same_bytes(bytes + bytes, ReadWhole(received)));
 }
 
-TEST_F(WaitNoticeTest, WaitAfterTheOneSaidIsNotSaidAgain) {
-  // Two waits in one run that both last: the printer's, then the
-  // command's end. Only the first is said.
+TEST_F(WaitNoticeTest, EachKindOfWaitIsSaidOnceInARun) {
+  // Three waits in one run that all last: the printer's, the printer's
+  // again on a second device, then the second command's end. The second
+  // wait for the data is not said again; the wait of another kind is.
   std::string all_read = Path("all-read");
-  std::string command = WaitForGo() + "cat > /dev/null; : > '" + all_read +
-                        "'; " + WaitFor("end");
+  std::string first = WaitForGo() + "cat > /dev/null";
+  std::string second = WaitFor("go-again") + "cat > /dev/null; : > '" +
+                       all_read + "'; " + WaitFor("end");
   std::string bytes = printer_testing::bytes_to_print(1 << 20);
   Start([&] {
     SayWaitsOnStandardError("velmark");
     Device device;
     device.SetLabel("lpt1", "|lp");
-    return device.OpenCommand(command.c_str(), nullptr) &&
+    bool ok = device.OpenCommand(first.c_str(), nullptr) &&
+              device.Write(bytes.data(), bytes.size(), nullptr) &&
+              device.Close(nullptr);
+    WriteFully(STDERR_FILENO, "<second>\n", 9, nullptr);
+    return ok && device.OpenCommand(second.c_str(), nullptr) &&
            device.Write(bytes.data(), bytes.size(), nullptr) &&
            device.Close(nullptr);
   });
@@ -189,16 +195,21 @@ TEST_F(WaitNoticeTest, WaitAfterTheOneSaidIsNotSaidAgain) {
       "velmark: lpt1: |lp: waiting for the printer to take the data\n";
   ASSERT_TRUE(WaitForError(notice)) << err_text_;
   Go();
-  // The command has read everything, so the bytes are out and the run
-  // waits for its end, for longer than it takes a wait to be said.
-  ASSERT_TRUE(printer_testing::eventually(
-      [&] { return printer_testing::exists(all_read); }));
-  EXPECT_FALSE(WaitForError("waiting for the command to end",
+  ASSERT_TRUE(WaitForError("<second>\n")) << err_text_;
+  // The second command takes nothing for longer than it takes a wait to
+  // be said.
+  EXPECT_FALSE(WaitForError(notice + "<second>\nvelmark",
                             2 * kStallMilliseconds / 1000.0))
       << err_text_;
+  std::ofstream(Path("go-again")) << "";
+  ASSERT_TRUE(printer_testing::eventually(
+      [&] { return printer_testing::exists(all_read); }));
+  const std::string command_notice =
+      "velmark: lpt1: |lp: waiting for the command to end\n";
+  ASSERT_TRUE(WaitForError(command_notice)) << err_text_;
   std::ofstream(Path("end")) << "";
   EXPECT_EQ(Finish(), 0);
-  EXPECT_EQ(err_text_, notice);
+  EXPECT_EQ(err_text_, notice + "<second>\n" + command_notice);
 }
 
 TEST_F(WaitNoticeTest, StallThatPollCannotSeeIsSaidByTheTimer) {
@@ -243,7 +254,7 @@ TEST_F(WaitNoticeTest, ScreenShowsItAtEveryWait) {
   std::string command = WaitForGo() + "cat > /dev/null; " + WaitFor("end");
   std::string bytes = printer_testing::bytes_to_print(1 << 20);
   Start([&] {
-    SayWaitsOnScreen(STDERR_FILENO, "<waiting>");
+    SayWaitsOnScreen(STDERR_FILENO, "<waiting>", "<answering>");
     Device device;
     device.SetLabel("PRN", "|lp");
     // Between the two waits, a mark: the data's waits come before it,

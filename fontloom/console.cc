@@ -79,11 +79,16 @@ void Console::pause() { platform_.pause(); }
 
 void Console::announce_waits() {
   std::array<char, 80> bytes{};
-  std::size_t count = 0;
+  std::array<char, 80> answer_bytes{};
+  std::size_t count = 0, answer_count = 0;
   for (std::string_view part : {kClearStatusRow, waiting_text}) {
     for (char c : part) bytes[count++] = c;
   }
-  platform_.show_waits_with({bytes.data(), count});
+  for (std::string_view part : {kClearStatusRow, answer_waiting_text}) {
+    for (char c : part) answer_bytes[answer_count++] = c;
+  }
+  platform_.show_waits_with({bytes.data(), count},
+                            {answer_bytes.data(), answer_count});
 }
 
 void Console::end_screen() { platform_.end_screen(); }

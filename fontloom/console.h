@@ -45,7 +45,8 @@ class Console {
   void reject() { status_report(text_block(Text::kRejection)); }
   void report_send_error() { status_report(send_error_text); }
   // Has the platform show waiting_text on the status row while a
-  // destination keeps the program waiting; the report after the send
+  // destination keeps the program waiting (answer_waiting_text while a
+  // network printer is slow to answer); the report after the send
   // replaces it.
   void announce_waits();
   // The screen is done with.

@@ -169,6 +169,8 @@ TEST(MainProgramTest, WaitNoticeIsGivenFirstAndARefusedScreenDrawsNothing) {
   run_fontloom(platform);
   EXPECT_EQ(platform.wait_notice,
             kStatusRow + "Waiting for device/file to take the data");
+  EXPECT_EQ(platform.answer_notice,
+            kStatusRow + "Waiting for the printer to answer");
   EXPECT_EQ(platform.transcript, "<open PRN>" + kBeginScreen + "<close PRN>");
   EXPECT_EQ(platform.reads, 0);
   EXPECT_EQ(platform.contents["PRN"], "");

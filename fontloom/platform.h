@@ -43,7 +43,8 @@ class Platform {
   // What the screen shows while a destination keeps the program waiting
   // (a printer that takes no byte, a command that does not end): the
   // status row's clearing and its text, in bytes.
-  virtual void show_waits_with(std::string_view bytes) = 0;
+  virtual void show_waits_with(std::string_view bytes,
+                               std::string_view answer_bytes) = 0;
   // The screen is about to be drawn: raw mode for the keys. False when the
   // terminal cannot give it; the run is then to end.
   virtual bool begin_screen() = 0;

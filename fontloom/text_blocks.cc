@@ -168,4 +168,7 @@ const TextBlock send_error_text = kSendError;
 const std::string_view waiting_text =
     "Waiting for device/file to take the data";
 
+const std::string_view answer_waiting_text =
+    "Waiting for the printer to answer";
+
 }  // namespace fontloom

@@ -64,6 +64,7 @@ inline TextBlock text_block(Text name) {
 extern const TextBlock send_error_text;
 // Shown on the status row while a destination keeps the program waiting.
 extern const std::string_view waiting_text;
+extern const std::string_view answer_waiting_text;
 
 }  // namespace fontloom
 

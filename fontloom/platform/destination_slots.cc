@@ -38,6 +38,13 @@ int DestinationSlots::open(std::string_view name) {
     // output.
     opened = device_io::OpenTypedName(slot->name.c_str(), slot->device, &why);
   } else {
+    // Named already while it opens (a network printer may be slow to
+    // answer), by texts that outlast the open.
+    if (const device_io::DeviceDefault* device =
+            device_io::FindDevice(slot->name.c_str()))
+      slot->device.SetLabel(device->name, device_io::BindingOf(*device).target);
+    else
+      slot->device.SetLabel(device_io::ShownOutputName(name), {});
     // As velmark's -o opens it: a device as bound, a network printer, the
     // standard output, or a file; never a command.
     device_io::Binding binding;

@@ -178,8 +178,10 @@ void PosixPlatform::close_handle(int handle) {
   destinations_.close(handle);
 }
 
-void PosixPlatform::show_waits_with(std::string_view bytes) {
-  if (mode_ == Mode::kScreen) device_io::SayWaitsOnScreen(output_.fd(), bytes);
+void PosixPlatform::show_waits_with(std::string_view bytes,
+                                    std::string_view answer_bytes) {
+  if (mode_ == Mode::kScreen)
+    device_io::SayWaitsOnScreen(output_.fd(), bytes, answer_bytes);
 }
 
 void PosixPlatform::end_screen() {

@@ -47,7 +47,8 @@ class PosixPlatform final : public Platform {
                    std::size_t count) override;
   void close_handle(int handle) override;
   bool print_file(int handle, std::size_t index) override;
-  void show_waits_with(std::string_view bytes) override;
+  void show_waits_with(std::string_view bytes,
+                       std::string_view answer_bytes) override;
   bool begin_screen() override;
   void end_screen() override;
 

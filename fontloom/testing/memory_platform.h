@@ -28,6 +28,7 @@ class MemoryPlatform : public Platform {
   bool utf8 = false;
   int reads = 0;
   std::string wait_notice;         // what the screen shows while a send waits
+  std::string answer_notice;       // ... while a printer is slow to answer
   bool screen_refused = false;     // raw mode cannot be had
   std::vector<std::string> files;  // to print, by index
 
@@ -75,7 +76,11 @@ class MemoryPlatform : public Platform {
     transcript += "<close " + name_of(handle) + ">";
     open_[static_cast<std::size_t>(handle - 1)] = "(closed)";
   }
-  void show_waits_with(std::string_view bytes) override { wait_notice = bytes; }
+  void show_waits_with(std::string_view bytes,
+                       std::string_view answer_bytes) override {
+    wait_notice = bytes;
+    answer_notice = answer_bytes;
+  }
   bool begin_screen() override {
     transcript += "<begin screen>";
     return !screen_refused;

@@ -96,15 +96,19 @@ DeviceSystem::Handle PosixDeviceSystem::Open(std::string_view name,
   device_io::Binding binding = printer && printer_binding_.device == device
                                    ? printer_binding_
                                    : device_io::BindingOf(*device);
-  bool ok = printer && output_named_
-                ? device_io::OpenOutputName(output_, opened, &reason, nullptr,
-                                            options)
-                : device_io::OpenBinding(binding, opened, &reason, options);
   // The names are velmark's constants or its arguments, and the bindings
   // live in the environment or the table: all for the whole run.
   const device_io::Binding& used =
       printer && output_named_ ? printer_binding_ : binding;
   std::string_view shown = used.device != nullptr ? used.target : "";
+  std::string_view label_name =
+      printer && output_named_ ? PrinterName() : device_name;
+  // Named already while it opens: a network printer may be slow to answer.
+  opened.SetLabel(label_name, shown);
+  bool ok = printer && output_named_
+                ? device_io::OpenOutputName(output_, opened, &reason, nullptr,
+                                            options)
+                : device_io::OpenBinding(binding, opened, &reason, options);
   // A console without its terminal: what it writes, or failed to, is
   // named, not the terminal it could not have.
   if (used.device != nullptr && used.device->console &&
@@ -118,8 +122,7 @@ DeviceSystem::Handle PosixDeviceSystem::Open(std::string_view name,
     CopyReason(reason, why);
     return kNoHandle;
   }
-  opened.SetLabel(printer && output_named_ ? PrinterName() : device_name,
-                  shown);
+  opened.SetLabel(label_name, shown);
   return handle;
 }
 
