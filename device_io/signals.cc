@@ -72,6 +72,12 @@ void PrepareSignalsForDevices() {
 void ResetSignalsForCommand() {
   signal(SIGPIPE, SIG_DFL);
   signal(SIGXFSZ, SIG_DFL);
+  // Its group is not the terminal's foreground job: a read of the
+  // terminal (a password prompt) or a write with tostop set would stop it
+  // for good, and us waiting for it. Ignored, the read fails with EIO and
+  // the write goes through.
+  signal(SIGTTIN, SIG_IGN);
+  signal(SIGTTOU, SIG_IGN);
 }
 
 void PassEndingSignalsToCommands() { passing_on = true; }

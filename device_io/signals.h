@@ -13,7 +13,8 @@ namespace device_io {
 void PrepareSignalsForDevices();
 
 // In a command just started, before it runs: SIGPIPE and SIGXFSZ back at
-// their defaults, as a shell would give them.
+// their defaults, as a shell would give them, and SIGTTIN and SIGTTOU
+// ignored, since it runs in a group of its own.
 void ResetSignalsForCommand();
 
 using SignalHandler = void (*)(int);

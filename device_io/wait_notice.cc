@@ -9,7 +9,7 @@
 #include <atomic>
 
 #include "device_io/bounded_text.h"
-#include "device_io/device.h"
+#include "device_io/descriptor.h"
 #include "device_io/diagnostic.h"
 
 namespace device_io {
@@ -22,8 +22,6 @@ std::string_view program_name;
 int screen_fd = -1;
 BoundedText<256> screen_bytes;
 BoundedText<256> screen_answer_bytes;
-int redraw_wake_fd = -1;
-bool (*redraw_screen)() = nullptr;
 // Each kind once a run on the standard error; a handler may set them.
 volatile sig_atomic_t line_said[3] = {};
 
@@ -88,15 +86,6 @@ void SetTimer(long milliseconds) {
 }
 
 }  // namespace
-
-void RedrawDuringWaits(int wake_fd, bool (*redraw)()) {
-  redraw_wake_fd = wake_fd;
-  redraw_screen = redraw;
-}
-
-int RedrawWakeFd() { return redraw_screen != nullptr ? redraw_wake_fd : -1; }
-
-bool RedrawForWait() { return redraw_screen != nullptr && redraw_screen(); }
 
 // The last real-time signal: the C library takes the first ones for its
 // own, and SIGRTMAX, a call into it, is this constant.

@@ -28,6 +28,7 @@ int DestinationSlots::open(std::string_view name) {
   device_io::Reason why;
   bool opened = false;
   slot->target = {};
+  slot->device.SetScreenWake(wake_);
   // Held as a text the system takes: a name that does not fit is too long
   // for it as well.
   if (!slot->name.Assign(name)) {

@@ -34,6 +34,9 @@ class DestinationSlots {
   void close(int handle);
   // "-" names the standard output from here on.
   void allow_standard_output() { standard_output_allowed_ = true; }
+  // The screen that the waits of each destination draw again when asked;
+  // seen in place.
+  void wake_screen_with(const device_io::ScreenWake* wake) { wake_ = wake; }
   // The descriptor of the destination that is open, or -1.
   int open_descriptor() const;
 
@@ -49,6 +52,7 @@ class DestinationSlots {
 
   FailureLog& failures_;
   bool standard_output_allowed_ = false;
+  const device_io::ScreenWake* wake_ = nullptr;
   // One is open at a time; a switch closes the old one before it opens
   // the new.
   std::array<Slot, 2> slots_;
