@@ -47,9 +47,9 @@ bool ConsoleHasNoTerminal(const Binding& binding) {
   if (binding.device == nullptr || !binding.device->console ||
       binding.from_environment)
     return false;
-  int fd = open(binding.target, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd >= 0) close(fd);
-  return fd < 0 && errno == ENXIO;
+  OwnedFd fd(
+      open(binding.target, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  return !fd.is_open() && errno == ENXIO;
 }
 
 bool OpenBinding(const Binding& binding, Device& device, Reason* why,

@@ -85,12 +85,6 @@ FileIdentity IdentityOfOutputName(const char* name) {
   return IdentityOfTarget(name);
 }
 
-FilesToPrint::~FilesToPrint() {
-  for (std::size_t i = 0; i < count_; ++i) {
-    if (files_[i].fd > STDERR_FILENO) close(files_[i].fd);
-  }
-}
-
 std::string_view FilesToPrint::shown_name(std::size_t index) const {
   return ShownFileName(files_[index].name);
 }
@@ -102,8 +96,11 @@ bool FilesToPrint::Add(const char* name, const FileIdentity& printer,
     return false;
   }
   bool standard_input = std::string_view(name) == kStandardInputName;
-  int fd = standard_input ? STDIN_FILENO
-                          : open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // The standard input is the shell's to close, not ours.
+  OwnedFd opened;
+  if (!standard_input)
+    opened.Reset(open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  int fd = standard_input ? STDIN_FILENO : opened.get();
   struct stat info {};
   if (standard_input && WasClosedAtStart(STDIN_FILENO)) {
     // Closed by whoever started us: an empty document is not what was
@@ -120,10 +117,9 @@ bool FilesToPrint::Add(const char* name, const FileIdentity& printer,
     // a file would be read while it is emptied or grows.
     SetText(why, "input file is the printer's output");
   } else {
-    files_[count_++] = {name, fd};
+    files_[count_++] = {name, static_cast<OwnedFd&&>(opened), fd};
     return true;
   }
-  if (fd > STDERR_FILENO) close(fd);
   return false;
 }
 

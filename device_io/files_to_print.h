@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "device_io/binding.h"
+#include "device_io/descriptor.h"
 #include "device_io/device.h"
 #include "device_io/reason.h"
 
@@ -57,7 +58,6 @@ class FilesToPrint {
   FilesToPrint() = default;
   FilesToPrint(const FilesToPrint&) = delete;
   FilesToPrint& operator=(const FilesToPrint&) = delete;
-  ~FilesToPrint();
 
   // Opens name ("-": the standard input) and checks it: one that cannot
   // be read, a directory, or the printer's own file (printer) is refused.
@@ -73,8 +73,9 @@ class FilesToPrint {
 
  private:
   struct File {
-    const char* name;
-    int fd;
+    const char* name = nullptr;
+    OwnedFd opened;  // none for the standard input
+    int fd = -1;
   };
   std::array<File, kCapacity> files_;
   std::size_t count_ = 0;
