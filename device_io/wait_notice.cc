@@ -11,6 +11,7 @@
 #include "device_io/bounded_text.h"
 #include "device_io/descriptor.h"
 #include "device_io/diagnostic.h"
+#include "device_io/signals.h"
 
 namespace device_io {
 namespace {
@@ -70,10 +71,10 @@ bool ReadyTimer() {
   sigevent event{};
   event.sigev_notify = SIGEV_SIGNAL;
   event.sigev_signo = WaitNoticeSignal();
-  // signal(), as the C library has it, restarts what the signal
-  // interrupts, which is what a wait that goes on needs.
+  // Its handler restarts what the signal interrupts, which is what a wait
+  // that goes on needs.
   timer_ready =
-      signal(WaitNoticeSignal(), OnTimer) != SIG_ERR &&
+      HandleNoticeSignal(WaitNoticeSignal(), OnTimer) &&
       syscall(SYS_timer_create, CLOCK_MONOTONIC, &event, &timer_id) == 0;
   return timer_ready;
 }

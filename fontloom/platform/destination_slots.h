@@ -14,6 +14,7 @@
 #include "device_io/bounded_text.h"
 #include "device_io/device.h"
 #include "device_io/files_to_print.h"
+#include "device_io/signals.h"
 #include "platform/failure_log.h"
 
 namespace fontloom {
@@ -56,6 +57,9 @@ class DestinationSlots {
   // One is open at a time; a switch closes the old one before it opens
   // the new.
   std::array<Slot, 2> slots_;
+  // An ending signal reaches the group of each command they run.
+  static_assert(std::tuple_size_v<decltype(slots_)> <=
+                device_io::kMostOpenDevices);
 };
 
 }  // namespace fontloom
