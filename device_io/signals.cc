@@ -12,6 +12,8 @@
 namespace device_io {
 namespace {
 
+using SignalHandler = void (*)(int);
+
 constexpr int kEndingSignals[] = {
     SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
     SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR,  SIGSYS,
@@ -34,13 +36,18 @@ bool real_time_handled = false;
 // already, where sigaction would be one more library function for velmark
 // to look up at every start. A handler that returns (a resize, say) wakes
 // a wait by poll all the same: poll is never restarted.
-bool Install(int signal_number, void (*handler)(int)) {
-  return signal(signal_number, handler) != SIG_ERR;
+// The disposition it had.
+SignalHandler Set(int signal_number, SignalHandler handler) {
+  return signal(signal_number, handler);
+}
+
+bool Install(int signal_number, SignalHandler handler) {
+  return Set(signal_number, handler) != SIG_ERR;
 }
 
 // One ignored at the start stays ignored.
-void InstallUnlessIgnored(int signal_number, void (*handler)(int)) {
-  if (signal(signal_number, handler) == SIG_IGN) signal(signal_number, SIG_IGN);
+void InstallUnlessIgnored(int signal_number, SignalHandler handler) {
+  if (Set(signal_number, handler) == SIG_IGN) Set(signal_number, SIG_IGN);
 }
 
 // Takes signal_number's default action now, from within its handler: the
