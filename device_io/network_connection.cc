@@ -81,6 +81,12 @@ bool ReadAndDrop(int fd, bool& ended, Reason& reason) {
 
 }  // namespace
 
+long long ShareOfTimeLeft(long long now, long long deadline,
+                          long long addresses_left) {
+  if (deadline <= now || addresses_left <= 0) return 0;
+  return (deadline - now) / addresses_left;
+}
+
 bool ConnectToPrinter(std::string_view host_and_port, const Timeouts& timeouts,
                       const WaitNotice& notice, const ScreenWake* wake,
                       OwnedFd& socket, Reason* why) {
@@ -99,8 +105,6 @@ bool ConnectToPrinter(std::string_view host_and_port, const Timeouts& timeouts,
       SetText(why, gai_strerror(result));
     return false;
   }
-  // Each address in turn gets its share of the time that is left, so that
-  // one that never answers (a broken IPv6 route) leaves time for the next.
   long long started = NowMilliseconds();
   long long deadline = started + timeouts.connect_milliseconds;
   long long addresses = 0;
@@ -110,8 +114,8 @@ bool ConnectToPrinter(std::string_view host_and_port, const Timeouts& timeouts,
   for (addrinfo* next = found; next != nullptr && !fd.is_open();
        next = next->ai_next, --addresses) {
     long long now = NowMilliseconds();
-    long long share = deadline > now ? (deadline - now) / addresses : 0;
-    fd = ConnectBy(*next, now + share, notice, wake, started, why);
+    fd = ConnectBy(*next, now + ShareOfTimeLeft(now, deadline, addresses),
+                   notice, wake, started, why);
   }
   freeaddrinfo(found);
   if (!fd.is_open()) return false;

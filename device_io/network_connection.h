@@ -20,6 +20,13 @@ struct Timeouts {
   int drain_milliseconds = 10'000;
 };
 
+// The time an address is given, from now: an equal share of what is left
+// until the deadline among the addresses still to try, so that one that
+// never answers (a broken IPv6 route) leaves time for the next; 0 once the
+// deadline has passed.
+long long ShareOfTimeLeft(long long now, long long deadline,
+                          long long addresses_left);
+
 // Connects to "HOST", "HOST:PORT" or "[IPv6]:PORT" (the port defaults to
 // 9100) within timeouts.connect_milliseconds, shared among the addresses
 // the name has; a wait that lasts is said as notice. The socket, in
