@@ -12,6 +12,7 @@
 #include "device_io/device.h"
 #include "device_io/testing/wait_notice_fixture.h"
 #include "testing/bytes.h"
+#include "testing/fake_printer.h"
 #include "testing/program_run.h"
 
 namespace device_io {
@@ -83,6 +84,51 @@ TEST_F(WaitNoticeTest, EachKindOfWaitIsSaidOnceInARun) {
   std::ofstream(Path("end")) << "";
   EXPECT_EQ(Finish(), 0);
   EXPECT_EQ(err_text_, notice + "<second>\n" + command_notice);
+}
+
+TEST_F(WaitNoticeTest, CloseWaitsForThePrinterToAcknowledgeEveryByte) {
+  // The job fits in the buffers, so that the writes are done at once, and
+  // the printer reads nothing: the close waits, saying so, long past the
+  // time a printer is given to close its side, until the printer has
+  // taken every byte; a reset in that wait is a failure.
+  std::string bytes = printer_testing::bytes_to_print(200 * 1000);
+  for (bool resets : {false, true}) {
+    err_text_.clear();
+    printer_testing::FakePrinter printer(
+        printer_testing::PrinterBehaviour::kNeverRead);
+    ASSERT_TRUE(printer.ready());
+    std::string address = printer.address();
+    Start([&] {
+      SayWaitsOnStandardError("velmark");
+      Device device;
+      device.SetLabel("lpt1", "socket://printer");
+      Reason why;
+      bool ok = device.OpenSocket(address, &why, {.drain_milliseconds = 50}) &&
+                device.Write(bytes.data(), bytes.size(), &why) &&
+                device.Close(&why);
+      if (!ok)
+        WriteFully(STDERR_FILENO, why.view().data(), why.view().size(),
+                   nullptr);
+      return ok;
+    });
+    const std::string notice =
+        "velmark: lpt1: socket://printer: waiting for the printer to take the "
+        "data\n";
+    ASSERT_TRUE(WaitForError(notice)) << err_text_;
+    // Forty times the drain's time has gone by, and the close goes on.
+    int status = 0;
+    EXPECT_EQ(waitpid(child_, &status, WNOHANG), 0);
+    if (resets) {
+      ASSERT_TRUE(printer.reset());
+      EXPECT_EQ(Finish(), 1);
+      EXPECT_EQ(err_text_, notice + "Connection reset by peer");
+    } else {
+      printer.start_reading();
+      EXPECT_EQ(Finish(), 0);
+      EXPECT_EQ(err_text_, notice);
+      EXPECT_TRUE(printer_testing::same_bytes(bytes, printer.received()));
+    }
+  }
 }
 
 TEST_F(WaitNoticeTest, StallThatPollCannotSeeIsSaidByTheTimer) {

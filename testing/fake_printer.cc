@@ -205,6 +205,11 @@ bool FakePrinter::reset() {
   return wait_until(Event::kReset, "it did not reset the connection");
 }
 
+void FakePrinter::start_reading() {
+  read_now_ = true;
+  wake();
+}
+
 void FakePrinter::serve() {
   for (;;) {
     pollfd ready[2] = {{listener_, POLLIN, 0}, {wake_, POLLIN, 0}};
@@ -228,12 +233,14 @@ void FakePrinter::serve() {
 }
 
 void FakePrinter::serve_connection(int& peer) {
-  bool reads = behaviour_ != Behaviour::kNeverRead;
   bool hung_up = false, sender_closed = false;
   std::size_t counted = 0;
   char buffer[4096];
   while (!stopping_ && !sender_closed) {
-    if (behaviour_ == Behaviour::kReset && reset_now_) {
+    bool reads = behaviour_ != Behaviour::kNeverRead || read_now_;
+    if ((behaviour_ == Behaviour::kReset ||
+         behaviour_ == Behaviour::kNeverRead) &&
+        reset_now_) {
       linger reset{1, 0};
       setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
       close(peer);

@@ -22,6 +22,7 @@ enum class PrinterBehaviour {
   kReadAllStayOpen,
   // Accepts and holds the connection, reading nothing, with a small
   // receive buffer: the sender's writes stall once the buffers are full.
+  // Reads on once told to (start_reading), or resets when told to.
   kNeverRead,
   // Never accepts: its backlog is full (of a connection of its own), so
   // that a connect times out.
@@ -71,9 +72,11 @@ class FakePrinter {
   bool wait_for_bytes(std::size_t count);
   // kHangUp: closes its side now (once connected); true once done.
   bool hang_up();
-  // kReset: resets the connection now (once connected); true once the
-  // reset has gone out.
+  // kReset, kNeverRead: resets the connection now (once connected); true
+  // once the reset has gone out.
   bool reset();
+  // kNeverRead: reads from now on, as kReadAll does.
+  void start_reading();
 
  private:
   enum class Event { kConnected, kSenderClosed, kHungUp, kReset };
@@ -92,7 +95,8 @@ class FakePrinter {
   int wake_ = -1;    // an eventfd: stop, or do what it was told
   int port_ = 0;
   std::thread thread_;
-  std::atomic<bool> stopping_ = false, hang_up_now_ = false, reset_now_ = false;
+  std::atomic<bool> stopping_ = false, hang_up_now_ = false, reset_now_ = false,
+                    read_now_ = false;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   unsigned events_ = 0;  // a bit for each Event

@@ -11,7 +11,9 @@
 // skip does not make the call and says it succeeded (not for connect,
 // close or fork, whose success a skip cannot give); late=MS, for write
 // and fork, makes the call, then waits MS milliseconds before it returns
-// (in the parent, for fork), as a slow system would.
+// (in the parent, for fork), as a slow system would; slow=MS, for copy
+// (copy_file_range, which the programs make through syscall(2)), waits MS
+// milliseconds for each MiB the call moved, as a slow disk would.
 // Calls are counted per kind: open64, __open_2, openat and the other
 // entry points of the hardened build count as open, __read_chk as read,
 // __poll_chk as poll. Only a process whose name (argv[0] without its
@@ -66,11 +68,12 @@ enum call {
   kTcsetattr,
   kFork,
   kWaitpid,
+  kCopy,  // copy_file_range, made through syscall(2)
   kCalls
 };
 static const char* const kCallNames[kCalls] = {
     "write",   "send",  "read",      "poll", "open",
-    "connect", "close", "tcsetattr", "fork", "waitpid"};
+    "connect", "close", "tcsetattr", "fork", "waitpid", "copy"};
 
 enum entry {
   kWriteEntry,
@@ -91,12 +94,14 @@ enum entry {
   kTcsetattrEntry,
   kForkEntry,
   kWaitpidEntry,
+  kSyscallEntry,
   kEntries
 };
 static const char* const kEntryNames[kEntries] = {
     "write",      "send",    "read",     "__read_chk", "poll",   "__poll_chk",
     "open",       "open64",  "__open_2", "__open64_2", "openat", "openat64",
-    "__openat_2", "connect", "close",    "tcsetattr",  "fork",   "waitpid"};
+    "__openat_2", "connect", "close",    "tcsetattr",  "fork",   "waitpid",
+    "syscall"};
 
 enum { kMaxRules = 32 };
 struct rule {
@@ -106,6 +111,7 @@ struct rule {
   int shorten;         // a short write rather than a failure
   int skip;            // no call, and success
   unsigned long late;  // milliseconds to wait after the call
+  unsigned long slow;  // milliseconds to wait for each MiB it moved
   int error;
 };
 static struct rule rules[kMaxRules];
@@ -137,7 +143,7 @@ static void* next_definition(enum entry entry) {
 
 // What to do with this call; *error is the errno of a failure, or the
 // milliseconds of a late return.
-enum verdict { kPass, kFail, kShort, kSkip, kLate };
+enum verdict { kPass, kFail, kShort, kSkip, kLate, kSlow };
 static enum verdict judge(enum call call, int* error) {
   if (!__atomic_load_n(&active, __ATOMIC_ACQUIRE)) return kPass;
   if ((pid_t)syscall(SYS_getpid) != owner) return kPass;
@@ -151,6 +157,10 @@ static enum verdict judge(enum call call, int* error) {
     if (r->late > 0) {
       *error = (int)r->late;
       return kLate;
+    }
+    if (r->slow > 0) {
+      *error = (int)r->slow;
+      return kSlow;
     }
     *error = r->error;
     return kFail;
@@ -261,14 +271,19 @@ static void read_rules(const char* text) {
         refuse(text, "short is for write and send");
       r->shorten = 1;
     } else if (same(at, size, "skip")) {
-      if (r->call == kConnect || r->call == kClose || r->call == kFork)
-        refuse(text, "skip is not for connect, close or fork");
+      if (r->call == kConnect || r->call == kClose || r->call == kFork ||
+          r->call == kCopy)
+        refuse(text, "skip is not for connect, close, fork or copy");
       r->skip = 1;
     } else if (size > 5 && strncmp(at, "late=", 5) == 0) {
       if (r->call != kWrite && r->call != kFork)
         refuse(text, "late= is for write and fork");
       if (!number(at + 5, size - 5, &r->late) || r->late == 0)
         refuse(text, "late= takes milliseconds");
+    } else if (size > 5 && strncmp(at, "slow=", 5) == 0) {
+      if (r->call != kCopy) refuse(text, "slow= is for copy");
+      if (!number(at + 5, size - 5, &r->slow) || r->slow == 0)
+        refuse(text, "slow= takes milliseconds");
     } else if (number(at, size, &code) && code > 0) {
       r->error = (int)code;
     } else {
@@ -326,14 +341,17 @@ __attribute__((constructor)) static void start(void) {
 
 // Waits the milliseconds of a late return, through any signal, as a
 // system call that is slow to come back would; errno is kept.
-static void wait_late(enum verdict verdict, int milliseconds) {
-  if (verdict != kLate) return;
+static void sleep_for(long milliseconds) {
   int saved = errno;
   struct timespec left = {milliseconds / 1000,
                           (long)(milliseconds % 1000) * 1000000L};
   while (syscall(SYS_nanosleep, &left, &left) != 0 && errno == EINTR) {
   }
   errno = saved;
+}
+
+static void wait_late(enum verdict verdict, int milliseconds) {
+  if (verdict == kLate) sleep_for(milliseconds);
 }
 
 static size_t half(size_t count) { return count - count / 2; }
@@ -459,4 +477,24 @@ pid_t fork(void) {
 pid_t waitpid(pid_t pid, int* status, int options) {
   NEXT(kWaitpidEntry, waitpid, kWaitpid, next_waitpid);
   return next_waitpid(pid, status, options);
+}
+
+// The program's own system calls by number: only copy_file_range is
+// judged; every other number goes through as it came, the wrapper's own
+// calls among them.
+long syscall(long number, ...) {
+  va_list arguments;
+  va_start(arguments, number);
+  long a[6];
+  for (int i = 0; i < 6; ++i) a[i] = va_arg(arguments, long);
+  va_end(arguments);
+  RESOLVE(kSyscallEntry, syscall, next_syscall);
+  if (number != SYS_copy_file_range)
+    return next_syscall(number, a[0], a[1], a[2], a[3], a[4], a[5]);
+  NEXT(kSyscallEntry, syscall, kCopy, next_copy);
+  long moved = next_syscall(number, a[0], a[1], a[2], a[3], a[4], a[5]);
+  // A slow disk: the call takes its time for each MiB it moves.
+  if (next_copy_verdict == kSlow && moved > 0)
+    sleep_for((long)next_copy_error * ((moved + (1L << 20) - 1) >> 20));
+  return moved;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/bytes.h"
 #include "testing/fake_printer.h"
 #include "testing/files.h"
 #include "testing/fontloom_runs.h"
@@ -375,6 +376,123 @@ TEST_F(FontloomBinaryTest, TwoRunsWritingOneFileLeaveNoHole) {
             "\x1b"
             "E" +
                 std::string("\x1b&l1O\x1b(8U\x1b(s0p10h12v0s0b3T"));
+}
+
+// Typed at V, a command is no destination: neither run nor made a file of
+// that name, but a destination that cannot be opened, said at the end.
+TEST_F(FontloomBinaryTest, CommandTypedAsTheDestinationIsRefusedAndSaid) {
+  std::string folder = folder_.path();
+  Program program = fontloom_in_shell(
+      "cd '" + folder + "' && exec '" FONTLOOM_BINARY "'", with_printer());
+  Piped run = printer_testing::run_program(
+      program, {.input = std::string("mpv|cat\rqaaqqq")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("Error Opening Device/File defaulting to device "
+                         "PRN\r\n"),
+            std::string::npos);
+  EXPECT_EQ(run.err,
+            "fontloom: |cat: a command is bound to a device with its DEVICE_ "
+            "variable\n");
+  EXPECT_FALSE(printer_testing::exists(folder + "/|cat"));
+  EXPECT_EQ(read_file(printer_), kSelectionAA);  // PRN again
+}
+
+// A network printer that does not answer (its backlog is full) is shown on
+// the status row while V connects, until the connect gives up.
+TEST_F(FontloomBinaryTest, PrinterThatDoesNotAnswerIsShownWhileItConnects) {
+  FakePrinter printer(PrinterBehaviour::kNeverAccept);
+  ASSERT_TRUE(printer.ready());
+  Piped run = run_piped("mpv" + printer.binding() + "\rqaaqqq", with_printer());
+  EXPECT_EQ(run.status, 1);
+  std::size_t notice =
+      run.out.find(kStatusRow + "Waiting for the printer to answer");
+  EXPECT_NE(notice, std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Error Opening Device/File defaulting to device "
+                         "PRN\r\n",
+                         notice),
+            std::string::npos);
+  EXPECT_EQ(run.err,
+            "fontloom: " + printer.binding() + ": Connection timed out\n");
+  EXPECT_EQ(read_file(printer_), kSelectionAA);
+}
+
+// A file that others append to as well, bound to the printer or the
+// standard output opened with >>: what they append while a long document
+// goes out is kept, whole, and so is the document.
+TEST_F(FontloomBinaryTest, FileOthersAppendToKeepsEveryRecord) {
+  std::string spool = temp_path("spool"), document = temp_path("document");
+  std::string bytes = printer_testing::bytes_to_print(1 << 20);
+  write_file(document, bytes);
+  const std::string record = "<a record of another run>";
+  const std::string doc = "'" + document + "'";
+  struct Case {
+    const char* what;
+    std::string script;
+  } cases[] = {
+      {"the printer bound to the file",
+       "exec '" FONTLOOM_BINARY "' -o prn -p " + doc},
+      {"the standard output opened with >>",
+       "exec '" FONTLOOM_BINARY "' -o - -p " + doc + " >> '" + spool + "'"},
+  };
+  for (const Case& c : cases) {
+    unlink(spool.c_str());
+    Program large = fontloom_in_shell("ulimit -f 100000; " + c.script,
+                                      {{"DEVICE_LPT1", spool}});
+    // Held after each write, so that the other runs come in between.
+    large.faults = "write:1+:late=100";
+    large.fault_program = "fontloom";
+    RunningProgram run(large);
+    std::size_t others = 0;
+    while (others < 1000 && printer_testing::process_state(run.pid()) != 'Z' &&
+           printer_testing::process_state(run.pid()) != 'X') {
+      Piped other = printer_testing::run_program(
+          {.binary = "/bin/sh",
+           .arguments = {"-c",
+                         "printf '%s' '" + record + "' >> '" + spool + "'"}});
+      ASSERT_EQ(other.status, 0) << other.err;
+      ++others;
+    }
+    EXPECT_EQ(run.wait_for_end().status, 0) << c.what;
+    std::string written = read_file(spool);
+    EXPECT_EQ(written.size(), bytes.size() + record.size() * others)
+        << c.what << ", after " << others << " other runs";
+    std::string rest;
+    std::size_t records = 0;
+    for (std::size_t at = 0; at < written.size();) {
+      if (written.compare(at, record.size(), record) == 0) {
+        at += record.size();
+        ++records;
+      } else {
+        rest += written[at++];
+      }
+    }
+    EXPECT_EQ(records, others) << c.what;
+    EXPECT_TRUE(printer_testing::same_bytes(bytes, rest)) << c.what;
+  }
+}
+
+// A document that cannot be read at all is found out before the
+// destination is opened: a file named by -o is not emptied.
+TEST_F(FontloomBinaryTest, DocumentsThatCannotBeReadAtAllSendNothing) {
+  std::string out = temp_path("out"), other = temp_path("other");
+  write_file(out, "kept");
+  struct Case {
+    std::string script;
+    std::string err;
+  } cases[] = {
+      {"exec '" FONTLOOM_BINARY "' -o '" + out + "' -s reset -p - 0>'" + other +
+           "'",
+       "fontloom: standard input: Bad file descriptor\n"},
+      {"exec '" FONTLOOM_BINARY "' -o '" + out + "' -s reset -p /proc/self/mem",
+       "fontloom: /proc/self/mem: Input/output error\n"},
+  };
+  for (const Case& c : cases) {
+    Piped result = printer_testing::run_program(
+        fontloom_in_shell("ulimit -f 1000; " + c.script));
+    EXPECT_EQ(result.status, 1) << c.err;
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(read_file(out), "kept");
+  }
 }
 
 }  // namespace

@@ -415,4 +415,171 @@ TEST_F(VelmarkBinaryTest, EmptyBindingIsAsIfUnset) {
   EXPECT_EQ(shown.out, "10 characters per inch set.\r\n");
 }
 
+// A file that others append to as well (a spool file bound to the
+// printer, a log on the standard output opened with >>): each write of a
+// run goes to the file's end, so that what others append while a long
+// document goes out is never written over.
+TEST_F(VelmarkBinaryTest, FileOthersAppendToKeepsEveryRecord) {
+  std::string spool = Path("spool"), document = Path("document");
+  std::string bytes = printer_testing::bytes_to_print(1 << 20);
+  write_file(document, bytes);
+  const std::string kEliteStart = kNativeStart + "\x1c";
+  const std::string doc = "'" + document + "'";
+  struct Case {
+    const char* what;
+    std::string script;
+  } cases[] = {
+      {"the printer bound to the file",
+       "exec '" VELMARK_BINARY "' -q -p " + doc + " elite"},
+      {"the standard output opened with >>",
+       "exec '" VELMARK_BINARY "' -q -o - -p " + doc + " elite >> '" + spool +
+           "'"},
+  };
+  for (const Case& c : cases) {
+    unlink(spool.c_str());
+    Program large = VelmarkInShell("ulimit -f 100000; " + c.script, spool);
+    // Held after each write, so that the small runs come in between.
+    large.faults = "write:1+:late=100";
+    large.fault_program = "velmark";
+    RunningProgram run(large);
+    std::size_t small_runs = 0;
+    while (small_runs < 1000 &&
+           printer_testing::process_state(run.pid()) != 'Z' &&
+           printer_testing::process_state(run.pid()) != 'X') {
+      Result small = Run({"-q", "pica"}, "", spool);
+      ASSERT_EQ(small.status, 0) << c.what << ": " << small.err;
+      ++small_runs;
+    }
+    Result result = run.wait_for_end();
+    EXPECT_EQ(result.status, 0) << c.what << ": " << result.err;
+    std::string written = read_file(spool);
+    EXPECT_EQ(written.size(), kEliteStart.size() + bytes.size() +
+                                  kPicaStart.size() * small_runs)
+        << c.what << ", after " << small_runs << " small runs";
+    // Every small run's record is whole where it was appended: taken out,
+    // the large run's job is left, intact.
+    std::string rest;
+    std::size_t records = 0;
+    for (std::size_t at = 0; at < written.size();) {
+      if (written.compare(at, kPicaStart.size(), kPicaStart) == 0) {
+        at += kPicaStart.size();
+        ++records;
+      } else {
+        rest += written[at++];
+      }
+    }
+    EXPECT_EQ(records, small_runs) << c.what;
+    EXPECT_TRUE(printer_testing::same_bytes(kEliteStart + bytes, rest))
+        << c.what;
+  }
+}
+
+// The job fits in the buffers, so that every write is done at once, and
+// the printer then takes nothing: the run waits, saying so, until the
+// printer has acknowledged every byte, however long that takes; a reset
+// in that wait is a failure.
+TEST_F(VelmarkBinaryTest, NetworkPrinterThatStopsReadingIsWaitedForAtTheClose) {
+  std::string document = Path("document"), err = Path("err");
+  std::string bytes = printer_testing::bytes_to_print(200 * 1000);
+  write_file(document, bytes);
+  for (bool resets : {false, true}) {
+    unlink(err.c_str());
+    FakePrinter printer(PrinterBehaviour::kNeverRead);
+    ASSERT_TRUE(printer.ready());
+    RunningProgram run(VelmarkInShell("exec '" VELMARK_BINARY "' -q -p '" +
+                                          document + "' pica 2>'" + err + "'",
+                                      printer.binding()));
+    const std::string notice = "velmark: lpt1: " + printer.binding() +
+                               ": waiting for the printer to take the data\n";
+    ASSERT_TRUE(eventually([&] { return read_file(err) == notice; }))
+        << read_file(err);
+    EXPECT_NE(printer_testing::process_state(run.pid()), 'Z');
+    EXPECT_NE(printer_testing::process_state(run.pid()), 'X');
+    if (resets) {
+      ASSERT_TRUE(printer.reset());
+      Result result = run.wait_for_end();
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(read_file(err), notice + "velmark: lpt1: " + printer.binding() +
+                                    ": Connection reset by peer\n");
+    } else {
+      printer.start_reading();
+      Result result = run.wait_for_end();
+      EXPECT_EQ(result.status, 0) << read_file(err);
+      EXPECT_EQ(read_file(err), notice);
+      EXPECT_TRUE(
+          printer_testing::same_bytes(kPicaStart + bytes, printer.received()));
+    }
+  }
+}
+
+// A document that cannot be read at all is found out before the printer
+// is opened: nothing is sent, and a file named by -o is not emptied.
+TEST_F(VelmarkBinaryTest, DocumentsThatCannotBeReadAtAllSendNothing) {
+  std::string out = Path("out"), console = Path("c"), other = Path("other");
+  write_file(out, "kept");
+  struct Case {
+    std::string script;
+    std::string err;
+  } cases[] = {
+      {"exec '" VELMARK_BINARY "' -q -o '" + out + "' -p - pica 0>'" + other +
+           "'",
+       "velmark: standard input: Bad file descriptor\n"},
+      {"exec '" VELMARK_BINARY "' -q -o '" + out + "' -p /proc/self/mem pica",
+       "velmark: /proc/self/mem: Input/output error\n"},
+  };
+  for (const Case& c : cases) {
+    Program shell = VelmarkInShell("ulimit -f 1000; " + c.script, "");
+    shell.set["DEVICE_CON"] = console;
+    Result result = printer_testing::run_program(shell);
+    EXPECT_EQ(result.status, 1) << c.err;
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(read_file(out), "kept");
+    EXPECT_FALSE(exists(console));
+  }
+  // An empty document is none of these: the codes alone go out.
+  std::string empty = Path("empty");
+  write_file(empty, "");
+  Result result = Run({"-o", out, "-p", empty, "pica"}, console, "");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(read_file(out), kPicaStart);
+}
+
+// A printer that does not answer the connection (its backlog is full) is
+// said to keep the run waiting, before the connect gives up.
+TEST_F(VelmarkBinaryTest, PrinterThatDoesNotAnswerIsSaidBeforeTheTimeOut) {
+  FakePrinter printer(PrinterBehaviour::kNeverAccept);
+  ASSERT_TRUE(printer.ready());
+  std::string err = Path("err");
+  RunningProgram run(VelmarkInShell(
+      "exec '" VELMARK_BINARY "' -q pica 2>'" + err + "'", printer.binding()));
+  const std::string notice = "velmark: lpt1: " + printer.binding() +
+                             ": waiting for the printer to answer\n";
+  ASSERT_TRUE(eventually([&] { return read_file(err) == notice; }))
+      << read_file(err);
+  Result result = run.wait_for_end();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(read_file(err), notice + "velmark: lpt1: " + printer.binding() +
+                                ": Connection timed out\n");
+}
+
+// The system's copy of a large document to a file on a slow disk goes in
+// pieces, each well within the time after which a wait is said: a copy
+// that goes on is not said to be waiting.
+TEST_F(VelmarkBinaryTest, CopyThatGoesOnIsNotSaidToWait) {
+  std::string document = Path("document"), out = Path("out"), err = Path("err");
+  std::string bytes = printer_testing::bytes_to_print(12 << 20);
+  write_file(document, bytes);
+  // 250 ms for each MiB: the whole document in one call would take 3 s.
+  Program shell = VelmarkInShell(
+      "ulimit -f 100000; exec '" VELMARK_BINARY "' -q -o - -p '" + document +
+      "' pica > '" + out + "' 2>'" + err + "'");
+  shell.faults = "copy:1+:slow=250";
+  shell.fault_program = "velmark";
+  Result result = printer_testing::run_program(shell);
+  EXPECT_EQ(result.status, 0) << read_file(err);
+  EXPECT_EQ(read_file(err), "");
+  EXPECT_TRUE(printer_testing::same_bytes(kPicaStart + bytes, read_file(out)));
+}
+
 }  // namespace
