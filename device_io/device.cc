@@ -44,7 +44,7 @@ void Device::SetLabel(std::string_view name, std::string_view binding) {
 
 void Device::Take(Kind kind, OwnedFd fd, bool polled) {
   fd_ = std::move(fd);
-  if (kind != Kind::kCommand) command_ = CommandProcess();
+  if (kind != Kind::kCommand && command_.started()) command_ = CommandProcess();
   kind_ = kind;
   standard_stream_ = -1;
   polled_ = polled;

@@ -85,6 +85,12 @@ FileIdentity IdentityOfOutputName(const char* name) {
   return IdentityOfTarget(name);
 }
 
+FilesToPrint::~FilesToPrint() {
+  for (std::size_t i = 0; i < count_; ++i) {
+    if (files_[i].ours) OwnedFd closed(files_[i].fd);
+  }
+}
+
 std::string_view FilesToPrint::shown_name(std::size_t index) const {
   return ShownFileName(files_[index].name);
 }
@@ -117,7 +123,8 @@ bool FilesToPrint::Add(const char* name, const FileIdentity& printer,
     // a file would be read while it is emptied or grows.
     SetText(why, "input file is the printer's output");
   } else {
-    files_[count_++] = {name, static_cast<OwnedFd&&>(opened), fd};
+    files_[count_++] = {name, fd, opened.is_open()};
+    opened.Release();
     return true;
   }
   return false;

@@ -58,6 +58,7 @@ class FilesToPrint {
   FilesToPrint() = default;
   FilesToPrint(const FilesToPrint&) = delete;
   FilesToPrint& operator=(const FilesToPrint&) = delete;
+  ~FilesToPrint();
 
   // Opens name ("-": the standard input) and checks it: one that cannot
   // be read, a directory, or the printer's own file (printer) is refused.
@@ -72,10 +73,14 @@ class FilesToPrint {
   Outcome Send(std::size_t index, Device& device, Reason* why);
 
  private:
+  // Left as they are past count_: a table set up entry by entry would
+  // cost every start of velmark its hundreds of instructions. Each file
+  // opened here is ours until the table goes (the standard input is the
+  // shell's).
   struct File {
-    const char* name = nullptr;
-    OwnedFd opened;  // none for the standard input
-    int fd = -1;
+    const char* name;
+    int fd;
+    bool ours;
   };
   std::array<File, kCapacity> files_;
   std::size_t count_ = 0;
