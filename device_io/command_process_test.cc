@@ -3,25 +3,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sched.h>
 #include <signal.h>
-#include <string.h>
-#include <sys/mount.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "device_io/device.h"
 #include "device_io/testing/device_tests.h"
-#include "testing/fake_printer.h"
 #include "testing/files.h"
 #include "testing/program_run.h"
 
@@ -30,13 +20,10 @@ namespace {
 
 using namespace device_io::test;
 using printer_testing::eventually;
-using printer_testing::FakePrinter;
 using printer_testing::in_child_process;
-using printer_testing::PrinterBehaviour;
 using printer_testing::read_file;
 using printer_testing::shell_wait_for;
 using printer_testing::TemporaryFolder;
-using Clock = std::chrono::steady_clock;
 
 TEST(DeviceCommandTest, CommandReceivesTheBytesAndIsWaitedFor) {
   TemporaryFolder folder;

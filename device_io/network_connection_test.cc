@@ -6,17 +6,12 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sched.h>
 #include <signal.h>
 #include <string.h>
-#include <sys/mount.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "device_io/device.h"
@@ -36,7 +31,6 @@ using printer_testing::PrinterBehaviour;
 using printer_testing::read_file;
 using printer_testing::shell_wait_for;
 using printer_testing::TemporaryFolder;
-using Clock = std::chrono::steady_clock;
 
 TEST(DeviceSocketTest, PrinterReceivesExactlyTheBytes) {
   std::string bytes = std::string("\x1b&l0O\x1b(8U") + '\0' + "\r\n\f";
