@@ -33,7 +33,8 @@ int DestinationSlots::open(std::string_view name) {
   // for it as well.
   if (!slot->name.Assign(name)) {
     why.SetErrno(ENAMETOOLONG);
-  } else if (name == device_io::kStandardOutputName &&
+  } else if (device_io::ParseTarget(name, device_io::Dash::kStandardOutput)
+                     .kind == device_io::TargetKind::kStandardOutput &&
              !standard_output_allowed_) {
     // Typed at V, "-" is a file of that name: the screen is the standard
     // output.
