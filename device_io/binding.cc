@@ -47,19 +47,22 @@ bool ConsoleHasNoTerminal(const Binding& binding) {
   if (binding.device == nullptr || !binding.device->console ||
       binding.from_environment)
     return false;
-  int fd = open(binding.target, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd >= 0) close(fd);
-  return fd < 0 && errno == ENXIO;
+  OwnedFd fd(
+      open(binding.target, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  return !fd.is_open() && errno == ENXIO;
 }
 
 bool OpenBinding(const Binding& binding, Device& device, Reason* why,
                  const OpenOptions& options) {
-  std::string_view target = binding.target;
-  if (target.starts_with('|'))
-    return device.OpenCommand(binding.target + 1, why);
-  if (IsSocketName(target)) {
-    target.remove_prefix(kSocketPrefix.size());
-    return device.OpenSocket(target, why, options.timeouts);
+  Target target = ParseTarget(binding.target);
+  switch (target.kind) {
+    case TargetKind::kCommand:
+      return device.OpenCommand(target.rest.data(), why);
+    case TargetKind::kSocket:
+      return device.OpenSocket(target.rest, why, options.timeouts);
+    case TargetKind::kPath:
+    case TargetKind::kStandardOutput:  // a file named "-" in a binding
+      break;
   }
   if (binding.from_environment)
     return device.OpenPath(binding.target, PathMode::kAppendOrCreate, why);
@@ -76,13 +79,17 @@ bool OpenBinding(const Binding& binding, Device& device, Reason* why,
 
 bool OpenTypedName(const char* name, Device& device, Reason* why,
                    const OpenOptions& options) {
-  std::string_view target = name;
-  // A typed name never runs anything: a file called "|cat" is no more
-  // what was meant than the command.
-  if (target.starts_with('|')) return CheckOutputName(target, why);
-  if (IsSocketName(target)) {
-    target.remove_prefix(kSocketPrefix.size());
-    return device.OpenSocket(target, why, options.timeouts);
+  Target target = ParseTarget(name);
+  switch (target.kind) {
+    case TargetKind::kSocket:
+      return device.OpenSocket(target.rest, why, options.timeouts);
+    case TargetKind::kCommand:
+      // A typed name never runs anything: a file called "|cat" is no more
+      // what was meant than the command.
+      return CheckOutputName(name, why);
+    case TargetKind::kPath:
+    case TargetKind::kStandardOutput:
+      break;
   }
   return device.OpenPath(name, PathMode::kCreateOrTruncate, why);
 }
@@ -92,19 +99,26 @@ bool CheckOutputName(std::string_view name, Reason* why) {
     SetText(why, "no name given");
     return false;
   }
-  if (name.starts_with('|')) {
-    SetText(why, "a command is bound to a device with its DEVICE_ variable");
-    return false;
+  Target target = ParseTarget(name, Dash::kStandardOutput);
+  switch (target.kind) {
+    case TargetKind::kCommand:
+      SetText(why, "a command is bound to a device with its DEVICE_ variable");
+      return false;
+    case TargetKind::kSocket: {
+      SocketAddress address;
+      return ParseSocketAddress(target.rest, address, why);
+    }
+    case TargetKind::kPath:
+    case TargetKind::kStandardOutput:
+      return true;
   }
-  if (!IsSocketName(name)) return true;
-  SocketAddress address;
-  name.remove_prefix(kSocketPrefix.size());
-  return ParseSocketAddress(name, address, why);
+  return true;
 }
 
 bool OpenOutputName(const char* name, Device& device, Reason* why,
                     Binding* binding, const OpenOptions& options) {
-  if (name == kStandardOutputName)
+  if (ParseTarget(name, Dash::kStandardOutput).kind ==
+      TargetKind::kStandardOutput)
     return OpenStandardStreamFor(STDOUT_FILENO, true, device, why);
   if (const DeviceDefault* named = FindDevice(name)) {
     Binding bound = BindingOf(*named);

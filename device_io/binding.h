@@ -10,6 +10,7 @@
 
 #include "device_io/device.h"
 #include "device_io/reason.h"
+#include "device_io/target.h"
 
 namespace device_io {
 
@@ -77,9 +78,6 @@ bool OpenBinding(const Binding& binding, Device& device, Reason* why,
 // else a file, created or emptied. A typed name never runs a command.
 bool OpenTypedName(const char* name, Device& device, Reason* why,
                    const OpenOptions& options = {});
-
-// What names the standard output among output names.
-inline constexpr std::string_view kStandardOutputName = "-";
 
 // How messages name a standard stream a device writes, in place of its
 // binding.

@@ -2,22 +2,17 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include "device_io/binding.h"
-#include "device_io/socket_address.h"
+#include "device_io/document_copy.h"
 #include "device_io/standard_descriptors.h"
+#include "device_io/target.h"
 
 namespace device_io {
 namespace {
-
-// One buffer for every file: far more than a channel's block, so that a
-// document goes out at the speed the devices allow.
-constexpr std::size_t kCopyBufferSize = 128 * 1024;
-char copy_buffer[kCopyBufferSize];
 
 FileIdentity IdentityFrom(int result, const struct stat& info) {
   FileIdentity identity;
@@ -26,19 +21,6 @@ FileIdentity IdentityFrom(int result, const struct stat& info) {
   identity.device = info.st_dev;
   identity.inode = info.st_ino;
   return identity;
-}
-
-// Reads once, waiting for a standard input that is set not to block: its
-// file description is shared with the shell, so it stays as it is.
-ssize_t ReadSome(int fd, char* buffer, std::size_t size) {
-  for (;;) {
-    ssize_t got = read(fd, buffer, size);
-    if (got >= 0) return got;
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
-    pollfd readable{fd, POLLIN, 0};
-    if (poll(&readable, 1, -1) < 0 && errno != EINTR) return -1;
-  }
 }
 
 // Whether a document can be read at all, false and why when it cannot: a
@@ -78,9 +60,15 @@ FileIdentity IdentityOf(const char* path) {
 }
 
 FileIdentity IdentityOfTarget(const char* target) {
-  std::string_view text = target;
-  if (text.empty() || text.starts_with('|') || IsSocketName(text)) return {};
-  return IdentityOf(target);
+  switch (ParseTarget(target).kind) {
+    case TargetKind::kPath:
+    case TargetKind::kStandardOutput:  // a file named "-" in a binding
+      break;
+    case TargetKind::kCommand:
+    case TargetKind::kSocket:
+      return {};
+  }
+  return *target == '\0' ? FileIdentity() : IdentityOf(target);
 }
 
 FileIdentity IdentityOfBinding(const Binding& binding) {
@@ -89,7 +77,9 @@ FileIdentity IdentityOfBinding(const Binding& binding) {
 }
 
 FileIdentity IdentityOfOutputName(const char* name) {
-  if (name == kStandardOutputName) return IdentityOf(STDOUT_FILENO);
+  if (ParseTarget(name, Dash::kStandardOutput).kind ==
+      TargetKind::kStandardOutput)
+    return IdentityOf(STDOUT_FILENO);
   if (const DeviceDefault* device = FindDevice(name))
     return IdentityOfBinding(BindingOf(*device));
   return IdentityOfTarget(name);
@@ -97,7 +87,7 @@ FileIdentity IdentityOfOutputName(const char* name) {
 
 FilesToPrint::~FilesToPrint() {
   for (std::size_t i = 0; i < count_; ++i) {
-    if (files_[i].fd > STDERR_FILENO) close(files_[i].fd);
+    if (files_[i].ours) OwnedFd closed(files_[i].fd);
   }
 }
 
@@ -112,8 +102,11 @@ bool FilesToPrint::Add(const char* name, const FileIdentity& printer,
     return false;
   }
   bool standard_input = std::string_view(name) == kStandardInputName;
-  int fd = standard_input ? STDIN_FILENO
-                          : open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // The standard input is the shell's to close, not ours.
+  OwnedFd opened;
+  if (!standard_input)
+    opened.Reset(open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  int fd = standard_input ? STDIN_FILENO : opened.get();
   struct stat info {};
   if (standard_input && WasClosedAtStart(STDIN_FILENO)) {
     // Closed by whoever started us: an empty document is not what was
@@ -130,33 +123,24 @@ bool FilesToPrint::Add(const char* name, const FileIdentity& printer,
     // a file would be read while it is emptied or grows.
     SetText(why, "input file is the printer's output");
   } else {
-    files_[count_++] = {name, fd};
+    files_[count_++] = {name, fd, opened.is_open()};
+    opened.Release();
     return true;
   }
-  if (fd > STDERR_FILENO) close(fd);
   return false;
 }
 
 FilesToPrint::Outcome FilesToPrint::Send(std::size_t index, Device& device,
                                          Reason* why) {
-  switch (device.CopyFrom(files_[index].fd, why)) {
-    case Device::Copied::kAll:
+  switch (SendDocument(files_[index].fd, device, why)) {
+    case Sent::kSent:
       return Outcome::kSent;
-    case Device::Copied::kFailed:
-      return Outcome::kWriteFailed;
-    case Device::Copied::kNotHere:
-      break;
-  }
-  for (;;) {
-    ssize_t got = ReadSome(files_[index].fd, copy_buffer, kCopyBufferSize);
-    if (got < 0) {
-      SetErrno(why, errno);
+    case Sent::kReadFailed:
       return Outcome::kReadFailed;
-    }
-    if (got == 0) return Outcome::kSent;
-    if (!device.Write(copy_buffer, static_cast<std::size_t>(got), why))
+    case Sent::kWriteFailed:
       return Outcome::kWriteFailed;
   }
+  return Outcome::kWriteFailed;
 }
 
 }  // namespace device_io

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "device_io/binding.h"
+#include "device_io/descriptor.h"
 #include "device_io/device.h"
 #include "device_io/reason.h"
 
@@ -72,9 +73,14 @@ class FilesToPrint {
   Outcome Send(std::size_t index, Device& device, Reason* why);
 
  private:
+  // Left as they are past count_: a table set up entry by entry would
+  // cost every start of velmark its hundreds of instructions. Each file
+  // opened here is ours until the table goes (the standard input is the
+  // shell's).
   struct File {
     const char* name;
     int fd;
+    bool ours;
   };
   std::array<File, kCapacity> files_;
   std::size_t count_ = 0;

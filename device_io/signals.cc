@@ -1,5 +1,6 @@
 #include "device_io/signals.h"
 
+#include <errno.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -11,67 +12,140 @@
 namespace device_io {
 namespace {
 
+using SignalHandler = void (*)(int);
+
 constexpr int kEndingSignals[] = {
     SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
     SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR,  SIGSYS,
 };
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
-// Without SA_RESTART: a handler that returns (a resize, say) is to wake
-// a wait, not to go on with it. The mask zeroed is the empty set.
-void SetDisposition(int signal_number, SignalHandler handler) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigaction(signal_number, &action, nullptr);
-}
-
-void HandleUnlessIgnored(int signal_number, SignalHandler handler) {
-  struct sigaction now {};
-  if (sigaction(signal_number, nullptr, &now) != 0 || now.sa_handler == SIG_IGN)
-    return;
-  SetDisposition(signal_number, handler);
-}
-
-// The groups of the commands running, for an ending signal to reach.
-std::array<volatile sig_atomic_t, 4> command_groups{};
+// The end-of-run list, read by the handlers.
+volatile sig_atomic_t destination_fd = -1;
+void (*volatile restore_terminal)() = nullptr;
+void (*volatile write_failures)(void*) = nullptr;
+void* volatile failures_context = nullptr;
 bool passing_on = false;
-bool passing_handlers_installed = false;
+std::array<volatile sig_atomic_t, kMostOpenDevices> command_groups{};
+ScreenSignals screen_signals;
 
-// By system calls and signal() alone, which velmark calls already: each
-// library function more is one more to look up at every start.
-void PassOnAndEnd(int signal_number) {
-  for (volatile sig_atomic_t& group : command_groups) {
-    if (group > 0) syscall(SYS_kill, -group, signal_number);
-  }
-  signal(signal_number, SIG_DFL);
+bool ending_handled = false;
+bool real_time_handled = false;
+
+// The one way a disposition is set: signal(), which both programs call
+// already, where sigaction would be one more library function for velmark
+// to look up at every start. A handler that returns (a resize, say) wakes
+// a wait by poll all the same: poll is never restarted.
+// The disposition it had.
+SignalHandler Set(int signal_number, SignalHandler handler) {
+  return signal(signal_number, handler);
+}
+
+bool Install(int signal_number, SignalHandler handler) {
+  return Set(signal_number, handler) != SIG_ERR;
+}
+
+// One ignored at the start stays ignored.
+void InstallUnlessIgnored(int signal_number, SignalHandler handler) {
+  if (Set(signal_number, handler) == SIG_IGN) Set(signal_number, SIG_IGN);
+}
+
+// Takes signal_number's default action now, from within its handler: the
+// end, or a stop. By system calls, as above.
+void ActByDefault(int signal_number) {
+  Install(signal_number, SIG_DFL);
   unsigned long unblocked = 1UL << (signal_number - 1);
   syscall(SYS_rt_sigprocmask, SIG_UNBLOCK, &unblocked, nullptr,
           sizeof unblocked);
   syscall(SYS_kill, syscall(SYS_getpid), signal_number);
-  _exit(128 + signal_number);
 }
 
-void PassOnEndingSignals() {
-  for (int signal_number : kEndingSignals) {
-    // One ignored at the start stays ignored.
-    if (signal(signal_number, PassOnAndEnd) == SIG_IGN)
-      signal(signal_number, SIG_IGN);
+void OnEndingSignal(int signal_number) {
+  if (destination_fd >= 0) close(destination_fd);
+  if (void (*restore)() = restore_terminal) restore();
+  if (void (*write)(void*) = write_failures) write(failures_context);
+  if (passing_on) {
+    for (volatile sig_atomic_t& group : command_groups) {
+      if (group > 0) syscall(SYS_kill, -group, signal_number);
+    }
+  }
+  EndBySignal(signal_number);
+}
+
+void OnFaultSignal(int signal_number) {
+  if (void (*restore)() = restore_terminal) restore();
+  EndBySignal(signal_number);
+}
+
+void OnStop(int signal_number) {
+  int saved_errno = errno;
+  if (screen_signals.before_stop != nullptr) screen_signals.before_stop();
+  ActByDefault(signal_number);  // stops here until SIGCONT
+  Install(signal_number, OnStop);
+  if (screen_signals.after_continue != nullptr) screen_signals.after_continue();
+  errno = saved_errno;
+}
+
+void OnContinue(int) {
+  int saved_errno = errno;
+  if (screen_signals.after_continue != nullptr) screen_signals.after_continue();
+  errno = saved_errno;
+}
+
+void OnResize(int) {
+  int saved_errno = errno;
+  if (screen_signals.resized != nullptr) screen_signals.resized();
+  errno = saved_errno;
+}
+
+// The ending signals' handler, once, and the real-time signals' when
+// asked: whichever program's policy asks first, the other's composes.
+void HandleEnding(bool real_time_too) {
+  if (!ending_handled) {
+    ending_handled = true;
+    for (int signal_number : kEndingSignals)
+      InstallUnlessIgnored(signal_number, OnEndingSignal);
+  }
+  if (real_time_too && !real_time_handled) {
+    real_time_handled = true;
+    // From the kernel's first: SIGRTMIN is a call into the C library, one
+    // more to look up at every start, and the C library refuses the ones
+    // it keeps for itself all the same.
+    for (int signal_number = __SIGRTMIN; signal_number <= WaitNoticeSignal();
+         ++signal_number) {
+      if (signal_number != WaitNoticeSignal())
+        InstallUnlessIgnored(signal_number, OnEndingSignal);
+    }
   }
 }
 
 }  // namespace
 
-// signal() for these: one library call for both programs, where sigaction
-// would be one more for velmark to look up at every start.
 void PrepareSignalsForDevices() {
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
-  signal(SIGCHLD, SIG_DFL);
+  Install(SIGPIPE, SIG_IGN);
+  Install(SIGXFSZ, SIG_IGN);
+  Install(SIGCHLD, SIG_DFL);
 }
 
 void ResetSignalsForCommand() {
-  signal(SIGPIPE, SIG_DFL);
-  signal(SIGXFSZ, SIG_DFL);
+  Install(SIGPIPE, SIG_DFL);
+  Install(SIGXFSZ, SIG_DFL);
+  // Its group is not the terminal's foreground job: a read of the
+  // terminal (a password prompt) or a write with tostop set would stop it
+  // for good, and us waiting for it. Ignored, the read fails with EIO and
+  // the write goes through.
+  Install(SIGTTIN, SIG_IGN);
+  Install(SIGTTOU, SIG_IGN);
+}
+
+void CloseAtEnd(int fd) { destination_fd = fd; }
+
+void RestoreAtEnd(void (*restore)()) { restore_terminal = restore; }
+
+void WriteAtEnd(void (*write)(void* context), void* context) {
+  write_failures = nullptr;
+  failures_context = context;
+  write_failures = write;
 }
 
 void PassEndingSignalsToCommands() { passing_on = true; }
@@ -83,11 +157,7 @@ void CommandStarted(int group) {
     slot = group;
     break;
   }
-  // Only now: a run without a command pays nothing for them.
-  if (!passing_handlers_installed) {
-    passing_handlers_installed = true;
-    PassOnEndingSignals();
-  }
+  HandleEnding(false);
 }
 
 void CommandEnded(int group) {
@@ -96,27 +166,25 @@ void CommandEnded(int group) {
   }
 }
 
-void HandleEndingSignals(SignalHandler handler) {
-  for (int signal_number : kEndingSignals)
-    HandleUnlessIgnored(signal_number, handler);
-  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX;
-       ++signal_number) {
-    if (signal_number != WaitNoticeSignal())
-      HandleUnlessIgnored(signal_number, handler);
-  }
+void HandleEndingSignals() {
+  HandleEnding(true);
+  for (int signal_number : kFaultSignals)
+    InstallUnlessIgnored(signal_number, OnFaultSignal);
 }
 
-void HandleFaultSignals(SignalHandler handler) {
-  for (int signal_number : kFaultSignals)
-    HandleUnlessIgnored(signal_number, handler);
+void HandleScreenSignals(const ScreenSignals& screen) {
+  screen_signals = screen;
+  Install(SIGTSTP, OnStop);
+  Install(SIGCONT, OnContinue);
+  Install(SIGWINCH, OnResize);
+}
+
+bool HandleNoticeSignal(int signal_number, void (*handler)(int)) {
+  return Install(signal_number, handler);
 }
 
 void EndBySignal(int signal_number) {
-  SetDisposition(signal_number, SIG_DFL);
-  sigset_t unblocked{};
-  sigaddset(&unblocked, signal_number);
-  sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
-  raise(signal_number);
+  ActByDefault(signal_number);
   // A signal whose default is to be ignored cannot be the one; all the
   // same, never return to where the handler was called.
   _exit(128 + signal_number);

@@ -1,9 +1,20 @@
-// The signal set-up of a program that writes to devices, and of the
-// commands it starts for them.
+// Every signal disposition of a program that writes to devices, and of the
+// commands it starts for them, set here and only here: the ending signals,
+// the faults, a stop and a continue, a resize, and the wait notices' timer.
+// What a program needs done when a signal ends it is put on the end-of-run
+// list, and the programs' needs compose: whatever is on the list is done,
+// in its order, before the program ends by the signal.
 #ifndef DEVICE_IO_SIGNALS_H_
 #define DEVICE_IO_SIGNALS_H_
 
+#include <cstddef>
+
 namespace device_io {
+
+// The most devices a program holds open at once, and so the most command
+// groups an ending signal is passed on to. Each program checks its own
+// table of devices against it when it is compiled.
+inline constexpr std::size_t kMostOpenDevices = 2;
 
 // SIGPIPE and SIGXFSZ ignored, so that a write to a command that has gone,
 // or past a file size limit (ulimit -f), fails with its reason, which is
@@ -13,31 +24,55 @@ namespace device_io {
 void PrepareSignalsForDevices();
 
 // In a command just started, before it runs: SIGPIPE and SIGXFSZ back at
-// their defaults, as a shell would give them.
+// their defaults, as a shell would give them, and SIGTTIN and SIGTTOU
+// ignored, since it runs in a group of its own.
 void ResetSignalsForCommand();
 
-using SignalHandler = void (*)(int);
-
-// handler for every signal from outside whose default ends the process:
-// HUP, INT, QUIT, TERM, USR1, USR2, ALRM, VTALRM, PROF, XCPU, POLL, PWR,
-// SYS and the real-time signals (but the one of the wait notices). A
-// signal ignored when the program started (nohup, "&" in sh) stays
-// ignored. Each is blocked while the handler runs.
-void HandleEndingSignals(SignalHandler handler);
-// handler for the signals of a fault of the program's own: SEGV, BUS, ILL,
-// FPE and ABRT.
-void HandleFaultSignals(SignalHandler handler);
-
-// For a program whose command is part of its job, as in a shell pipeline:
-// an ending signal (HUP, INT, QUIT, TERM and the others of
-// HandleEndingSignals, but the real-time ones) is passed on to the
-// group of each command still running before the program ends by it, so
-// that a print command cut short cancels its job rather than print part
-// of it. The handlers are installed once a command starts.
+// The end-of-run list, each done in a handler in this order:
+// The destination's descriptor (or -1) closed, so that a command reading
+// it sees the end of its input and finishes printing by itself.
+void CloseAtEnd(int fd);
+// The terminal's settings put back (on a fault too), by restore, which
+// must be safe in a handler; nullptr: none.
+void RestoreAtEnd(void (*restore)());
+// The failures kept written, by write(context), safe in a handler.
+void WriteAtEnd(void (*write)(void* context), void* context);
+// The signal passed on to the group of each command still running, for a
+// program whose command is part of its job, as in a shell pipeline: a
+// print command cut short cancels its job rather than print part of it.
+// The handlers of the ending signals (not the real-time ones) are
+// installed once a command starts, so that a run without one pays nothing
+// for them.
 void PassEndingSignalsToCommands();
 // The device library's record of the commands it runs, for the above.
 void CommandStarted(int group);
 void CommandEnded(int group);
+
+// From now on, every signal from outside whose default ends the process
+// (HUP, INT, QUIT, TERM, USR1, USR2, ALRM, VTALRM, PROF, XCPU, POLL, PWR,
+// SYS and the real-time signals but the wait notices' own) sees to the
+// end-of-run list and ends the program by itself; a signal of a fault of
+// the program's own (SEGV, BUS, ILL, FPE, ABRT), whose state can no longer
+// be trusted, only puts the terminal back. A signal ignored when the
+// program started (nohup, "&" in sh) stays ignored. Each is blocked while
+// its handler runs.
+void HandleEndingSignals();
+
+// A screen's part in a stop, a continue and a resize, each safe in a
+// handler: before_stop puts the terminal back before SIGTSTP stops the
+// program as its default would; after_continue, once it goes on (from
+// that stop, or from a SIGSTOP it did not see), and resized, after
+// SIGWINCH, ask for the screen to be drawn anew.
+struct ScreenSignals {
+  void (*before_stop)() = nullptr;
+  void (*after_continue)() = nullptr;
+  void (*resized)() = nullptr;
+};
+void HandleScreenSignals(const ScreenSignals& screen);
+
+// The wait notices' timer: handler for their signal, which restarts the
+// call it interrupts. False when it cannot be had.
+bool HandleNoticeSignal(int signal_number, void (*handler)(int));
 
 // Ends the process by signal_number as its default action would, from
 // within its handler.

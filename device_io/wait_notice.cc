@@ -9,8 +9,9 @@
 #include <atomic>
 
 #include "device_io/bounded_text.h"
-#include "device_io/device.h"
+#include "device_io/descriptor.h"
 #include "device_io/diagnostic.h"
+#include "device_io/signals.h"
 
 namespace device_io {
 namespace {
@@ -22,8 +23,6 @@ std::string_view program_name;
 int screen_fd = -1;
 BoundedText<256> screen_bytes;
 BoundedText<256> screen_answer_bytes;
-int redraw_wake_fd = -1;
-bool (*redraw_screen)() = nullptr;
 // Each kind once a run on the standard error; a handler may set them.
 volatile sig_atomic_t line_said[3] = {};
 
@@ -72,10 +71,10 @@ bool ReadyTimer() {
   sigevent event{};
   event.sigev_notify = SIGEV_SIGNAL;
   event.sigev_signo = WaitNoticeSignal();
-  // signal(), as the C library has it, restarts what the signal
-  // interrupts, which is what a wait that goes on needs.
+  // Its handler restarts what the signal interrupts, which is what a wait
+  // that goes on needs.
   timer_ready =
-      signal(WaitNoticeSignal(), OnTimer) != SIG_ERR &&
+      HandleNoticeSignal(WaitNoticeSignal(), OnTimer) &&
       syscall(SYS_timer_create, CLOCK_MONOTONIC, &event, &timer_id) == 0;
   return timer_ready;
 }
@@ -88,15 +87,6 @@ void SetTimer(long milliseconds) {
 }
 
 }  // namespace
-
-void RedrawDuringWaits(int wake_fd, bool (*redraw)()) {
-  redraw_wake_fd = wake_fd;
-  redraw_screen = redraw;
-}
-
-int RedrawWakeFd() { return redraw_screen != nullptr ? redraw_wake_fd : -1; }
-
-bool RedrawForWait() { return redraw_screen != nullptr && redraw_screen(); }
 
 // The last real-time signal: the C library takes the first ones for its
 // own, and SIGRTMAX, a call into it, is this constant.

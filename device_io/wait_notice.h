@@ -27,18 +27,6 @@ void SayWaitsOnStandardError(std::string_view program);
 void SayWaitsOnScreen(int fd, std::string_view bytes,
                       std::string_view answer_bytes);
 
-// A program whose screen may have to be drawn again (after a stop, or a
-// resize) while a device keeps it waiting: once wake_fd is readable, or a
-// signal cuts the wait short, redraw is called, and when it drew, a notice
-// the wait has shown is shown again after it. redraw must empty wake_fd,
-// or the wait would wake at once again. Called in the program, never in a
-// handler.
-void RedrawDuringWaits(int wake_fd, bool (*redraw)());
-// What a wait watches besides its devices: the wake-up, or -1.
-int RedrawWakeFd();
-// Draws the screen again where it is to be; false when it was not drawn.
-bool RedrawForWait();
-
 // One wait that may last, on the device named name and bound to binding
 // (empty for a file named as it is). Both are seen in place.
 class WaitNotice {

@@ -18,7 +18,9 @@ class ExecImage {
  public:
   // binary replaces program.binary when not empty (a copy of it).
   explicit ExecImage(const Program& program, const std::string& binary = "");
-  // Async-signal-safe; returns only when execve failed.
+  // Async-signal-safe; returns only when execve failed. The program runs
+  // under kFileSizeLimit: a test whose program writes a file without end
+  // (a document copied into itself) fails, rather than filling the disk.
   void exec() const;
   const char* binary() const { return binary_.c_str(); }
 

@@ -18,6 +18,11 @@
 
 namespace printer_testing {
 
+// The largest file a program started by the harness may write (ulimit -f):
+// far more than any test sends, far less than a disk holds. Past it a
+// write fails with EFBIG, or the program ends by SIGXFSZ.
+inline constexpr unsigned long kFileSizeLimit = 64UL << 20;
+
 // What to start: the binary, its arguments, and how its environment
 // differs from the tests' own.
 struct Program {

@@ -4,6 +4,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <sstream>
@@ -171,7 +172,6 @@ TEST(ProgramRunTest, HowItEndedIsTheStatus) {
     RunResult result = run_program(shell(c.script));
     EXPECT_EQ(result.status, c.status) << c.script;
     EXPECT_FALSE(result.timed_out);
-    EXPECT_GE(result.seconds, 0);
   }
   EXPECT_EQ(exit_status_of(0x0300), 3);
   EXPECT_EQ(exit_status_of(SIGINT), 128 + SIGINT);
@@ -193,6 +193,40 @@ TEST(ProgramRunTest, OneThatCannotStartSaysWhy) {
       result = run_program(Program{.binary = "/no/such/program"}),
       "could not start /no/such/program: execve: No such file or directory");
   EXPECT_EQ(result.status, 127);
+}
+
+TEST(ProgramRunTest, WhatItStartsWritesNoFileOverTheLimit) {
+  TemporaryFolder folder;
+  std::string file = folder.path("sparse");
+  // The limit, soft and hard; then one byte written just before it, and
+  // one just past it: nothing but the offset is written, so the test
+  // fills no disk either way.
+  std::string script =
+      "awk '/^Max file size/ {print $4, $5}' /proc/self/limits; "
+      "(dd if=/dev/zero of='" +
+      file +
+      "' bs=1 count=1 seek=$1 conv=notrunc "
+      "2>/dev/null); echo $?";
+  struct Case {
+    unsigned long offset;
+    std::string out;
+  } cases[] = {
+      {kFileSizeLimit - 1, "0"},
+      {kFileSizeLimit, std::to_string(128 + SIGXFSZ)},
+  };
+  for (const Case& c : cases) {
+    Program program = shell(script);
+    program.arguments.push_back(std::to_string(c.offset));
+    RunResult result = run_program(program);
+    EXPECT_EQ(result.status, 0) << c.offset;
+    EXPECT_EQ(result.out, std::to_string(kFileSizeLimit) + " " +
+                              std::to_string(kFileSizeLimit) + "\n" + c.out +
+                              "\n")
+        << c.offset;
+  }
+  struct stat info {};
+  ASSERT_EQ(stat(file.c_str(), &info), 0);
+  EXPECT_EQ(static_cast<unsigned long>(info.st_size), kFileSizeLimit);
 }
 
 TEST(ProgramRunTest, InputCanComeInPiecesWhileItRuns) {

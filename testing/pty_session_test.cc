@@ -39,6 +39,19 @@ TEST(PtySessionTest, EndComesAfterEveryByteTheTerminalShowed) {
   }
 }
 
+TEST(PtySessionTest, WhatItStartsWritesNoFileOverTheLimit) {
+  for (PtyStart start : kStarts) {
+    PtySession session(
+        shell("awk '/^Max file size/ {print $4, $5}' /proc/self/limits"),
+        start);
+    ASSERT_TRUE(session.started());
+    EXPECT_EQ(session.wait_for_end(), 0) << name_of(start);
+    EXPECT_EQ(session.screen(), std::to_string(kFileSizeLimit) + " " +
+                                    std::to_string(kFileSizeLimit) + "\r\n")
+        << name_of(start);
+  }
+}
+
 TEST(PtySessionTest, EndWaitsForACommandThatStillWrites) {
   TemporaryFolder folder;
   std::string done = folder.path("done");

@@ -28,11 +28,13 @@ int DestinationSlots::open(std::string_view name) {
   device_io::Reason why;
   bool opened = false;
   slot->target = {};
+  slot->device.SetScreenWake(wake_);
   // Held as a text the system takes: a name that does not fit is too long
   // for it as well.
   if (!slot->name.Assign(name)) {
     why.SetErrno(ENAMETOOLONG);
-  } else if (name == device_io::kStandardOutputName &&
+  } else if (device_io::ParseTarget(name, device_io::Dash::kStandardOutput)
+                     .kind == device_io::TargetKind::kStandardOutput &&
              !standard_output_allowed_) {
     // Typed at V, "-" is a file of that name: the screen is the standard
     // output.

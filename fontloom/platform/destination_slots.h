@@ -14,6 +14,7 @@
 #include "device_io/bounded_text.h"
 #include "device_io/device.h"
 #include "device_io/files_to_print.h"
+#include "device_io/signals.h"
 #include "platform/failure_log.h"
 
 namespace fontloom {
@@ -34,6 +35,9 @@ class DestinationSlots {
   void close(int handle);
   // "-" names the standard output from here on.
   void allow_standard_output() { standard_output_allowed_ = true; }
+  // The screen that the waits of each destination draw again when asked;
+  // seen in place.
+  void wake_screen_with(const device_io::ScreenWake* wake) { wake_ = wake; }
   // The descriptor of the destination that is open, or -1.
   int open_descriptor() const;
 
@@ -49,9 +53,13 @@ class DestinationSlots {
 
   FailureLog& failures_;
   bool standard_output_allowed_ = false;
+  const device_io::ScreenWake* wake_ = nullptr;
   // One is open at a time; a switch closes the old one before it opens
   // the new.
   std::array<Slot, 2> slots_;
+  // An ending signal reaches the group of each command they run.
+  static_assert(std::tuple_size_v<decltype(slots_)> <=
+                device_io::kMostOpenDevices);
 };
 
 }  // namespace fontloom

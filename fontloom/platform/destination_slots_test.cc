@@ -12,15 +12,15 @@
 #include <sstream>
 #include <string>
 
+#include "testing/files.h"
+
 namespace fontloom {
 namespace {
 
 class DestinationSlotsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/destination-slots-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(folder_.path().empty());
     unsetenv("DEVICE_LPT2");
     // A test may go into the folder; the next starts where this one did.
     start_folder_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -32,10 +32,8 @@ class DestinationSlotsTest : public ::testing::Test {
       close(start_folder_);
     }
     unsetenv("DEVICE_LPT2");
-    std::string command = "rm -rf '" + dir_ + "'";
-    EXPECT_EQ(system(command.c_str()), 0);
   }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string path(const std::string& name) const { return folder_.path(name); }
   std::string read(const std::string& name) const {
     std::ifstream file(path(name), std::ios::binary);
     std::stringstream text;
@@ -43,7 +41,7 @@ class DestinationSlotsTest : public ::testing::Test {
     return text.str();
   }
 
-  std::string dir_;
+  printer_testing::TemporaryFolder folder_;
   int start_folder_ = -1;
   FailureLog failures_;
   DestinationSlots slots_{failures_};
@@ -73,7 +71,7 @@ TEST_F(DestinationSlotsTest, FailuresAreKeptWithTheDevicesNameAndBinding) {
   EXPECT_EQ(slots_.open(missing), -ENOENT);
   // "-" is a file of that name here; only a run without the screen has
   // it name the standard output.
-  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  ASSERT_EQ(chdir(folder_.path().c_str()), 0);
   int handle = slots_.open("-");
   ASSERT_GT(handle, 0);
   slots_.close(handle);

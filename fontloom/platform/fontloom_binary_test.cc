@@ -44,17 +44,22 @@ TEST_F(FontloomBinaryTest, PipedKeysWorkAndTheEndOfInputEndsTheRun) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(read_file(printer_), "\x1b&l0O\x1b(8U\x1b(s0p10h12v1s-1b3T");
   // Nothing is written after the last acknowledgement.
-  EXPECT_EQ(run.out.substr(run.out.size() - kAck.size()), kAck);
-  EXPECT_LT(run.seconds, 30.0);  // it ends, rather than waiting for keys
+  EXPECT_EQ(run.out.substr(run.out.size() - kAckOnTerminal.size()),
+            kAckOnTerminal);
 }
 
-TEST_F(FontloomBinaryTest, PauseIsAboutHalfASecondAndWritesNothing) {
+TEST_F(FontloomBinaryTest, PausesTakeTheirTimeAndWriteNothing) {
+  // Two refusals, each with its pause, then the end.
   Piped run = run_piped("xxq", with_printer());
   EXPECT_EQ(run.status, 0);
+  // Not a pause for a key, which would last until the input's end; the
+  // core tests time each pause exactly.
   EXPECT_GE(run.seconds, 2 * 0.3);
-  // Not a pause for a key: the core tests time each pause exactly.
-  EXPECT_LT(run.seconds, 30.0);
-  EXPECT_EQ(run.out.substr(run.out.size() - kCls.size()), kCls);
+  const std::string refused =
+      kStatusRow + "Invalid selection, try again\r\n" + kStatusRow;
+  const std::string end = kTopPrompt + refused + refused + kCls;
+  ASSERT_GE(run.out.size(), end.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - end.size()), end);
 }
 
 TEST_F(FontloomBinaryTest, ArgumentsAreIgnored) {
@@ -258,7 +263,7 @@ TEST_F(FontloomBinaryTest, SignalsRestoreTheTerminalAndEndTheRunByThemselves) {
     ASSERT_TRUE(session.started());
     ASSERT_TRUE(session.wait_for(kTopPrompt)) << c.name;
     session.type("t");  // acknowledged before the signal: must be kept
-    ASSERT_TRUE(session.wait_for(kAck)) << c.name;
+    ASSERT_TRUE(session.wait_for(kAckOnTerminal)) << c.name;
     if (c.signal != 0)
       kill(session.job(), c.signal);
     else
@@ -281,7 +286,7 @@ TEST_F(FontloomBinaryTest, StopRestoresAndContinueEntersRawModeAgain) {
   kill(session.job(), SIGCONT);
   EXPECT_TRUE(eventually([&] { return is_raw(session.settings()); }));
   session.type("t");
-  ASSERT_TRUE(session.wait_for(kAck));
+  ASSERT_TRUE(session.wait_for(kAckOnTerminal));
   session.type("q");
   EXPECT_EQ(session.wait_for_end(), 0);
   EXPECT_TRUE(same_settings(session.settings(), session.before()));
@@ -295,7 +300,7 @@ TEST_F(FontloomBinaryTest, HangUpWhileWaitingEndsTheRunWithoutSpinning) {
   session.type("ma");
   ASSERT_TRUE(session.wait_for(kMenuAPrompt));
   session.type("a");
-  ASSERT_TRUE(session.wait_for(kAck));
+  ASSERT_TRUE(session.wait_for(kAckOnTerminal));
   session.hang_up();
   // It ends (by the end of input, or by the SIGHUP that comes with it),
   // rather than reading on.
@@ -312,7 +317,7 @@ TEST_F(FontloomBinaryTest, SessionThroughEveryMenuOnATerminal) {
       kCls + "fontloom        Ver.1.01          Ombrin\r\n\r\n"));
   ASSERT_TRUE(session.wait_for(kTopPrompt));
   session.type("t");  // the test text from the banner
-  ASSERT_TRUE(session.wait_for(kAck));
+  ASSERT_TRUE(session.wait_for(kAckOnTerminal));
   session.type("m");
   ASSERT_TRUE(session.wait_for(kCls + "\r\n\r\nChoose Menu <A> or <B>"));
   ASSERT_TRUE(session.wait_for(kMenuLoopPrompt));
@@ -320,7 +325,7 @@ TEST_F(FontloomBinaryTest, SessionThroughEveryMenuOnATerminal) {
   ASSERT_TRUE(session.wait_for("**MENU A**"));
   ASSERT_TRUE(session.wait_for(kMenuAPrompt));
   session.type("a");
-  ASSERT_TRUE(session.wait_for(kAck));
+  ASSERT_TRUE(session.wait_for(kAckOnTerminal));
   session.type("z");
   ASSERT_TRUE(session.wait_for(kStatusRow + "Invalid selection, try again\r\n" +
                                kStatusRow));
@@ -330,7 +335,7 @@ TEST_F(FontloomBinaryTest, SessionThroughEveryMenuOnATerminal) {
   ASSERT_TRUE(session.wait_for("**MENU B**"));
   ASSERT_TRUE(session.wait_for(kMenuAPrompt));
   session.type("e");
-  ASSERT_TRUE(session.wait_for(kAck));
+  ASSERT_TRUE(session.wait_for(kAckOnTerminal));
   session.type("q");
   ASSERT_TRUE(session.wait_for(kMenuLoopPrompt));
   session.type("p");
@@ -350,11 +355,11 @@ TEST_F(FontloomBinaryTest, SessionThroughEveryMenuOnATerminal) {
   ASSERT_TRUE(session.wait_for("Device/File Opened\r\n"));
   session.type("s");
   ASSERT_TRUE(session.wait_for("Performing Reset\r\n"));
-  ASSERT_TRUE(session.wait_for(kAck));
+  ASSERT_TRUE(session.wait_for(kAckOnTerminal));
   session.type("vPRN\r");
   ASSERT_TRUE(session.wait_for("Device/File Opened\r\n"));
   session.type("f");
-  ASSERT_TRUE(session.wait_for(kAck));
+  ASSERT_TRUE(session.wait_for(kAckOnTerminal));
   session.type("q");
   ASSERT_TRUE(session.wait_for(kMenuLoopPrompt));
   session.type("q");
@@ -412,7 +417,7 @@ TEST_F(FontloomBinaryTest, SessionLeaderWaitsForASlowCommandAtQuit) {
   ASSERT_TRUE(session.wait_for(kTopPrompt));
   auto start = Clock::now();
   session.type("t");
-  ASSERT_TRUE(session.wait_for(kAck));
+  ASSERT_TRUE(session.wait_for(kAckOnTerminal));
   session.type("q");
   EXPECT_EQ(session.wait_for_end(), 0);
   EXPECT_GE(std::chrono::duration<double>(Clock::now() - start).count(), 0.9);
@@ -440,7 +445,7 @@ TEST_F(FontloomBinaryTest, CommandOutlivesAnEndingSignalAndPrintsItAll) {
     ASSERT_TRUE(session.started());
     ASSERT_TRUE(session.wait_for(kTopPrompt)) << c.name;
     session.type("t");
-    ASSERT_TRUE(session.wait_for(kAck)) << c.name;
+    ASSERT_TRUE(session.wait_for(kAckOnTerminal)) << c.name;
     session.type(c.typed);
     EXPECT_EQ(session.wait_for_end(), c.expected) << c.name;
     EXPECT_TRUE(same_settings(session.settings(), session.before())) << c.name;
@@ -545,8 +550,8 @@ TEST_F(FontloomBinaryTest, FifoWithoutAReaderFailsAtOnce) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
   Piped bound = run_piped("tq", {{"DEVICE_LPT1", fifo}});
   EXPECT_EQ(bound.status, 1);
-  // A wait would be for ever: a reader that never comes.
-  EXPECT_LT(bound.seconds, 30.0);
+  // A wait would be for ever, a reader that never comes: the harness's
+  // deadline fails it.
   EXPECT_NE(
       bound.out.find(kTopPrompt + kStatusRow + "Error sending to device/file"),
       std::string::npos);
@@ -554,7 +559,6 @@ TEST_F(FontloomBinaryTest, FifoWithoutAReaderFailsAtOnce) {
 
   Piped typed = run_piped("mpv" + fifo + "\rqaaqqq", with_printer());
   EXPECT_EQ(typed.status, 1);
-  EXPECT_LT(typed.seconds, 30.0);
   EXPECT_NE(typed.out.find("Error Opening Device/File defaulting to device "
                            "PRN\r\n"),
             std::string::npos);
@@ -617,7 +621,7 @@ TEST_F(FontloomBinaryTest, KeySequencesOnATerminalSendNothing) {
   session.type("pv" + memo + "\x1b[A.pcl\r");
   ASSERT_TRUE(session.wait_for("Device/File Opened"));
   session.type("s");
-  ASSERT_TRUE(session.wait_for(kAck));
+  ASSERT_TRUE(session.wait_for(kAckOnTerminal));
   session.type("qqq");
   EXPECT_EQ(session.wait_for_end(), 0);
   EXPECT_EQ(read_file(printer_), "");
@@ -657,7 +661,7 @@ TEST_F(FontloomBinaryTest, BackspaceRemovesOneCharacterOfTheLocale) {
     session.type("mp");
     ASSERT_TRUE(session.wait_for(kMenuPPrompt));
     session.type(c.typed);
-    ASSERT_TRUE(session.wait_for(kAck)) << c.lang;
+    ASSERT_TRUE(session.wait_for(kAckOnTerminal)) << c.lang;
     session.type("qqq");
     EXPECT_EQ(session.wait_for_end(), 0);
     EXPECT_EQ(read_file(printer_), c.sent) << c.lang << " " << c.typed;
@@ -671,7 +675,7 @@ TEST_F(FontloomBinaryTest, LongValueLeavesNoTraceBelowTheStatusRow) {
   session.type("mp");
   ASSERT_TRUE(session.wait_for(kMenuPPrompt));
   session.type("a" + std::string(150, '6') + "\r");
-  ASSERT_TRUE(session.wait_for(kAck));
+  ASSERT_TRUE(session.wait_for(kAckOnTerminal));
   session.type("qqq");
   EXPECT_EQ(session.wait_for_end(), 0);
   EXPECT_EQ(read_file(printer_), "\x1b&l" + std::string(150, '6') + "P");
@@ -699,7 +703,7 @@ TEST_F(FontloomBinaryTest, ResumeAfterAStopDrawsTheScreenAgain) {
     std::string printed;
     std::string status_row;  // row 14 as drawn again
   } cases[] = {
-      {"menu A", "mac", kMenuAPrompt + kAck, "",
+      {"menu A", "mac", kMenuAPrompt + kAckOnTerminal, "",
        "\x1b&l1O\x1b(8U\x1b(s0p16.66h8.5v0s-1b0T", ""},
       {"menu P, many reports", "mp", "", "3\r", "\x1b&l123P",
        "Enter a value for Page Length >12"},
@@ -777,7 +781,7 @@ TEST_F(FontloomBinaryTest, OutsideStopAndContinueBringRawModeAndTheScreenBack) {
   ASSERT_TRUE(session.wait_for(kMenuPPrompt));
   EXPECT_TRUE(is_raw(session.settings()));
   session.type("f");  // a key, not a line: raw mode it is
-  ASSERT_TRUE(session.wait_for(kAck));
+  ASSERT_TRUE(session.wait_for(kAckOnTerminal));
   session.type("qqq");
   EXPECT_EQ(session.wait_for_end(), 0);
   EXPECT_EQ(read_file(printer_),

@@ -212,7 +212,7 @@ TEST_F(FontloomBinaryTest, ResizedTerminalIsDrawnAgainWithTheValueTyped) {
   session.resize(20, 60);
   ASSERT_TRUE(session.wait_for("Enter a value for Page Length >12"));
   ASSERT_TRUE(session.type("3\r"));
-  ASSERT_TRUE(session.wait_for(kAck));
+  ASSERT_TRUE(session.wait_for(kAckOnTerminal));
   ASSERT_TRUE(session.type("qqq"));
   EXPECT_EQ(session.wait_for_end(), 0);
   EXPECT_EQ(read_file(printer_), "\x1b&l123P");
@@ -232,7 +232,7 @@ TEST_F(FontloomBinaryTest, EveryResizeIsDrawnHoweverLateItLands) {
         << "resize " << resize;
   }
   ASSERT_TRUE(session.type("\r"));
-  ASSERT_TRUE(session.wait_for(kAck));
+  ASSERT_TRUE(session.wait_for(kAckOnTerminal));
   ASSERT_TRUE(session.type("qqq"));
   EXPECT_EQ(session.wait_for_end(), 0);
   EXPECT_EQ(read_file(printer_), "\x1b&l12P");

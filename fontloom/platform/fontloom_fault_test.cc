@@ -87,7 +87,7 @@ TEST_F(FontloomBinaryTest, WaitForTheDestinationIsShownOnTheStatusRow) {
   ASSERT_TRUE(test_page_waits(session));
   printer.start_draining();
   ASSERT_TRUE(eventually([&] { return printer.drained() == kTestText; }));
-  ASSERT_TRUE(session.wait_for(kAck));  // in the notice's place
+  ASSERT_TRUE(session.wait_for(kAckOnTerminal));  // in the notice's place
   ASSERT_TRUE(session.type("q"));
   EXPECT_EQ(session.wait_for_end(), 0);
 }
@@ -108,7 +108,7 @@ TEST_F(FontloomBinaryTest, ScreenIsDrawnAgainDuringTheWaitForTheDestination) {
   ASSERT_TRUE(session.wait_for(kWaiting));
   printer.start_draining();
   ASSERT_TRUE(eventually([&] { return printer.drained() == kTestText; }));
-  ASSERT_TRUE(session.wait_for(kAck));
+  ASSERT_TRUE(session.wait_for(kAckOnTerminal));
   ASSERT_TRUE(session.type("q"));
   EXPECT_EQ(session.wait_for_end(), 0);
 }
@@ -192,7 +192,7 @@ TEST_F(FontloomBinaryTest, FileSizeLimitIsAnErrorWithTheTerminalRestored) {
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.wait_for(kTopPrompt));
   ASSERT_TRUE(session.type("t"));  // 391 bytes fit the limit of 512
-  ASSERT_TRUE(session.wait_for(kAck));
+  ASSERT_TRUE(session.wait_for(kAckOnTerminal));
   ASSERT_TRUE(session.type("t"));
   ASSERT_TRUE(session.wait_for(kError));
   ASSERT_TRUE(session.type("q"));
@@ -267,7 +267,7 @@ TEST_F(FontloomBinaryTest, SignalIgnoredAtTheStartStaysIgnored) {
   ASSERT_TRUE(session.wait_for(kTopPrompt));
   kill(session.job(), SIGUSR1);
   ASSERT_TRUE(session.type("t"));  // still there, and taking keys
-  ASSERT_TRUE(session.wait_for(kAck));
+  ASSERT_TRUE(session.wait_for(kAckOnTerminal));
   ASSERT_TRUE(session.type("q"));
   EXPECT_EQ(session.wait_for_end(), 0);
 }
@@ -333,7 +333,7 @@ TEST_F(FontloomBinaryTest, KeysTypedAheadAreKeptOnTheWayInAndOut) {
   ASSERT_TRUE(session.type("t"));
   ASSERT_TRUE(session.wait_for("t"));  // the terminal's own echo
   write_file(go, "");
-  ASSERT_TRUE(session.wait_for(kAck));
+  ASSERT_TRUE(session.wait_for(kAckOnTerminal));
   EXPECT_EQ(read_file(printer_), kTestText);
   ASSERT_TRUE(session.type("qleft\n"));
   EXPECT_EQ(session.wait_for_end(), 0);

@@ -24,9 +24,6 @@ long long now_milliseconds() {
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 
-// The platform whose screen is up, for the device library's waits.
-PosixPlatform* platform_on_screen = nullptr;
-
 }  // namespace
 
 PosixPlatform::PosixPlatform(Mode mode)
@@ -35,6 +32,7 @@ PosixPlatform::PosixPlatform(Mode mode)
       utf8_(environment_is_utf8()),
       replay_(utf8_) {
   report_on_ending_signal(&failures_);
+  destinations_.wake_screen_with(&screen_wake_);
   if (mode_ == Mode::kBatch) {
     screen_ended_ = true;
     destinations_.allow_standard_output();
@@ -64,8 +62,7 @@ bool PosixPlatform::begin_screen() {
   if (enter_raw_mode(why)) {
     // After a stop or a resize, drawn again while a device keeps us
     // waiting too, not only once it lets us go.
-    platform_on_screen = this;
-    device_io::RedrawDuringWaits(redraw_wake_fd(), redraw_during_wait);
+    screen_wake_ = {redraw_wake_fd(), redraw_during_wait, this};
     return true;
   }
   device_io::DiagnosticLine line("fontloom");
@@ -90,8 +87,8 @@ bool PosixPlatform::redraw_if_asked() {
   return true;
 }
 
-bool PosixPlatform::redraw_during_wait() {
-  return platform_on_screen != nullptr && platform_on_screen->redraw_if_asked();
+bool PosixPlatform::redraw_during_wait(void* platform) {
+  return static_cast<PosixPlatform*>(platform)->redraw_if_asked();
 }
 
 bool PosixPlatform::wait_for_keys(int timeout_milliseconds) {
@@ -187,8 +184,7 @@ void PosixPlatform::show_waits_with(std::string_view bytes,
 void PosixPlatform::end_screen() {
   if (screen_ended_) return;
   screen_ended_ = true;
-  device_io::RedrawDuringWaits(-1, nullptr);
-  platform_on_screen = nullptr;
+  screen_wake_ = {};
   output_.flush();
   device_io::Reason why;
   if (!restore_terminal(why)) {

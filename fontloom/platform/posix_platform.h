@@ -12,6 +12,7 @@
 #include <span>
 
 #include "device_io/files_to_print.h"
+#include "device_io/poll_wait.h"
 #include "platform.h"
 #include "platform/destination_slots.h"
 #include "platform/failure_log.h"
@@ -62,7 +63,7 @@ class PosixPlatform final : public Platform {
   bool redraw_if_asked();
   // The same, for the device library while a send or a command keeps the
   // screen waiting.
-  static bool redraw_during_wait();
+  static bool redraw_during_wait(void* platform);
   // Until the keys have a byte to read, or timeout_milliseconds (-1: no
   // limit) have gone by; false when the time ran out.
   bool wait_for_keys(int timeout_milliseconds);
@@ -76,6 +77,8 @@ class PosixPlatform final : public Platform {
   ScreenReplay replay_;
   FailureLog failures_;
   DestinationSlots destinations_{failures_};
+  // The screen, while it is up, for the waits of the destinations.
+  device_io::ScreenWake screen_wake_;
   device_io::FilesToPrint files_;
 };
 

@@ -27,13 +27,11 @@ constexpr tcflag_t kRawLocalOff = ECHO | ICANON | IEXTEN;
 termios original_settings;
 termios raw_settings;
 volatile sig_atomic_t raw_mode_in_use = 0;
-volatile sig_atomic_t destination_fd = -1;
 volatile sig_atomic_t redraw = 0;
 // The handlers' wake-up for the waits: a signal that lands after a wait
 // has looked for a redraw and before it blocks would otherwise be seen
 // only at the next key. Non-blocking both ends, closed on exec.
 int redraw_wake[2] = {-1, -1};
-FailureLog* volatile failures_to_report = nullptr;
 
 // tcsetattr succeeds when any one of the changes took, so what matters is
 // read back.
@@ -79,64 +77,22 @@ void ask_for_redraw() {
   errno = saved_errno;
 }
 
-void install_handler(int signal_number, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal_number, &action, nullptr);
+// The terminal's part in the end of the run, and in a fault.
+void restore_in_handler() {
+  if (raw_mode_in_use) apply_in_handler(original_settings);
 }
 
-// A signal from outside that ends the program: the destination closed,
-// the terminal restored, the failures said, then the end by the same
-// signal with its default action, so that the caller sees it.
-void on_ending_signal(int signal_number) {
-  if (destination_fd >= 0) close(destination_fd);
-  if (raw_mode_in_use) apply_in_handler(original_settings);
-  if (FailureLog* failures = failures_to_report)
-    failures->write_once(STDERR_FILENO);
-  device_io::EndBySignal(signal_number);
-}
-
-// A fault of our own: whatever state the program is in can no longer be
-// trusted, so the terminal alone is seen to.
-void on_fault_signal(int signal_number) {
-  if (raw_mode_in_use) apply_in_handler(original_settings);
-  device_io::EndBySignal(signal_number);
-}
-
-// SIGTSTP: restore and stop; once continued, raw mode again.
-void on_stop_signal(int signal_number) {
-  int saved_errno = errno;
-  if (raw_mode_in_use) apply_in_handler(original_settings);
-  signal(signal_number, SIG_DFL);
-  sigset_t unblocked;
-  sigemptyset(&unblocked);
-  sigaddset(&unblocked, signal_number);
-  sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
-  raise(signal_number);  // stops here until SIGCONT
-  install_handler(signal_number, on_stop_signal);
+// A stop: the user's settings back first; once continued, raw mode again.
+void raw_again_and_redraw() {
   if (raw_mode_in_use) apply_in_handler(raw_settings);
   ask_for_redraw();
-  errno = saved_errno;
 }
-
-// SIGCONT after a stop we did not see (SIGSTOP): the shell may have put
-// its own settings back.
-void on_continue(int) {
-  int saved_errno = errno;
-  if (raw_mode_in_use) apply_in_handler(raw_settings);
-  ask_for_redraw();
-  errno = saved_errno;
-}
-
-// SIGWINCH: drawn again at the new size, whatever it is.
-void on_resize(int) { ask_for_redraw(); }
 
 }  // namespace
 
 void handle_ending_signals() {
-  device_io::HandleEndingSignals(on_ending_signal);
-  device_io::HandleFaultSignals(on_fault_signal);
+  device_io::RestoreAtEnd(restore_in_handler);
+  device_io::HandleEndingSignals();
 }
 
 bool enter_raw_mode(device_io::Reason& why) {
@@ -156,9 +112,8 @@ bool enter_raw_mode(device_io::Reason& why) {
   // Without the pipe a redraw still comes, at the latest with the next key.
   if (redraw_wake[0] < 0 && pipe2(redraw_wake, O_CLOEXEC | O_NONBLOCK) != 0)
     redraw_wake[0] = redraw_wake[1] = -1;
-  install_handler(SIGTSTP, on_stop_signal);
-  install_handler(SIGCONT, on_continue);
-  install_handler(SIGWINCH, on_resize);
+  device_io::HandleScreenSignals(
+      {restore_in_handler, raw_again_and_redraw, ask_for_redraw});
   raw_mode_in_use = 1;
   if (apply(raw_settings)) return true;
   why.SetErrno(errno);
@@ -167,10 +122,14 @@ bool enter_raw_mode(device_io::Reason& why) {
   return false;
 }
 
-void close_on_ending_signal(int fd) { destination_fd = fd; }
+void close_on_ending_signal(int fd) { device_io::CloseAtEnd(fd); }
 
 void report_on_ending_signal(FailureLog* failures) {
-  failures_to_report = failures;
+  device_io::WriteAtEnd(
+      [](void* log) {
+        static_cast<FailureLog*>(log)->write_once(STDERR_FILENO);
+      },
+      failures);
 }
 
 int redraw_wake_fd() { return redraw_wake[0]; }

@@ -8,13 +8,14 @@
 
 namespace fontloom {
 
-// The handlers of the signals that end the program: each closes the
-// destination, restores the terminal when it is raw, writes the failures
-// kept, and ends the program by the same signal.
+// The terminal's settings, when it is raw, on the end-of-run list, and
+// the handlers of the signals that end the program installed: each closes
+// the destination, restores the terminal, writes the failures kept, and
+// ends the program by the same signal.
 void handle_ending_signals();
-// Saves the settings of the terminal on standard input, installs the
-// handlers that restore them (and those of handle_ending_signals), and
-// enters raw mode. True when standard input is no terminal; false, and
+// Saves the settings of the terminal on standard input, has them restored
+// at a stop and raw mode again after it (and does handle_ending_signals),
+// and enters raw mode. True when standard input is no terminal; false, and
 // why, when raw mode could not be had (the settings are then as they
 // were).
 bool enter_raw_mode(device_io::Reason& why);
@@ -28,12 +29,12 @@ bool take_redraw();
 // Readable once a redraw is asked for, so that a wait that polls it sees
 // a signal however late it lands; -1 without a terminal.
 int redraw_wake_fd();
-// The destination's descriptor (or -1), closed by an ending signal before
-// the program ends, so that a command reading it sees the end of its input
-// and finishes printing by itself.
+// The destination's descriptor (or -1), on the end-of-run list: closed by
+// an ending signal before the program ends, so that a command reading it
+// sees the end of its input and finishes printing by itself.
 void close_on_ending_signal(int fd);
 // The failures an ending signal writes to the standard error, once the
-// terminal is restored.
+// terminal is restored: on the end-of-run list.
 void report_on_ending_signal(FailureLog* failures);
 
 }  // namespace fontloom

@@ -24,7 +24,9 @@ using printer_testing::Program;
 using printer_testing::read_file;
 using Piped = printer_testing::RunResult;
 
-inline const std::string kAck =
+// The acknowledgement as the binary writes it: its pause writes nothing,
+// where the core tests' platform marks it (their kAck).
+inline const std::string kAckOnTerminal =
     kStatusRow + "Acknowledged & sent to device/file\r\n" + kStatusRow;
 inline const std::string kTopPrompt = "Choose <M>enus <Q>uit.";
 inline const std::string kMenuAPrompt =

@@ -11,6 +11,7 @@
 #include "device_io/binding.h"
 #include "device_io/device.h"
 #include "device_io/files_to_print.h"
+#include "device_io/signals.h"
 #include "device_system.h"
 
 namespace velmark {
@@ -42,6 +43,9 @@ class PosixDeviceSystem final : public DeviceSystem {
   int argc_;
   char** argv_;
   std::array<device_io::Device, 2> devices_;  // con and lpt1
+  // An ending signal reaches the group of each command they run.
+  static_assert(std::tuple_size_v<decltype(devices_)> <=
+                device_io::kMostOpenDevices);
   bool output_named_ = false;
   const char* output_ = nullptr;
   device_io::Binding printer_binding_;

@@ -346,8 +346,8 @@ TEST_F(VelmarkBinaryTest, BindingsThatCannotBeOpenedSayWhyOnOneLine) {
   };
   for (const Case& c : cases) {
     Result result = Run({"pica"}, Path("c"), c.binding);
-    // A wait would be for ever: a reader that never comes.
-    EXPECT_LT(result.seconds, 30.0) << c.binding;
+    // A wait would be for ever, a reader that never comes: the harness's
+    // deadline fails it.
     EXPECT_EQ(result.status, 1) << c.binding;
     EXPECT_EQ(result.out,
               "? Error: Device full error in file lpt1:\r\n"

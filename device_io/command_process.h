@@ -1,0 +1,66 @@
+// A shell command a device feeds on its standard input: started in a
+// process group of its own, watched, and waited for at the end, with the
+// reason it gives for how it ended.
+#ifndef DEVICE_IO_COMMAND_PROCESS_H_
+#define DEVICE_IO_COMMAND_PROCESS_H_
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <utility>
+
+#include "device_io/descriptor.h"
+#include "device_io/poll_wait.h"
+#include "device_io/reason.h"
+#include "device_io/wait_notice.h"
+
+namespace device_io {
+
+class CommandProcess {
+ public:
+  CommandProcess() = default;
+  // Reaps it if it has ended, without waiting: it runs on otherwise,
+  // printing what it was given.
+  ~CommandProcess() { Abandon(); }
+  CommandProcess(CommandProcess&& other) noexcept { *this = std::move(other); }
+  CommandProcess& operator=(CommandProcess&& other) noexcept;
+  CommandProcess(const CommandProcess&) = delete;
+  CommandProcess& operator=(const CommandProcess&) = delete;
+
+  // Starts "/bin/sh -c command" in a process group of its own, so that
+  // signals meant for the terminal's job leave it printing what it was
+  // given; *input is the write end of its standard input. Blanks alone
+  // are no command. Where the system can watch the command (a pidfd), the
+  // pipe's read end is kept, so that what the command leaves unread is
+  // known. A command it held before goes once the new one runs.
+  bool Start(const char* command, OwnedFd& input, Reason* why);
+  bool started() const { return pid_ > 0; }
+  // Readable once it has ended, or -1 where the system cannot watch it.
+  int watch_fd() const { return watch_.get(); }
+
+  // Whether it has ended, without waiting for it.
+  bool HasEnded(const ScreenWake* wake);
+  // Waits for its end, saying so when that takes a while; false, and why,
+  // when it could not be waited for.
+  bool Wait(const WaitNotice& notice, const ScreenWake* wake, Reason& reason);
+  // Whether it ended badly: a status other than 0, or bytes left unread.
+  bool EndedBadly() const;
+  // How it ended, unsent bytes of ours not taken: its status, or the
+  // bytes it did not read ("command ended without taking N bytes").
+  void EndedReason(std::size_t unsent, Reason& reason) const;
+
+ private:
+  void Ended(int status);
+  std::size_t Unread() const;
+  void Abandon();
+
+  pid_t pid_ = -1;
+  OwnedFd reader_;  // the read end of its pipe, kept
+  OwnedFd watch_;   // a pidfd of it
+  bool ended_ = false;
+  int status_ = 0;
+};
+
+}  // namespace device_io
+
+#endif  // DEVICE_IO_COMMAND_PROCESS_H_
