@@ -15,7 +15,7 @@ namespace {
 FunctionTable FilledTable() {
   MemoryDeviceSystem system;
   ModeSetter run(system);
-  run.Run();
+  run.Run({});
   return run.table();
 }
 

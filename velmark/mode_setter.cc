@@ -10,47 +10,15 @@ constexpr char kBlank = ' ';
 
 }  // namespace
 
-int ModeSetter::Run() {
-  CommandLine line = ParseCommandLine(system_.Arguments(),
-                                      system_.Variable(kEmulationVariable));
-  switch (line.request) {
-    case Request::kHelp: {
-      HelpText help;
-      FormatHelp(help);
-      system_.WriteStandardOutput(help.view());
-      return 0;
-    }
-    case Request::kVersion: {
-      VersionLine version;
-      FormatVersion(version);
-      system_.WriteStandardOutput(version.view());
-      return 0;
-    }
-    case Request::kRefused: {
-      UsageText usage;
-      if (line.refusal.with_usage) FormatUsage(usage);
-      system_.ExplainRefusal(line.refusal, usage.view());
-      return kUsageStatus;
-    }
-    case Request::kRun:
-      break;
-  }
-  switch (system_.ReadyDevices(
-      {line.output_named, line.output, line.print_files()})) {
-    case Readiness::kReady:
-      break;
-    case Readiness::kRefused:
-      return kUsageStatus;
-    case Readiness::kFailed:
-      return 1;
-  }
-  command_set_ = line.command_set;
-  quiet_ = line.quiet;
-  print_files_ = line.file_count > 0;
-  words_ = line.words;
+RunEnd ModeSetter::Run(const RunChoice& choice) {
+  command_set_ = choice.command_set;
+  quiet_ = choice.quiet;
+  print_files_ = choice.print_files;
+  words_ = choice.words;
   if (!RunSteps() && !file_failed_) ReportFailure();
   CloseChannels();
-  return reported_ || file_failed_ ? 1 : 0;
+  if (reported_) return RunEnd::kReported;
+  return file_failed_ ? RunEnd::kFileFailed : RunEnd::kDone;
 }
 
 bool ModeSetter::RunSteps() {

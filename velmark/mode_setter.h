@@ -1,6 +1,7 @@
-// One run of velmark: read the options, ready the devices, open the
-// channels, fill the function table, reset the printer, then send and
-// confirm each command word in turn, and send the files after them.
+// One run of velmark once its command line is read and its devices are
+// readied: open the channels, fill the function table, reset the printer,
+// take the command text, then send and confirm each command word in turn,
+// and send the files after them.
 #ifndef VELMARK_MODE_SETTER_H_
 #define VELMARK_MODE_SETTER_H_
 
@@ -10,7 +11,7 @@
 #include <string_view>
 
 #include "channel.h"
-#include "command_line.h"
+#include "command_text.h"
 #include "device_system.h"
 #include "failure_report.h"
 #include "function_table.h"
@@ -21,15 +22,27 @@ constexpr std::string_view kConsoleName = "con:";
 constexpr std::string_view kPrinterName = "lpt1:";
 constexpr std::int16_t kTabInterval = 8;
 
+// What the command line chose for the run.
+struct RunChoice {
+  CommandSetId command_set = kNativeSet;
+  bool quiet = false;
+  bool print_files = false;  // the files readied go after the codes
+  std::span<const char* const> words;
+};
+
+// How a run ended.
+enum class RunEnd : std::uint8_t {
+  kDone,
+  kReported,    // a failure report was given
+  kFileFailed,  // a file could not be printed; said on the standard error
+};
+
 class ModeSetter {
  public:
   explicit ModeSetter(DeviceSystem& system)
       : system_(system), console_(system), printer_(system) {}
 
-  // Returns the exit status: 0, 1 after a failure report or a file that
-  // could not be printed, or kUsageStatus when the command line is
-  // refused. Help, the version and a refusal open no device.
-  int Run();
+  RunEnd Run(const RunChoice& choice);
 
   const FunctionTable& table() const { return table_; }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "front_end.h"
 #include "testing/expected_output.h"
 #include "testing/memory_device_system.h"
 
@@ -19,8 +20,7 @@ struct Outcome {
 };
 
 Outcome RunWith(MemoryDeviceSystem system) {
-  ModeSetter run(system);
-  int status = run.Run();
+  int status = RunVelmark(system);
   return {status, system.devices["lpt1:"].bytes, system.devices["con:"].bytes,
           system};
 }

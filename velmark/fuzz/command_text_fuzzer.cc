@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mode_setter.h"
+#include "front_end.h"
 #include "testing/expected_output.h"
 #include "testing/memory_device_system.h"
 
@@ -196,8 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   for (std::size_t i = first_word; i < system.arguments.size(); ++i)
     text += (i > first_word ? " " : "") + system.arguments[i];
 
-  velmark::ModeSetter run(system);
-  int status = run.Run();
+  int status = velmark::RunVelmark(system);
   const std::string& printer = system.devices["lpt1:"].bytes;
   if (escp && !SafeForEscp(printer)) std::abort();
   Outcome expected = Expected(text, escp, quiet, document);
