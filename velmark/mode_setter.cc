@@ -35,10 +35,9 @@ bool ModeSetter::RunSteps() {
   listShown_ = false;
   if (!FillTable()) return false;
 
-  // The reset is the function added last, "clear", in either set.
   const CommandSet& set = kCommandSets[command_set_];
   step_ = Step::kResetPrinter;
-  if (!SendFunction(static_cast<std::int16_t>(table_.functionCount - 1)) ||
+  if (!SendFunction(kResetEntry) ||
       (!set.tabs_after_words && !SetTabStops(kTabInterval)))
     return false;
 
@@ -170,10 +169,12 @@ constexpr TabSetUp MakeTabSetUp(const CommandSet& set, std::int16_t interval) {
   return setup;
 }
 
-constexpr std::array<TabSetUp, kCommandSetCount> kTabSetUps = {
-    MakeTabSetUp(kCommandSets[kNativeSet], kTabInterval),
-    MakeTabSetUp(kCommandSets[kEscpSet], kTabInterval),
-};
+constexpr auto kTabSetUps = [] {
+  std::array<TabSetUp, kCommandSetCount> setups{};
+  for (std::size_t i = 0; i < setups.size(); ++i)
+    setups[i] = MakeTabSetUp(kCommandSets[i], kTabInterval);
+  return setups;
+}();
 
 }  // namespace
 
