@@ -72,13 +72,15 @@ void write_help(Write&& write) {
       write("T    the test text, 391 bytes\n");
       continue;
     }
-    const char keys[] = {setting.menu, ' ', setting.key};
+    const char keys[] = {setting.menu, ' ',
+                         setting.selection != nullptr ? setting.selection->key
+                                                      : setting.item->key};
     write({keys, 3});
     write("  ");
     bytes_shown(write, setting_sequence(setting));
     if (setting.kind == SettingKind::kSwitch) {
       write(" | ");
-      write({&setting.off_key, 1});
+      write({&setting.off_item->key, 1});
       write(": ");
       bytes_shown(write, setting_sequence(setting, false));
     }
