@@ -24,7 +24,7 @@ struct PageItem {
   std::string_view sequence;  // template holding "%s" once, or fixed
 };
 
-inline constexpr std::array<PageItem, 21> kPageItems{{
+inline constexpr auto kPageItems = std::to_array<PageItem>({
     {'A', Text::kPageLengthPrompt, ItemKind::kValue, "\x1b&l%sP"},
     {'B', Text::kTextLengthPrompt, ItemKind::kValue, "\x1b&l%sF"},
     {'C', Text::kTopMarginPrompt, ItemKind::kValue, "\x1b&l%sE"},
@@ -51,7 +51,7 @@ inline constexpr std::array<PageItem, 21> kPageItems{{
     {'T', Text::kPerformingSelfTest, ItemKind::kFixed, "\x1bz"},
     {'U', Text::kLineTerminationPrompt, ItemKind::kValue, "\x1b&k%sG"},
     {'V', Text::kDestinationPrompt, ItemKind::kDestination, ""},
-}};
+});
 
 // At most this much of a typed value goes into a template.
 constexpr std::size_t kMaxValueLength = 200;

@@ -1,23 +1,14 @@
 #include "command_line.h"
 
-#include "ascii_case.h"
+#include "device_io/ascii.h"
 #include "unix_front_end/help.h"
 
 namespace velmark {
 namespace {
 
-// name is in lower case, as the table gives it.
-bool SameIgnoringCase(std::string_view typed, std::string_view name) {
-  if (typed.size() != name.size()) return false;
-  for (std::size_t i = 0; i < typed.size(); ++i) {
-    if (LowerCase(typed[i]) != name[i]) return false;
-  }
-  return true;
-}
-
 bool FindCommandSet(std::string_view name, CommandSetId& id) {
   for (std::size_t i = 0; i < kCommandSets.size(); ++i) {
-    if (SameIgnoringCase(name, kCommandSets[i].name)) {
+    if (device_io::SameIgnoringAsciiCase(name, kCommandSets[i].name)) {
       id = static_cast<CommandSetId>(i);
       return true;
     }

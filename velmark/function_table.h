@@ -90,17 +90,17 @@ enum class TabStopForm : std::uint8_t {
 };
 
 // Every run starts with the printer's reset, the code of the function added
-// last ("clear"). The tab stops every 8 columns follow: tabs_lead, the
-// stops in the set's form, tabs_end; before the words, or after them where
+// last ("clear"). The tab stops every 8 columns follow: tabsLead, the
+// stops in the set's form, tabsEnd; before the words, or after them where
 // the printer measures the stops in the pitch in force when they arrive.
 struct CommandSet {
   CommandSetId id;           // its place in kCommandSets
   std::string_view name;     // as -e and VELMARK_EMULATION take it
   std::string_view purpose;  // its line in the help text
-  Code tabs_lead;
-  TabStopForm tab_stops;
-  Code tabs_end;
-  bool tabs_after_words;
+  Code tabsLead;
+  TabStopForm tabStops;
+  Code tabsEnd;
+  bool tabsAfterWords;
 };
 
 constexpr std::uint8_t kNul = 0;

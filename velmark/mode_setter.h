@@ -64,7 +64,7 @@ class ModeSetter {
   void WriteQuietText();
   // check names the place that looked, for the "PC =" line.
   bool Checked(Channel& channel, Check check);
-  bool Fail(std::string_view message, std::uint16_t error_code,
+  bool Fail(std::string_view message, std::uint16_t errorCode,
             std::uint16_t status, Check check);
   bool FailChannel(Channel& channel, Check check);
   void ReportFailure();
@@ -73,21 +73,21 @@ class ModeSetter {
   DeviceSystem& system_;
   Channel console_;
   Channel printer_;
-  CommandSetId command_set_ = kNativeSet;
+  CommandSetId commandSet_ = kNativeSet;
   bool quiet_ = false;
-  bool print_files_ = false;
+  bool printFiles_ = false;
   std::span<const char* const> words_;
-  CountedText<1024> quiet_text_;
+  CountedText<1024> quietText_;
   FunctionTable table_;
   CommandText commandText_;
-  std::size_t command_front_ = 0;  // what is left starts here
+  std::size_t commandFront_ = 0;  // what is left starts here
   Word currentWord_;
   bool listShown_ = false;
   Step step_ = Step::kOpenConsole;
-  std::uint16_t word_number_ = 0;
+  std::uint16_t wordNumber_ = 0;
   Failure failure_;
   bool reported_ = false;
-  bool file_failed_ = false;  // said on the standard error, no report
+  bool fileFailed_ = false;  // said on the standard error, no report
 };
 
 }  // namespace velmark
