@@ -11,9 +11,9 @@ constexpr char kBlank = ' ';
 }  // namespace
 
 RunEnd ModeSetter::Run(const RunChoice& choice) {
-  commandSet_ = choice.command_set;
+  commandSet_ = choice.commandSet;
   quiet_ = choice.quiet;
-  printFiles_ = choice.print_files;
+  printFiles_ = choice.printFiles;
   words_ = choice.words;
   if (!RunSteps() && !fileFailed_) ReportFailure();
   CloseChannels();

@@ -24,9 +24,9 @@ constexpr std::int16_t kTabInterval = 8;
 
 // What the command line chose for the run.
 struct RunChoice {
-  CommandSetId command_set = kNativeSet;
+  CommandSetId commandSet = kNativeSet;
   bool quiet = false;
-  bool print_files = false;  // the files readied go after the codes
+  bool printFiles = false;  // the files readied go after the codes
   std::span<const char* const> words;
 };
 
@@ -42,6 +42,7 @@ class ModeSetter {
   explicit ModeSetter(DeviceSystem& system)
       : system_(system), console_(system), printer_(system) {}
 
+  // The whole run; the channels it opened are closed at its end.
   RunEnd Run(const RunChoice& choice);
 
   const FunctionTable& table() const { return table_; }
