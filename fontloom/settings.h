@@ -101,27 +101,35 @@ inline constexpr auto kSettings = std::to_array<Setting>({
 
 namespace setting_check {
 
-// How many settings send item: one for every selection and every sending
-// item of menu P, so that an item added to a menu has its setting.
-constexpr int settings_of(const void* item) {
+// How many settings send each selection and each item: one for every
+// selection and every sending item of menu P, so that an item added to a
+// menu has its setting. Told by menu and key: where sanitizers keep null
+// checks, no address compares as a constant.
+constexpr int settings_of(char menu, char key) {
   int count = 0;
   for (const Setting& setting : kSettings) {
-    if (setting.selection == item || setting.item == item ||
-        setting.off_item == item)
-      ++count;
+    if (setting.menu != menu) continue;
+    if (setting.kind == SettingKind::kFont) {
+      count += setting.selection->key == key ? 1 : 0;
+      continue;
+    }
+    count += setting.item->key == key ? 1 : 0;
+    if (setting.kind == SettingKind::kSwitch)
+      count += setting.off_item->key == key ? 1 : 0;
   }
   return count;
 }
 
 constexpr bool every_item_has_its_setting() {
-  for (const auto* selections : {&kMenuASelections, &kMenuBSelections}) {
-    for (const Selection& selection : *selections) {
-      if (settings_of(&selection) != 1) return false;
-    }
+  for (const Selection& selection : kMenuASelections) {
+    if (settings_of('A', selection.key) != 1) return false;
+  }
+  for (const Selection& selection : kMenuBSelections) {
+    if (settings_of('B', selection.key) != 1) return false;
   }
   for (const PageItem& item : kPageItems) {
-    if (settings_of(&item) != (item.kind == ItemKind::kDestination ? 0 : 1))
-      return false;
+    int wanted = item.kind == ItemKind::kDestination ? 0 : 1;
+    if (settings_of('P', item.key) != wanted) return false;
   }
   return true;
 }
@@ -130,10 +138,11 @@ static_assert(every_item_has_its_setting(),
 
 // A font's sequence goes through a composed sequence, too.
 constexpr bool selections_fit() {
-  for (const auto* selections : {&kMenuASelections, &kMenuBSelections}) {
-    for (const Selection& selection : *selections) {
-      if (selection.sequence.size() > ComposedSequence::kCapacity) return false;
-    }
+  for (const Selection& selection : kMenuASelections) {
+    if (selection.sequence.size() > ComposedSequence::kCapacity) return false;
+  }
+  for (const Selection& selection : kMenuBSelections) {
+    if (selection.sequence.size() > ComposedSequence::kCapacity) return false;
   }
   return true;
 }
