@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "fontloom/testing/test_text.h"
 #include "testing/program_run.h"
-#include "testing/test_text.h"
 
 namespace fontloom {
 namespace {

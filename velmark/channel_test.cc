@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/memory_device_system.h"
+#include "velmark/testing/memory_device_system.h"
 
 namespace velmark {
 namespace {

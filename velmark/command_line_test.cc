@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "command_text.h"
-#include "testing/expected_output.h"
-#include "testing/memory_device_system.h"
 #include "testing/program_run.h"
+#include "velmark/testing/expected_output.h"
+#include "velmark/testing/memory_device_system.h"
 
 namespace velmark {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "mode_setter.h"
-#include "testing/memory_device_system.h"
+#include "velmark/testing/memory_device_system.h"
 
 namespace velmark {
 namespace {

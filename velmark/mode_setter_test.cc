@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "front_end.h"
-#include "testing/expected_output.h"
-#include "testing/memory_device_system.h"
+#include "velmark/testing/expected_output.h"
+#include "velmark/testing/memory_device_system.h"
 
 namespace velmark {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "testing/test_text.h"
+#include "fontloom/testing/test_text.h"
 
 namespace fontloom {
 namespace {

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "testing/test_text.h"
+#include "fontloom/testing/test_text.h"
 
 namespace fontloom::test {
 
