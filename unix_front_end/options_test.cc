@@ -140,5 +140,20 @@ TEST(RefusalTest, HeldReasonIsShownAndTheUsageOnlyWhenWanted) {
   EXPECT_EQ(text.view(), "prog: output 'x\\ny': no such thing\n(usage)\n");
 }
 
+TEST(RefusalTest, AnOutputNameIsCheckedAsTheDeviceLibraryOpensIt) {
+  for (std::string_view name : {"memo.pcl", "-", "lpt1", "socket://host"}) {
+    Refusal refusal;
+    EXPECT_TRUE(CheckOutput(name, refusal)) << name;
+    EXPECT_EQ(refusal.size(), 0u) << name;
+  }
+  Refusal refusal;
+  ASSERT_FALSE(CheckOutput("|lpr", refusal));
+  RefusalText text;
+  RenderRefusal("prog", refusal, "(usage)\n", text);
+  EXPECT_EQ(text.view(),
+            "prog: output '|lpr': a command is bound to a device with its "
+            "DEVICE_ variable\n");
+}
+
 }  // namespace
 }  // namespace unix_front_end
