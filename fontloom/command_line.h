@@ -16,8 +16,7 @@
 
 namespace fontloom {
 
-// The exit status of a command line that is refused.
-constexpr int kUsageStatus = 2;
+using unix_front_end::kUsageStatus;
 // What a command line can hold of settings and files, all told.
 constexpr std::size_t kMaxSteps = 256;
 constexpr std::size_t kMaxPrintFiles = unix_front_end::FileList::kCapacity;
@@ -38,7 +37,7 @@ inline constexpr auto kOptions = std::to_array<Option>({
     {'V', "version", "", "", "", "show fontloom's version"},
 });
 
-enum class Request : std::uint8_t { kRun, kHelp, kVersion, kRefused };
+using Request = unix_front_end::Request;
 
 // One step of a run without the screen, in the order of the command line.
 // Each is filled as it is taken, so none is set beforehand: a command

@@ -14,6 +14,12 @@
 
 namespace unix_front_end {
 
+// What a command line asks for.
+enum class Request : std::uint8_t { kRun, kHelp, kVersion, kRefused };
+
+// The exit status of a command line that is refused.
+constexpr int kUsageStatus = 2;
+
 // One row of a program's options. The same rows give the usage, the help
 // text and the shell completion.
 struct Option {

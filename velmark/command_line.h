@@ -18,8 +18,7 @@ namespace velmark {
 // Names the command set when no option does.
 inline constexpr char kEmulationVariable[] = "VELMARK_EMULATION";
 
-// The exit status of a command line that is refused.
-constexpr int kUsageStatus = 2;
+using unix_front_end::kUsageStatus;
 
 constexpr std::size_t kMaxPrintFiles = unix_front_end::FileList::kCapacity;
 
@@ -42,8 +41,7 @@ inline constexpr auto kOptions = std::to_array<Option>({
     {'V', "version", "", "", "", "show velmark's version"},
 });
 
-// What the command line asks for.
-enum class Request : std::uint8_t { kRun, kHelp, kVersion, kRefused };
+using Request = unix_front_end::Request;
 
 struct CommandLine {
   Request request = Request::kRun;
