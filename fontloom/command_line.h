@@ -17,6 +17,7 @@
 namespace fontloom {
 
 using unix_front_end::kUsageStatus;
+
 // What a command line can hold of settings and files, all told.
 constexpr std::size_t kMaxSteps = 256;
 constexpr std::size_t kMaxPrintFiles = unix_front_end::FileList::kCapacity;
@@ -24,6 +25,8 @@ constexpr std::size_t kMaxPrintFiles = unix_front_end::FileList::kCapacity;
 using Option = unix_front_end::Option;
 using Refusal = unix_front_end::Refusal;
 
+// fontloom's options. The same rows give the usage, the help text and the
+// shell completion.
 inline constexpr auto kOptions = std::to_array<Option>({
     {'o', "output", "DEST", "a destination", "[-o DEST]",
      "send to DEST, not PRN: a device name,\n"

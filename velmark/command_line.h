@@ -25,6 +25,8 @@ constexpr std::size_t kMaxPrintFiles = unix_front_end::FileList::kCapacity;
 using Option = unix_front_end::Option;
 using Refusal = unix_front_end::Refusal;
 
+// velmark's options. The same rows give the usage, the help text and the
+// shell completion.
 inline constexpr auto kOptions = std::to_array<Option>({
     {'e', "emulation", "SET", "a command set", "[-e native|escp]",
      "send the codes of command set SET"},
