@@ -18,6 +18,10 @@ class BoundedText {
   // does.
   constexpr BoundedText() { chars_[0] = '\0'; }
   constexpr explicit BoundedText(std::string_view text) { Append(text); }
+  // For a text worked out as the program is built, which a constant must
+  // hold whole: every character set.
+  struct Constant {};
+  constexpr explicit BoundedText(Constant) : chars_{} {}
 
   static constexpr std::size_t capacity() { return Capacity; }
   constexpr std::size_t size() const { return size_; }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "command_line.h"
-#include "testing/memory_platform.h"
-#include "testing/test_support.h"
+#include "fontloom/testing/memory_platform.h"
+#include "fontloom/testing/test_support.h"
 
 namespace fontloom {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "fontloom/testing/test_text.h"
 #include "testing/program_run.h"
-#include "testing/test_text.h"
 
 namespace fontloom {
 namespace {
@@ -29,16 +29,17 @@ Parsed parse(const std::vector<std::string>& arguments) {
   parsed.request = line.request;
   parsed.output = line.output_named ? std::string(line.output) : "(none)";
   for (const BatchStep& step : line.batch_steps()) {
-    parsed.steps.push_back(step.is_file
-                               ? "file " + std::string(line.files[step.file])
-                               : std::string(step.setting.setting->name));
+    parsed.steps.push_back(
+        step.is_file ? "file " + std::string(line.print_files()[step.file])
+                     : std::string(step.setting.setting->name));
   }
   if (line.request == Request::kRefused) {
     parsed.complaint = "fontloom: ";
-    for (std::size_t i = 0; i < line.refusal.count; ++i) {
-      const RefusalPiece& piece = line.refusal.pieces[i];
-      parsed.complaint += piece.typed ? "'" + std::string(piece.text) + "'"
-                                      : std::string(piece.text);
+    for (std::size_t i = 0; i < line.refusal.size(); ++i) {
+      const Refusal::Piece& piece = line.refusal.piece(i);
+      std::string shown(line.refusal.shown(piece));
+      parsed.complaint +=
+          piece.kind == Refusal::Kind::kTyped ? "'" + shown + "'" : shown;
     }
     parsed.complaint += "\n";
     if (line.refusal.with_usage) {
@@ -71,6 +72,9 @@ TEST(FontloomCommandLineTest, SettingsAndFilesInTheirOrder) {
       // Words anywhere change nothing; after --, nothing does.
       {{"word", "-s", "reset", "other"}, "(none)", {"reset"}},
       {{"-s", "reset", "--", "-s", "a:a", "--bogus", "-"}, "(none)", {"reset"}},
+      // -s, -o and -p take the rest of a group.
+      {{"-sreset,wrap=on", "-omemo.pcl"}, "memo.pcl", {"reset", "wrap"}},
+      {{"-pdoc", "-p-"}, "(none)", {"file doc", "file -"}},
   };
   for (const Case& c : cases) {
     Parsed parsed = parse(c.arguments);
@@ -94,6 +98,11 @@ TEST(FontloomCommandLineTest, HelpAndVersionWhereTheyAreMet) {
       {{"--bogus", "-h"}, Request::kRefused},
       {{"-s", "bogus", "-V"}, Request::kRefused},
       {{"--", "-h"}, Request::kRun},
+      // Letters group as in any Unix tool's options.
+      {{"-hV"}, Request::kHelp},
+      {{"-Vh"}, Request::kVersion},
+      {{"-Vx"}, Request::kVersion},
+      {{"-Vs"}, Request::kVersion},
   };
   for (const Case& c : cases)
     EXPECT_EQ(parse(c.arguments).request, c.request)
@@ -113,8 +122,8 @@ TEST(FontloomCommandLineTest, RefusalsNameWhatIsWrong) {
       {{"-o"}, "fontloom: option '-o' needs a destination\n" + kUsage},
       {{"-p"}, "fontloom: option '-p' needs a file\n" + kUsage},
       {{"--help=x"}, "fontloom: unknown option '--help=x'\n" + kUsage},
-      {{"-Vx"}, "fontloom: unknown option '-Vx'\n" + kUsage},
-      {{"-hV"}, "fontloom: unknown option '-hV'\n" + kUsage},
+      {{"-xV"}, "fontloom: unknown option '-x'\n" + kUsage},
+      {{"-sreset", "-qV"}, "fontloom: unknown option '-q'\n" + kUsage},
       {{"-s", "copies"}, "fontloom: setting 'copies' needs a value\n"},
       {{"-s", "copies="}, "fontloom: setting 'copies' needs a value\n"},
       {{"-s", "Copies=x2"}, "fontloom: setting 'Copies': no number: 'x2'\n"},

@@ -3,35 +3,13 @@
 #ifndef FONTLOOM_COMMAND_LINE_TEXT_H_
 #define FONTLOOM_COMMAND_LINE_TEXT_H_
 
-#include "project_version.h"
 #include "text_blocks.h"
+#include "unix_front_end/help.h"
 
 namespace fontloom {
 namespace command_line_text {
 
-constexpr std::string_view kBlanks = "                                ";
-
-template <typename Write>
-void pad(Write& write, std::size_t shown, std::size_t width) {
-  if (shown < width) write(std::string_view(kBlanks.data(), width - shown));
-}
-
-// A line of the help: indented, column and blanks up to width, then text;
-// each further line of text indented to the same place.
-template <typename Write>
-void help_line(Write& write, std::string_view column, std::size_t width,
-               std::string_view text) {
-  write("  ");
-  write(column);
-  pad(write, column.size(), width);
-  for (std::size_t end; (end = text.find('\n')) != std::string_view::npos;) {
-    write(std::string_view(text.data(), end + 1));
-    pad(write, 0, width + 2);
-    text.remove_prefix(end + 1);
-  }
-  write(text);
-  write("\n");
-}
+using unix_front_end::Pad;
 
 // The bytes of a sequence as a person reads them: ESC by name, and # where
 // a value goes.
@@ -56,13 +34,7 @@ void bytes_shown(Write& write, std::string_view sequence) {
 
 template <typename Write>
 void write_usage(Write&& write) {
-  write("usage: fontloom");
-  for (const Option& option : kOptions) {
-    if (option.usage.empty()) continue;
-    write(" ");
-    write(option.usage);
-  }
-  write("\n       fontloom -h | -V\n");
+  unix_front_end::WriteUsage(write, "fontloom", kOptions, {});
 }
 
 template <typename Write>
@@ -78,22 +50,7 @@ void write_help(Write&& write) {
       "opening of the destination, and no screen.\n"
       "\n"
       "Options:\n");
-  for (const Option& option : kOptions) {
-    std::array<char, 40> column{};
-    std::size_t size = 0;
-    auto add = [&](std::string_view text) {
-      for (char c : text) column[size++] = c;
-    };
-    add("-");
-    add({&option.letter, 1});
-    add(", --");
-    add(option.name);
-    if (!option.argument.empty()) {
-      add("=");
-      add(option.argument);
-    }
-    help_line(write, {column.data(), size}, 24, option.purpose);
-  }
+  unix_front_end::WriteOptionLines(write, kOptions, 24);
   write(
       "\n"
       "Settings, in any case, several to a -s, comma-separated; # is a "
@@ -110,18 +67,20 @@ void write_help(Write&& write) {
       write("=on|off");
       shown += 7;
     }
-    pad(write, shown, 25);
+    Pad(write, shown, 25);
     if (setting.kind == SettingKind::kTestPage) {
       write("T    the test text, 391 bytes\n");
       continue;
     }
-    const char keys[] = {setting.menu, ' ', setting.key};
+    const char keys[] = {setting.menu, ' ',
+                         setting.selection != nullptr ? setting.selection->key
+                                                      : setting.item->key};
     write({keys, 3});
     write("  ");
     bytes_shown(write, setting_sequence(setting));
     if (setting.kind == SettingKind::kSwitch) {
       write(" | ");
-      write({&setting.off_key, 1});
+      write({&setting.off_item->key, 1});
       write(": ");
       bytes_shown(write, setting_sequence(setting, false));
     }
@@ -139,9 +98,7 @@ void write_help(Write&& write) {
 
 template <typename Write>
 void write_version(Write&& write) {
-  write("fontloom ");
-  write(kProjectVersion);
-  write("\n");
+  unix_front_end::WriteVersion(write, "fontloom");
 }
 
 }  // namespace fontloom

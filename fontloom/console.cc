@@ -4,16 +4,10 @@
 
 #include "ascii_case.h"
 #include "characters.h"
+#include "screen_codes.h"
 
 namespace fontloom {
 namespace {
-
-constexpr std::string_view kClearScreen = "\x1b[2J\x1b[H";  // erase, then home
-constexpr std::string_view kClearPromptRow = "\x1b[13;1H\x1b[0K";  // row 13
-constexpr std::string_view kClearStatusRow = "\x1b[14;1H\x1b[0K";  // row 14
-constexpr int kStatusRow = 14;
-constexpr std::string_view kBell = "\a";
-constexpr std::string_view kRubOut = "\b \b";  // back, blank, back
 
 constexpr int kBackspace = 8;
 constexpr int kDelete = 127;

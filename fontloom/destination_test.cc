@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "testing/memory_platform.h"
-#include "testing/test_support.h"
+#include "fontloom/testing/memory_platform.h"
+#include "fontloom/testing/test_support.h"
 
 namespace fontloom {
 namespace {

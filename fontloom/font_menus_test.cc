@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/memory_platform.h"
-#include "testing/test_support.h"
+#include "fontloom/testing/memory_platform.h"
+#include "fontloom/testing/test_support.h"
 
 namespace fontloom {
 namespace {

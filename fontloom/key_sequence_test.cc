@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "fontloom/testing/memory_platform.h"
+#include "fontloom/testing/test_support.h"
 #include "main_program.h"
-#include "testing/memory_platform.h"
-#include "testing/test_support.h"
 
 namespace fontloom {
 namespace {

@@ -5,9 +5,9 @@
 #include <random>
 #include <string>
 
+#include "fontloom/testing/memory_platform.h"
+#include "fontloom/testing/menu_model.h"
 #include "main_program.h"
-#include "testing/memory_platform.h"
-#include "testing/menu_model.h"
 
 namespace fontloom {
 namespace {

@@ -16,6 +16,7 @@
 #include "main_program.h"
 #include "platform/posix_platform.h"
 #include "platform/terminal.h"
+#include "unix_front_end/refusal.h"
 
 namespace {
 
@@ -26,35 +27,18 @@ class Text {
   void write_to(int fd) const {
     device_io::WriteFully(fd, text_.c_str(), text_.size(), nullptr);
   }
+  std::string_view view() const { return text_.view(); }
 
  private:
   device_io::BoundedText<8192> text_;
 };
 
 int refuse(const fontloom::Refusal& refusal) {
-  device_io::DiagnosticLine line("fontloom");
-  line.Text(": ");
-  for (std::size_t i = 0; i < refusal.count; ++i) {
-    const fontloom::RefusalPiece& piece = refusal.pieces[i];
-    if (piece.typed)
-      line.Quoted(piece.text);
-    else
-      line.Text(piece.text);
-  }
-  device_io::WriteStandardError(line.Finish());
-  if (refusal.with_usage) {
-    Text usage;
-    fontloom::write_usage(usage);
-    usage.write_to(STDERR_FILENO);
-  }
-  return fontloom::kUsageStatus;
-}
-
-// An output name that is none: "fontloom: output 'NAME': why".
-int refuse_output(std::string_view name, std::string_view why) {
-  device_io::DiagnosticLine line("fontloom");
-  device_io::WriteStandardError(
-      line.Field("output ").Quoted(name).Text(": ").Text(why).Finish());
+  Text usage;
+  if (refusal.with_usage) fontloom::write_usage(usage);
+  unix_front_end::RefusalText text;
+  unix_front_end::RenderRefusal("fontloom", refusal, usage.view(), text);
+  device_io::WriteStandardError(text.view());
   return fontloom::kUsageStatus;
 }
 
@@ -86,11 +70,15 @@ int main(int argc, char** argv) {
       break;
   }
   if (line.output_named) {
-    device_io::Reason why;
-    if (!device_io::CheckOutputName(line.output, &why))
-      _exit(refuse_output(line.output, why.view()));
-    if (!line.batch() && line.output == device_io::kStandardOutputName)
-      _exit(refuse_output(line.output, "standard output is the screen"));
+    fontloom::Refusal refusal;
+    if (!unix_front_end::CheckOutput(line.output, refusal))
+      _exit(refuse(refusal));
+    if (!line.batch() && line.output == device_io::kStandardOutputName) {
+      refusal.Text("output ")
+          .Typed(line.output)
+          .Text(": standard output is the screen");
+      _exit(refuse(refusal));
+    }
   }
   std::string_view destination =
       line.output_named ? line.output : fontloom::kDefaultDestination;

@@ -32,7 +32,7 @@ void ComposedSequence::append(std::string_view text) {
 void compose(std::string_view sequence, std::string_view value,
              ComposedSequence& composed) {
   composed.count = 0;
-  std::size_t placeholder = sequence.find("%s");
+  std::size_t placeholder = sequence.find(kValuePlace);
   if (placeholder == std::string_view::npos) {
     composed.append(sequence);
     return;
@@ -40,8 +40,8 @@ void compose(std::string_view sequence, std::string_view value,
   if (value.size() > kMaxValueLength) value = part(value, 0, kMaxValueLength);
   composed.append(part(sequence, 0, placeholder));
   composed.append(value);
-  composed.append(
-      part(sequence, placeholder + 2, sequence.size() - placeholder - 2));
+  std::size_t after = placeholder + kValuePlace.size();
+  composed.append(part(sequence, after, sequence.size() - after));
 }
 
 const PageItem* find_page_item(int key) {

@@ -24,7 +24,7 @@ struct PageItem {
   std::string_view sequence;  // template holding "%s" once, or fixed
 };
 
-inline constexpr std::array<PageItem, 21> kPageItems{{
+inline constexpr auto kPageItems = std::to_array<PageItem>({
     {'A', Text::kPageLengthPrompt, ItemKind::kValue, "\x1b&l%sP"},
     {'B', Text::kTextLengthPrompt, ItemKind::kValue, "\x1b&l%sF"},
     {'C', Text::kTopMarginPrompt, ItemKind::kValue, "\x1b&l%sE"},
@@ -51,15 +51,44 @@ inline constexpr std::array<PageItem, 21> kPageItems{{
     {'T', Text::kPerformingSelfTest, ItemKind::kFixed, "\x1bz"},
     {'U', Text::kLineTerminationPrompt, ItemKind::kValue, "\x1b&k%sG"},
     {'V', Text::kDestinationPrompt, ItemKind::kDestination, ""},
-}};
+});
 
 // At most this much of a typed value goes into a template.
 constexpr std::size_t kMaxValueLength = 200;
 
+inline constexpr std::string_view kValuePlace = "%s";
+
+// The bytes of an item's sequence besides its value; npos for a template
+// that does not hold the value's place exactly once, as a value item's
+// must and a fixed item's must not.
+constexpr std::size_t fixed_bytes(const PageItem& item) {
+  std::size_t place = item.sequence.find(kValuePlace);
+  bool once =
+      place != std::string_view::npos &&
+      item.sequence.find(kValuePlace, place + 1) == std::string_view::npos;
+  if (once != (item.kind == ItemKind::kValue)) return std::string_view::npos;
+  return item.sequence.size() - (once ? kValuePlace.size() : 0);
+}
+
+constexpr std::size_t longest_fixed_bytes() {
+  std::size_t longest = 0;
+  for (const PageItem& item : kPageItems) {
+    std::size_t bytes = fixed_bytes(item);
+    if (bytes == std::string_view::npos) return bytes;
+    if (bytes > longest) longest = bytes;
+  }
+  return longest;
+}
+static_assert(longest_fixed_bytes() != std::string_view::npos,
+              "a value item's template holds %s once, a fixed item's none");
+
 // The bytes about to be sent: a template with a value of up to 200
-// characters in it, or a fixed sequence.
+// characters in it, or a fixed sequence. Room for the longest of menu P,
+// and a NUL after it that is never sent.
 struct ComposedSequence {
-  std::array<std::uint8_t, kMaxValueLength + 4 + 1> bytes{};
+  static constexpr std::size_t kCapacity =
+      kMaxValueLength + longest_fixed_bytes();
+  std::array<std::uint8_t, kCapacity + 1> bytes{};
   std::uint16_t count = 0;
 
   void append(std::string_view text);

@@ -1,7 +1,6 @@
 #include "settings.h"
 
 #include "ascii_case.h"
-#include "font_menus.h"
 
 namespace fontloom {
 namespace {
@@ -77,18 +76,8 @@ SettingFault read_setting(std::string_view text, ChosenSetting& chosen) {
 }
 
 std::string_view setting_sequence(const Setting& setting, bool on) {
-  switch (setting.kind) {
-    case SettingKind::kFont: {
-      const auto& selections =
-          setting.menu == 'A' ? kMenuASelections : kMenuBSelections;
-      return selections[static_cast<std::size_t>(setting.key - 'A')].sequence;
-    }
-    case SettingKind::kTestPage:
-      return {};
-    default:
-      break;
-  }
-  const PageItem* item = find_page_item(on ? setting.key : setting.off_key);
+  if (setting.selection != nullptr) return setting.selection->sequence;
+  const PageItem* item = on ? setting.item : setting.off_item;
   return item == nullptr ? std::string_view() : item->sequence;
 }
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "batch_run.h"
+#include "fontloom/testing/memory_platform.h"
+#include "fontloom/testing/menu_model.h"
 #include "main_program.h"
-#include "testing/memory_platform.h"
-#include "testing/menu_model.h"
 
 namespace fontloom {
 namespace {

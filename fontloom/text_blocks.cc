@@ -21,16 +21,16 @@ constexpr std::string_view kMenuLoopScreen[] = {
     "\n\n>",
 };
 
-constexpr std::string_view kAcknowledged[] = {
+constexpr std::string_view kAcknowledgement[] = {
     "Acknowledged & sent to device/file\n"};
-constexpr std::string_view kInvalid[] = {"Invalid selection, try again\n"};
+constexpr std::string_view kRejection[] = {"Invalid selection, try again\n"};
 
 // Line 2 of menus A and B.
 constexpr std::string_view kUnderscoreRule =
     "_______________________________________________________________\n";
 
 // Table lines are 63 characters wide, trailing blanks included.
-constexpr std::string_view kMenuA[] = {
+constexpr std::string_view kMenuATable[] = {
     "**MENU A**      A         B         C          D         E     \n",
     kUnderscoreRule,
     "Orientation  Portrait  Portrait  Landscape  Portrait  Landscape\n",
@@ -43,10 +43,10 @@ constexpr std::string_view kMenuA[] = {
     "Typeface     Courier      ->     Line Pr.   Courier      ->    \n",
 };
 
-constexpr std::string_view kFontPrompt[] = {
+constexpr std::string_view kFontMenuPrompt[] = {
     "Select A B C D E  for font, <T>est <Q>uit.\n"};
 
-constexpr std::string_view kMenuB[] = {
+constexpr std::string_view kMenuBTable[] = {
     "**MENU B**      A         B         C          D         E     \n",
     kUnderscoreRule,
     "Orientation  Portrait     ->        ->         ->        ->    \n",
@@ -58,7 +58,7 @@ constexpr std::string_view kMenuB[] = {
     "Typeface     Helv      Tms Roman    ->         ->        ->    \n",
 };
 
-constexpr std::string_view kMenuP[] = {
+constexpr std::string_view kMenuPTable[] = {
     "**MENU P**                                                     \n",
     "A: Page Length      H: Vert Motion Ind  O: Disable Wrap        \n",
     "B: Text Length      I: Display Func On  P: # of Copies         \n",
@@ -69,7 +69,7 @@ constexpr std::string_view kMenuP[] = {
     "G: Vert Ln Space    N: Enable Wrap      V: Device dest         \n",
 };
 
-constexpr std::string_view kPagePrompt[] = {"Select A through V, <Q>uit."};
+constexpr std::string_view kPageMenuPrompt[] = {"Select A through V, <Q>uit."};
 
 // Prompts end without a line end, so typing follows them on the row.
 constexpr std::string_view kPageLengthPrompt[] = {
@@ -123,45 +123,66 @@ constexpr std::string_view kTopPrompt[] = {"Choose <M>enus <Q>uit."};
 
 constexpr std::string_view kSendError[] = {"Error sending to device/file\n"};
 
+// Each block with its name, so that the order is checked, not kept by
+// hand.
+struct NamedBlock {
+  Text name;
+  TextBlock block;
+};
+
+constexpr auto kNamedBlocks = std::to_array<NamedBlock>({
+    {Text::kTestText, kTestText},
+    {Text::kMenuLoopScreen, kMenuLoopScreen},
+    {Text::kAcknowledgement, kAcknowledgement},
+    {Text::kRejection, kRejection},
+    {Text::kMenuATable, kMenuATable},
+    {Text::kFontMenuPrompt, kFontMenuPrompt},
+    {Text::kMenuBTable, kMenuBTable},
+    {Text::kMenuPTable, kMenuPTable},
+    {Text::kPageMenuPrompt, kPageMenuPrompt},
+    {Text::kPageLengthPrompt, kPageLengthPrompt},
+    {Text::kTextLengthPrompt, kTextLengthPrompt},
+    {Text::kTopMarginPrompt, kTopMarginPrompt},
+    {Text::kLeftMarginPrompt, kLeftMarginPrompt},
+    {Text::kRightMarginPrompt, kRightMarginPrompt},
+    {Text::kMarginsCleared, kMarginsCleared},
+    {Text::kVerticalLineSpacingPrompt, kVerticalLineSpacingPrompt},
+    {Text::kVerticalMotionIndexPrompt, kVerticalMotionIndexPrompt},
+    {Text::kDisplayFunctionsOn, kDisplayFunctionsOn},
+    {Text::kDisplayFunctionsOff, kDisplayFunctionsOff},
+    {Text::kTransparentPrompt, kTransparentPrompt},
+    {Text::kPerforationSkipOn, kPerforationSkipOn},
+    {Text::kPerforationSkipOff, kPerforationSkipOff},
+    {Text::kEnableWrapAround, kEnableWrapAround},
+    {Text::kDisableWrapAround, kDisableWrapAround},
+    {Text::kCopiesPrompt, kCopiesPrompt},
+    {Text::kPaperFeedPrompt, kPaperFeedPrompt},
+    {Text::kPerformingReset, kPerformingReset},
+    {Text::kPerformingSelfTest, kPerformingSelfTest},
+    {Text::kLineTerminationPrompt, kLineTerminationPrompt},
+    {Text::kDestinationPrompt, kDestinationPrompt},
+    {Text::kOpenFailed, kOpenFailed},
+    {Text::kOpened, kOpened},
+    {Text::kBanner, kBanner},
+    {Text::kTopPrompt, kTopPrompt},
+});
+
+constexpr bool in_the_order_of_text() {
+  for (std::size_t i = 0; i < kNamedBlocks.size(); ++i) {
+    if (static_cast<std::size_t>(kNamedBlocks[i].name) != i) return false;
+  }
+  return kNamedBlocks.size() == kTextBlockCount;
+}
+static_assert(in_the_order_of_text(), "one block for each Text, in order");
+
 }  // namespace
 
-// In the order of Text.
-const std::array<TextBlock, kTextBlockCount> text_blocks = {{
-    kTestText,
-    kMenuLoopScreen,
-    kAcknowledged,
-    kInvalid,
-    kMenuA,
-    kFontPrompt,
-    kMenuB,
-    kMenuP,
-    kPagePrompt,
-    kPageLengthPrompt,
-    kTextLengthPrompt,
-    kTopMarginPrompt,
-    kLeftMarginPrompt,
-    kRightMarginPrompt,
-    kMarginsCleared,
-    kVerticalLineSpacingPrompt,
-    kVerticalMotionIndexPrompt,
-    kDisplayFunctionsOn,
-    kDisplayFunctionsOff,
-    kTransparentPrompt,
-    kPerforationSkipOn,
-    kPerforationSkipOff,
-    kEnableWrapAround,
-    kDisableWrapAround,
-    kCopiesPrompt,
-    kPaperFeedPrompt,
-    kPerformingReset,
-    kPerformingSelfTest,
-    kLineTerminationPrompt,
-    kDestinationPrompt,
-    kOpenFailed,
-    kOpened,
-    kBanner,
-    kTopPrompt,
-}};
+constinit const std::array<TextBlock, kTextBlockCount> text_blocks = [] {
+  std::array<TextBlock, kTextBlockCount> blocks{};
+  for (std::size_t i = 0; i < blocks.size(); ++i)
+    blocks[i] = kNamedBlocks[i].block;
+  return blocks;
+}();
 
 const TextBlock send_error_text = kSendError;
 

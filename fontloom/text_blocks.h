@@ -14,7 +14,8 @@ namespace fontloom {
 
 using TextBlock = std::span<const std::string_view>;
 
-// Each block by what it is, in the order of the table.
+// Each block by what it is; the table's rows are checked to be in this
+// order.
 enum class Text : std::uint8_t {
   kTestText,
   kMenuLoopScreen,
@@ -50,9 +51,11 @@ enum class Text : std::uint8_t {
   kOpened,
   kBanner,
   kTopPrompt,
+  kCount,  // none: how many there are
 };
 
-constexpr std::size_t kTextBlockCount = 34;
+constexpr std::size_t kTextBlockCount = static_cast<std::size_t>(Text::kCount);
+static_assert(kTextBlockCount == 34);
 extern const std::array<TextBlock, kTextBlockCount> text_blocks;
 
 inline TextBlock text_block(Text name) {

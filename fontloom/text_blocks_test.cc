@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "testing/test_support.h"
+#include "fontloom/testing/test_support.h"
 
 namespace fontloom {
 namespace {

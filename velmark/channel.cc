@@ -6,29 +6,29 @@ namespace velmark {
 
 bool Channel::Open(std::string_view name) {
   name_ = name;
-  block_count_ = 0;
-  failure_code_ = 0;
-  failure_reason_.Clear();
-  handle_ = system_.Open(name, failure_reason_);
-  if (!is_open()) failure_code_ = kChannelCreateFailed;
-  return is_open();
+  blockCount_ = 0;
+  failureCode_ = 0;
+  failureReason_.Clear();
+  handle_ = system_.Open(name, failureReason_);
+  if (!isOpen()) failureCode_ = kChannelCreateFailed;
+  return isOpen();
 }
 
 void Channel::WriteByte(std::uint8_t byte) {
-  block_[block_count_++] = byte;
-  ++bytes_written_;
-  if (block_count_ == kBlockSize) HandOn();
+  block_[blockCount_++] = byte;
+  ++bytesWritten_;
+  if (blockCount_ == kBlockSize) HandOn();
 }
 
 void Channel::WriteBytes(std::span<const std::uint8_t> bytes) {
   // Block by block, as WriteByte would, without a call per byte.
   while (!bytes.empty() && !failed()) {
-    std::size_t count = std::min(bytes.size(), kBlockSize - block_count_);
-    std::copy_n(bytes.data(), count, block_.data() + block_count_);
-    block_count_ += count;
-    bytes_written_ += static_cast<std::uint32_t>(count);
+    std::size_t count = std::min(bytes.size(), kBlockSize - blockCount_);
+    std::copy_n(bytes.data(), count, block_.data() + blockCount_);
+    blockCount_ += count;
+    bytesWritten_ += static_cast<std::uint32_t>(count);
     bytes = bytes.subspan(count);
-    if (block_count_ == kBlockSize) HandOn();
+    if (blockCount_ == kBlockSize) HandOn();
   }
 }
 
@@ -42,20 +42,20 @@ void Channel::EndLine() {
 }
 
 void Channel::HandOn() {
-  if (block_count_ > 0 &&
-      !system_.Write(handle_, block_.data(), block_count_, failure_reason_))
-    failure_code_ = kBlockNotHandedOn;
-  block_count_ = 0;
+  if (blockCount_ > 0 &&
+      !system_.Write(handle_, block_.data(), blockCount_, failureReason_))
+    failureCode_ = kBlockNotHandedOn;
+  blockCount_ = 0;
 }
 
 void Channel::Close() {
-  if (!is_open()) return;
+  if (!isOpen()) return;
   HandOn();
   // A refused last block keeps its own reason.
   FailureReason closing;
   if (!system_.Close(handle_, closing) && !failed()) {
-    failure_code_ = kBlockNotHandedOn;
-    failure_reason_ = closing;
+    failureCode_ = kBlockNotHandedOn;
+    failureReason_ = closing;
   }
   handle_ = DeviceSystem::kNoHandle;
 }

@@ -32,22 +32,22 @@ class Channel {
   void Flush() { HandOn(); }
   // What went to the device past the channel did not go out whole.
   void RecordFailure(std::string_view reason) {
-    failure_code_ = kBlockNotHandedOn;
-    failure_reason_.Assign(reason);
+    failureCode_ = kBlockNotHandedOn;
+    failureReason_.Assign(reason);
   }
   // Hands the rest on and closes; a no-op on a channel that is not open.
   void Close();
 
-  bool is_open() const { return handle_ != DeviceSystem::kNoHandle; }
+  bool isOpen() const { return handle_ != DeviceSystem::kNoHandle; }
   DeviceSystem::Handle handle() const { return handle_; }
-  bool failed() const { return failure_code_ != 0; }
-  std::uint16_t failure_code() const { return failure_code_; }
+  bool failed() const { return failureCode_ != 0; }
+  std::uint16_t failureCode() const { return failureCode_; }
   // What the device said when it failed.
-  std::string_view failure_reason() const { return failure_reason_.view(); }
+  std::string_view failureReason() const { return failureReason_.view(); }
   // The only failure category a channel meets.
-  static constexpr std::string_view failure_category() { return "Device full"; }
+  static constexpr std::string_view failureCategory() { return "Device full"; }
   std::string_view name() const { return name_; }
-  std::uint32_t bytes_written() const { return bytes_written_; }
+  std::uint32_t bytesWritten() const { return bytesWritten_; }
 
  private:
   void HandOn();
@@ -56,10 +56,10 @@ class Channel {
   DeviceSystem::Handle handle_ = DeviceSystem::kNoHandle;
   std::string_view name_;
   std::array<std::uint8_t, kBlockSize> block_{};
-  std::size_t block_count_ = 0;
-  std::uint16_t failure_code_ = 0;
-  FailureReason failure_reason_;
-  std::uint32_t bytes_written_ = 0;
+  std::size_t blockCount_ = 0;
+  std::uint16_t failureCode_ = 0;
+  FailureReason failureReason_;
+  std::uint32_t bytesWritten_ = 0;
 };
 
 }  // namespace velmark

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/memory_device_system.h"
+#include "velmark/testing/memory_device_system.h"
 
 namespace velmark {
 namespace {
@@ -40,7 +40,7 @@ TEST(ChannelTest, FailuresAreRecordedWithTheirCodes) {
     system.refuse_open = "lpt1:";
     Channel channel(system);
     EXPECT_FALSE(channel.Open("lpt1:"));
-    EXPECT_EQ(channel.failure_code(), kChannelCreateFailed);
+    EXPECT_EQ(channel.failureCode(), kChannelCreateFailed);
     channel.Close();  // nothing to close
     EXPECT_EQ(system.events, (std::vector<std::string>{"open lpt1:"}));
   }
@@ -52,7 +52,7 @@ TEST(ChannelTest, FailuresAreRecordedWithTheirCodes) {
     for (int i = 0; i < 511; ++i) channel.WriteByte('x');
     EXPECT_FALSE(channel.failed());
     channel.WriteByte('x');
-    EXPECT_EQ(channel.failure_code(), kBlockNotHandedOn);
+    EXPECT_EQ(channel.failureCode(), kBlockNotHandedOn);
   }
   {
     MemoryDeviceSystem system;
@@ -61,7 +61,7 @@ TEST(ChannelTest, FailuresAreRecordedWithTheirCodes) {
     ASSERT_TRUE(channel.Open("lpt1:"));
     channel.WriteByte('x');
     channel.Close();
-    EXPECT_EQ(channel.failure_code(), kBlockNotHandedOn);
+    EXPECT_EQ(channel.failureCode(), kBlockNotHandedOn);
     EXPECT_EQ(system.devices["lpt1:"].bytes, "x");
   }
 }
@@ -74,8 +74,8 @@ TEST(ChannelTest, RefusedLastBlockKeepsItsReasonWhenTheCloseFailsToo) {
   ASSERT_TRUE(channel.Open("lpt1:"));
   channel.WriteByte('x');
   channel.Close();
-  EXPECT_EQ(channel.failure_code(), kBlockNotHandedOn);
-  EXPECT_EQ(channel.failure_reason(), "refused to write");
+  EXPECT_EQ(channel.failureCode(), kBlockNotHandedOn);
+  EXPECT_EQ(channel.failureReason(), "refused to write");
   EXPECT_TRUE(system.devices["lpt1:"].closed);
 }
 

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "testing/expected_output.h"
-#include "testing/memory_device_system.h"
+#include "command_text.h"
 #include "testing/program_run.h"
+#include "velmark/testing/expected_output.h"
+#include "velmark/testing/memory_device_system.h"
 
 namespace velmark {
 namespace {
@@ -40,7 +41,14 @@ Parsed Parse(const std::vector<std::string>& arguments,
   for (const char* file : line.print_files()) parsed.files.emplace_back(file);
   if (line.request == Request::kRefused) {
     const Refusal& refusal = line.refusal;
-    parsed.complaint = RefusalLine(refusal);
+    parsed.complaint = "velmark: ";
+    for (std::size_t i = 0; i < refusal.size(); ++i) {
+      const Refusal::Piece& piece = refusal.piece(i);
+      std::string shown(refusal.shown(piece));
+      parsed.complaint +=
+          piece.kind == Refusal::Kind::kTyped ? "'" + shown + "'" : shown;
+    }
+    parsed.complaint += "\n";
     if (refusal.with_usage) {
       UsageText usage;
       FormatUsage(usage);

@@ -9,7 +9,6 @@
 #include <span>
 #include <string_view>
 
-#include "command_line.h"
 #include "counted_text.h"
 
 namespace velmark {
@@ -63,12 +62,11 @@ class DeviceSystem {
   // and why.
   virtual void ExplainFailure(std::string_view name,
                               std::string_view reason) = 0;
-  // A refused command line on the standard error.
-  virtual void ExplainRefusal(const Refusal& refusal,
-                              std::string_view usage) = 0;
   // A line of velmark's own on the standard error.
   virtual void WriteStandardError(std::string_view text) = 0;
 
+  // What the front end alone asks for, besides ReadyDevices and the
+  // standard error.
   // The arguments the program was started with, its own name left out.
   virtual std::span<const char* const> Arguments() = 0;
   // The value of the environment variable name; empty when it is unset.

@@ -20,7 +20,7 @@ void FormatFailureReport(const Failure& failure, FailureReport& report) {
   report.Append(failure.message.view());
   report.Append(kLineEnd);
   report.Append("  Error Code");
-  AppendField(report, failure.error_code, Radix::kDecimal);
+  AppendField(report, failure.errorCode, Radix::kDecimal);
   if (failure.status != 0) {
     report.Append(", Status ");
     AppendField(report, failure.status, Radix::kHex);
@@ -35,7 +35,7 @@ void FormatFailureReport(const Failure& failure, FailureReport& report) {
   report.Append(", FP =");
   AppendField(report, failure.place.word, Radix::kHex);
   report.Append(", SP =");
-  AppendField(report, failure.place.printer_bytes, Radix::kHex);
+  AppendField(report, failure.place.printerBytes, Radix::kHex);
   report.Append(kLineEnd);
 }
 

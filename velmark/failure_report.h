@@ -53,12 +53,12 @@ struct FailurePlace {
   Step step = Step::kOpenConsole;
   Check check = Check::kConsoleOpen;
   std::uint16_t word = 0;
-  std::uint16_t printer_bytes = 0;
+  std::uint16_t printerBytes = 0;
 };
 
 struct Failure {
   CountedText<255> message;
-  std::uint16_t error_code = 0;
+  std::uint16_t errorCode = 0;
   std::uint16_t status = 0;
   FailurePlace place;
 };

@@ -11,7 +11,7 @@ std::string Report(std::string_view message, std::uint16_t code,
                    std::uint16_t status, FailurePlace place) {
   Failure failure;
   failure.message.Assign(message);
-  failure.error_code = code;
+  failure.errorCode = code;
   failure.status = status;
   failure.place = place;
   FailureReport report;

@@ -90,16 +90,17 @@ enum class TabStopForm : std::uint8_t {
 };
 
 // Every run starts with the printer's reset, the code of the function added
-// last ("clear"). The tab stops every 8 columns follow: tabs_lead, the
-// stops in the set's form, tabs_end; before the words, or after them where
+// last ("clear"). The tab stops every 8 columns follow: tabsLead, the
+// stops in the set's form, tabsEnd; before the words, or after them where
 // the printer measures the stops in the pitch in force when they arrive.
 struct CommandSet {
+  CommandSetId id;           // its place in kCommandSets
   std::string_view name;     // as -e and VELMARK_EMULATION take it
   std::string_view purpose;  // its line in the help text
-  Code tabs_lead;
-  TabStopForm tab_stops;
-  Code tabs_end;
-  bool tabs_after_words;
+  Code tabsLead;
+  TabStopForm tabStops;
+  Code tabsEnd;
+  bool tabsAfterWords;
 };
 
 constexpr std::uint8_t kNul = 0;
@@ -114,16 +115,26 @@ constexpr std::uint8_t kGs = 29;
 constexpr std::uint8_t kRs = 30;
 constexpr std::uint8_t kUs = 31;
 
-inline constexpr std::array<CommandSet, kCommandSetCount> kCommandSets{{
+inline constexpr auto kCommandSets = std::to_array<CommandSet>({
     // ESC HT CR clears the stops and ESC HT starts the new list.
-    {"native", "the native command set velmark was made for (the default)",
+    {kNativeSet, "native",
+     "the native command set velmark was made for (the default)",
      Code(kEsc, kHt, kCr, kEsc, kHt), TabStopForm::kDigits, Code(kCr), false},
     // ESC D with the stops replaces them all; NUL ends the list. Stops
     // sent before a pitch change stay where that pitch put them (before
     // elite, every 9.6 columns of the elite text), so they come last.
-    {"escp", "ESC/P: ESC/P printers, and most others in their ESC/P emulation",
+    {kEscpSet, "escp",
+     "ESC/P: ESC/P printers, and most others in their ESC/P emulation",
      Code(kEsc, 'D'), TabStopForm::kBinary, Code(kNul), true},
-}};
+});
+
+constexpr bool SetsInTheirOrder() {
+  for (std::size_t i = 0; i < kCommandSets.size(); ++i) {
+    if (kCommandSets[i].id != i) return false;
+  }
+  return kCommandSets.size() == kCommandSetCount;
+}
+static_assert(SetsInTheirOrder(), "one row for each CommandSetId, in order");
 
 // What start-up puts into the table, in this order, with the bytes of each
 // function in each command set. The words and confirmations are the same in
@@ -135,7 +146,7 @@ struct FunctionContents {
   std::array<std::string_view, 2> words;  // an empty second word is none
 };
 
-inline constexpr std::array<FunctionContents, 12> kFunctionContents{{
+inline constexpr auto kFunctionContents = std::to_array<FunctionContents>({
     // ESC/P: DC2 cancels condensed, which would outlast a pitch change.
     {{Code(kRs), Code(kDc2, kEsc, 'P')},
      "10 characters per inch set.",
@@ -176,7 +187,66 @@ inline constexpr std::array<FunctionContents, 12> kFunctionContents{{
     {{Code(kCan), Code(kEsc, '@')},
      "Printer modes reset to defaults.",
      {"clear", ""}},
-}};
+});
+
+// The word of the printer's reset, which every run starts with.
+inline constexpr std::string_view kResetWord = "clear";
+
+namespace table_check {
+
+constexpr std::size_t WordCount() {
+  std::size_t count = 0;
+  for (const FunctionContents& row : kFunctionContents) {
+    for (std::string_view word : row.words) {
+      if (!word.empty()) ++count;
+    }
+  }
+  return count;
+}
+
+// Every row has a code in every set, a message and a first word, each
+// within its capacity.
+constexpr bool RowsComplete() {
+  for (const FunctionContents& row : kFunctionContents) {
+    for (const Code& code : row.codes) {
+      if (code.view().empty()) return false;
+    }
+    if (row.message.empty() || row.message.size() > kMessageCapacity ||
+        row.words[0].empty())
+      return false;
+    for (std::string_view word : row.words) {
+      if (word.size() > kWordCapacity) return false;
+    }
+  }
+  return true;
+}
+
+constexpr std::int16_t RowOfWord(std::string_view word) {
+  for (std::size_t i = 0; i < kFunctionContents.size(); ++i) {
+    for (std::string_view each : kFunctionContents[i].words) {
+      if (each == word) return static_cast<std::int16_t>(i);
+    }
+  }
+  return kNoEntry;
+}
+
+}  // namespace table_check
+
+// The reset's entry once start-up has filled the table.
+inline constexpr std::int16_t kResetEntry = table_check::RowOfWord(kResetWord);
+
+static_assert(table_check::RowsComplete(),
+              "each function has its codes, message and words");
+static_assert(kFunctionContents.size() <=
+                  std::tuple_size_v<decltype(FunctionTable::functions)>,
+              "the functions fit the table");
+static_assert(table_check::WordCount() <=
+                  std::tuple_size_v<decltype(FunctionTable::words)>,
+              "the words fit the table");
+// The reset is the function added last, as start-up has always sent it.
+static_assert(kResetEntry ==
+                  static_cast<std::int16_t>(kFunctionContents.size() - 1),
+              "the reset is the last function");
 
 }  // namespace velmark
 

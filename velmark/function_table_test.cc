@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "mode_setter.h"
-#include "testing/memory_device_system.h"
+#include "velmark/testing/memory_device_system.h"
 
 namespace velmark {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 FunctionTable FilledTable() {
   MemoryDeviceSystem system;
   ModeSetter run(system);
-  run.Run();
+  run.Run({});
   return run.table();
 }
 

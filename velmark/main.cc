@@ -4,7 +4,7 @@
 #include "device_io/signals.h"
 #include "device_io/standard_descriptors.h"
 #include "device_io/wait_notice.h"
-#include "mode_setter.h"
+#include "front_end.h"
 #include "platform/posix_device_system.h"
 
 int main(int argc, char** argv) {
@@ -18,8 +18,7 @@ int main(int argc, char** argv) {
   // standard error.
   device_io::SayWaitsOnStandardError("velmark");
   velmark::PosixDeviceSystem system(argc, argv);
-  velmark::ModeSetter run(system);
-  int status = run.Run();
+  int status = velmark::RunVelmark(system);
   // Everything went out with write(2) and the devices are closed: there is
   // no stdio buffer or exit handler of ours for exit() to see to.
   _exit(status);

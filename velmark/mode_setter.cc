@@ -10,47 +10,15 @@ constexpr char kBlank = ' ';
 
 }  // namespace
 
-int ModeSetter::Run() {
-  CommandLine line = ParseCommandLine(system_.Arguments(),
-                                      system_.Variable(kEmulationVariable));
-  switch (line.request) {
-    case Request::kHelp: {
-      HelpText help;
-      FormatHelp(help);
-      system_.WriteStandardOutput(help.view());
-      return 0;
-    }
-    case Request::kVersion: {
-      VersionLine version;
-      FormatVersion(version);
-      system_.WriteStandardOutput(version.view());
-      return 0;
-    }
-    case Request::kRefused: {
-      UsageText usage;
-      if (line.refusal.with_usage) FormatUsage(usage);
-      system_.ExplainRefusal(line.refusal, usage.view());
-      return kUsageStatus;
-    }
-    case Request::kRun:
-      break;
-  }
-  switch (system_.ReadyDevices(
-      {line.output_named, line.output, line.print_files()})) {
-    case Readiness::kReady:
-      break;
-    case Readiness::kRefused:
-      return kUsageStatus;
-    case Readiness::kFailed:
-      return 1;
-  }
-  command_set_ = line.command_set;
-  quiet_ = line.quiet;
-  print_files_ = line.file_count > 0;
-  words_ = line.words;
-  if (!RunSteps() && !file_failed_) ReportFailure();
+RunEnd ModeSetter::Run(const RunChoice& choice) {
+  commandSet_ = choice.commandSet;
+  quiet_ = choice.quiet;
+  printFiles_ = choice.printFiles;
+  words_ = choice.words;
+  if (!RunSteps() && !fileFailed_) ReportFailure();
   CloseChannels();
-  return reported_ || file_failed_ ? 1 : 0;
+  if (reported_) return RunEnd::kReported;
+  return fileFailed_ ? RunEnd::kFileFailed : RunEnd::kDone;
 }
 
 bool ModeSetter::RunSteps() {
@@ -67,11 +35,10 @@ bool ModeSetter::RunSteps() {
   listShown_ = false;
   if (!FillTable()) return false;
 
-  // The reset is the function added last, "clear", in either set.
-  const CommandSet& set = kCommandSets[command_set_];
+  const CommandSet& set = kCommandSets[commandSet_];
   step_ = Step::kResetPrinter;
-  if (!SendFunction(static_cast<std::int16_t>(table_.functionCount - 1)) ||
-      (!set.tabs_after_words && !SetTabStops(kTabInterval)))
+  if (!SendFunction(kResetEntry) ||
+      (!set.tabsAfterWords && !SetTabStops(kTabInterval)))
     return false;
 
   step_ = Step::kTakeCommandText;
@@ -81,24 +48,24 @@ bool ModeSetter::RunSteps() {
     Fail("Parameter retrieval failure", 0, 1, Check::kCommandText);
     // The printer is set up all the same, as after an empty command text.
     step_ = Step::kResetPrinter;
-    if (set.tabs_after_words) SetTabStops(kTabInterval);
+    if (set.tabsAfterWords) SetTabStops(kTabInterval);
     return false;
   }
   // Blanks before the first word are skipped like those between words.
   std::string_view text = commandText_.view();
-  command_front_ = 0;
-  while (command_front_ < text.size() && text[command_front_] == kBlank)
-    ++command_front_;
+  commandFront_ = 0;
+  while (commandFront_ < text.size() && text[commandFront_] == kBlank)
+    ++commandFront_;
 
   step_ = Step::kHandleWords;
-  while (command_front_ < text.size()) {
+  while (commandFront_ < text.size()) {
     if (!HandleWord()) return false;
   }
   step_ = Step::kResetPrinter;
-  if (set.tabs_after_words && !SetTabStops(kTabInterval)) return false;
+  if (set.tabsAfterWords && !SetTabStops(kTabInterval)) return false;
 
   step_ = Step::kSendFiles;
-  if (print_files_ && !SendFiles()) return false;
+  if (printFiles_ && !SendFiles()) return false;
   step_ = Step::kCloseChannels;
   return true;
 }
@@ -112,7 +79,7 @@ bool ModeSetter::SendFiles() {
     case FilesSent::kSent:
       return true;
     case FilesSent::kReadFailed:
-      file_failed_ = true;
+      fileFailed_ = true;
       return false;
     case FilesSent::kWriteFailed:
       printer_.RecordFailure(why.view());
@@ -124,7 +91,7 @@ bool ModeSetter::SendFiles() {
 bool ModeSetter::FillTable() {
   for (const FunctionContents& row : kFunctionContents) {
     std::int16_t index =
-        AddFunction(table_, row.codes[command_set_], row.message);
+        AddFunction(table_, row.codes[commandSet_], row.message);
     if (index == kNoEntry)
       return Fail("Signed Value Out of Range", kSignedValueOutOfRange, 0,
                   Check::kFunctionRow);
@@ -172,7 +139,7 @@ constexpr void AppendCode(CountedText<80>& text,
 // for the interval every run uses, and as it runs for any other.
 constexpr TabSetUp MakeTabSetUp(const CommandSet& set, std::int16_t interval) {
   TabSetUp setup;
-  AppendCode(setup.bytes, set.tabs_lead.view());
+  AppendCode(setup.bytes, set.tabsLead.view());
   for (int i = 1; i <= 16; ++i) {
     int product = interval * i;
     if (product < INT16_MIN || product > INT16_MAX) {
@@ -182,7 +149,7 @@ constexpr TabSetUp MakeTabSetUp(const CommandSet& set, std::int16_t interval) {
     }
     // One byte each, and never NUL, which would end the list; or three
     // digits each, so that 8 goes out as "008".
-    bool binary = set.tab_stops == TabStopForm::kBinary;
+    bool binary = set.tabStops == TabStopForm::kBinary;
     if (binary ? product < 1 || product > 255 : product < 0 || product > 999) {
       setup.refused = true;
       setup.check = Check::kTabStopRange;
@@ -198,20 +165,22 @@ constexpr TabSetUp MakeTabSetUp(const CommandSet& set, std::int16_t interval) {
                            .view());
     if (i < 16) setup.bytes.Append(",");
   }
-  AppendCode(setup.bytes, set.tabs_end.view());
+  AppendCode(setup.bytes, set.tabsEnd.view());
   return setup;
 }
 
-constexpr std::array<TabSetUp, kCommandSetCount> kTabSetUps = {
-    MakeTabSetUp(kCommandSets[kNativeSet], kTabInterval),
-    MakeTabSetUp(kCommandSets[kEscpSet], kTabInterval),
-};
+constexpr auto kTabSetUps = [] {
+  std::array<TabSetUp, kCommandSetCount> setups{};
+  for (std::size_t i = 0; i < setups.size(); ++i)
+    setups[i] = MakeTabSetUp(kCommandSets[i], kTabInterval);
+  return setups;
+}();
 
 }  // namespace
 
 bool ModeSetter::SetTabStops(std::int16_t interval) {
-  const CommandSet& set = kCommandSets[command_set_];
-  TabSetUp setup = interval == kTabInterval ? kTabSetUps[command_set_]
+  const CommandSet& set = kCommandSets[commandSet_];
+  TabSetUp setup = interval == kTabInterval ? kTabSetUps[commandSet_]
                                             : MakeTabSetUp(set, interval);
   if (setup.refused) {
     if (setup.check == Check::kTabStopOverflow)
@@ -226,10 +195,10 @@ bool ModeSetter::SetTabStops(std::int16_t interval) {
 }
 
 bool ModeSetter::HandleWord() {
-  ++word_number_;
+  ++wordNumber_;
   std::string_view text = commandText_.view();
-  std::string_view rest(text.data() + command_front_,
-                        text.size() - command_front_);
+  std::string_view rest(text.data() + commandFront_,
+                        text.size() - commandFront_);
   std::size_t n = rest.find(kBlank);
   if (n == std::string_view::npos) n = rest.size();
 
@@ -238,9 +207,9 @@ bool ModeSetter::HandleWord() {
     char c = LowerCase(rest[i]);
     currentWord_.Append({&c, 1});
   }
-  command_front_ += n;
-  while (command_front_ < text.size() && text[command_front_] == kBlank)
-    ++command_front_;
+  commandFront_ += n;
+  while (commandFront_ < text.size() && text[commandFront_] == kBlank)
+    ++commandFront_;
 
   std::int16_t entry = FindWord(table_, currentWord_.view());
   if (entry == kNoEntry) {
@@ -286,7 +255,7 @@ bool ModeSetter::ShowValidWords() {
 
 bool ModeSetter::ConsoleText(std::string_view text) {
   if (quiet_) {
-    quiet_text_.Append(text);
+    quietText_.Append(text);
     return true;
   }
   console_.WriteText(text);
@@ -300,9 +269,9 @@ bool ModeSetter::ConsoleLineEnd() {
 }
 
 void ModeSetter::WriteQuietText() {
-  if (quiet_text_.empty()) return;
-  system_.WriteStandardError(quiet_text_.view());
-  quiet_text_.Clear();
+  if (quietText_.empty()) return;
+  system_.WriteStandardError(quietText_.view());
+  quietText_.Clear();
 }
 
 bool ModeSetter::Checked(Channel& channel, Check check) {
@@ -310,24 +279,24 @@ bool ModeSetter::Checked(Channel& channel, Check check) {
 }
 
 bool ModeSetter::FailChannel(Channel& channel, Check check) {
-  system_.ExplainFailure(channel.name(), channel.failure_reason());
+  system_.ExplainFailure(channel.name(), channel.failureReason());
   CountedText<255> message;
-  message.Append(Channel::failure_category());
+  message.Append(Channel::failureCategory());
   message.Append(" error in file ");
   message.Append(channel.name());
-  return Fail(message.view(), channel.failure_code(), 0, check);
+  return Fail(message.view(), channel.failureCode(), 0, check);
 }
 
-bool ModeSetter::Fail(std::string_view message, std::uint16_t error_code,
+bool ModeSetter::Fail(std::string_view message, std::uint16_t errorCode,
                       std::uint16_t status, Check check) {
   failure_.message.Assign(message);
-  failure_.error_code = error_code;
+  failure_.errorCode = errorCode;
   failure_.status = status;
   failure_.place.step = step_;
   failure_.place.check = check;
-  failure_.place.word = word_number_;
-  failure_.place.printer_bytes =
-      static_cast<std::uint16_t>(printer_.bytes_written());
+  failure_.place.word = wordNumber_;
+  failure_.place.printerBytes =
+      static_cast<std::uint16_t>(printer_.bytesWritten());
   return false;
 }
 
@@ -347,7 +316,7 @@ void ModeSetter::CloseChannels() {
   // The one opened last first. Once a report is out, nothing more is.
   for (Closing closing : {Closing{printer_, Check::kPrinterClose},
                           Closing{console_, Check::kConsoleClose}}) {
-    if (!closing.channel.is_open()) continue;
+    if (!closing.channel.isOpen()) continue;
     closing.channel.Close();
     if (!reported_ && closing.channel.failed()) {
       FailChannel(closing.channel, closing.check);

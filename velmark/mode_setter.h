@@ -1,6 +1,7 @@
-// One run of velmark: read the options, ready the devices, open the
-// channels, fill the function table, reset the printer, then send and
-// confirm each command word in turn, and send the files after them.
+// One run of velmark once its command line is read and its devices are
+// readied: open the channels, fill the function table, reset the printer,
+// take the command text, then send and confirm each command word in turn,
+// and send the files after them.
 #ifndef VELMARK_MODE_SETTER_H_
 #define VELMARK_MODE_SETTER_H_
 
@@ -10,7 +11,7 @@
 #include <string_view>
 
 #include "channel.h"
-#include "command_line.h"
+#include "command_text.h"
 #include "device_system.h"
 #include "failure_report.h"
 #include "function_table.h"
@@ -21,15 +22,28 @@ constexpr std::string_view kConsoleName = "con:";
 constexpr std::string_view kPrinterName = "lpt1:";
 constexpr std::int16_t kTabInterval = 8;
 
+// What the command line chose for the run.
+struct RunChoice {
+  CommandSetId commandSet = kNativeSet;
+  bool quiet = false;
+  bool printFiles = false;  // the files readied go after the codes
+  std::span<const char* const> words;
+};
+
+// How a run ended.
+enum class RunEnd : std::uint8_t {
+  kDone,
+  kReported,    // a failure report was given
+  kFileFailed,  // a file could not be printed; said on the standard error
+};
+
 class ModeSetter {
  public:
   explicit ModeSetter(DeviceSystem& system)
       : system_(system), console_(system), printer_(system) {}
 
-  // Returns the exit status: 0, 1 after a failure report or a file that
-  // could not be printed, or kUsageStatus when the command line is
-  // refused. Help, the version and a refusal open no device.
-  int Run();
+  // The whole run; the channels it opened are closed at its end.
+  RunEnd Run(const RunChoice& choice);
 
   const FunctionTable& table() const { return table_; }
 
@@ -51,7 +65,7 @@ class ModeSetter {
   void WriteQuietText();
   // check names the place that looked, for the "PC =" line.
   bool Checked(Channel& channel, Check check);
-  bool Fail(std::string_view message, std::uint16_t error_code,
+  bool Fail(std::string_view message, std::uint16_t errorCode,
             std::uint16_t status, Check check);
   bool FailChannel(Channel& channel, Check check);
   void ReportFailure();
@@ -60,21 +74,21 @@ class ModeSetter {
   DeviceSystem& system_;
   Channel console_;
   Channel printer_;
-  CommandSetId command_set_ = kNativeSet;
+  CommandSetId commandSet_ = kNativeSet;
   bool quiet_ = false;
-  bool print_files_ = false;
+  bool printFiles_ = false;
   std::span<const char* const> words_;
-  CountedText<1024> quiet_text_;
+  CountedText<1024> quietText_;
   FunctionTable table_;
   CommandText commandText_;
-  std::size_t command_front_ = 0;  // what is left starts here
+  std::size_t commandFront_ = 0;  // what is left starts here
   Word currentWord_;
   bool listShown_ = false;
   Step step_ = Step::kOpenConsole;
-  std::uint16_t word_number_ = 0;
+  std::uint16_t wordNumber_ = 0;
   Failure failure_;
   bool reported_ = false;
-  bool file_failed_ = false;  // said on the standard error, no report
+  bool fileFailed_ = false;  // said on the standard error, no report
 };
 
 }  // namespace velmark

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "testing/expected_output.h"
-#include "testing/memory_device_system.h"
+#include "front_end.h"
+#include "velmark/testing/expected_output.h"
+#include "velmark/testing/memory_device_system.h"
 
 namespace velmark {
 namespace {
@@ -19,8 +20,7 @@ struct Outcome {
 };
 
 Outcome RunWith(MemoryDeviceSystem system) {
-  ModeSetter run(system);
-  int status = run.Run();
+  int status = RunVelmark(system);
   return {status, system.devices["lpt1:"].bytes, system.devices["con:"].bytes,
           system};
 }
@@ -96,26 +96,10 @@ TEST(ModeSetterTest, EscpWordsComeBetweenTheResetAndTheTabStops) {
     const char* word;
     std::string bytes;
     const char* confirms;
-  } cases[] = {
-      {"", "", ""},
-      {"10cpi", Bytes({18, 27, 80}), "10 characters per inch set."},
-      {"pica", Bytes({18, 27, 80}), "10 characters per inch set."},
-      {"12cpi", Bytes({18, 27, 77}), "12 characters per inch set."},
-      {"elite", Bytes({18, 27, 77}), "12 characters per inch set."},
-      {"17cpi", Bytes({27, 80, 15}), "17 characters per inch set."},
-      {"compressed", Bytes({27, 80, 15}), "17 characters per inch set."},
-      {"correspondence", Bytes({27, 120, 1}),
-       "Correspondence quality print selected."},
-      {"letter", Bytes({27, 120, 1}), "Correspondence quality print selected."},
-      {"dataprocessing", Bytes({27, 120, 0}), "Data processing mode selected."},
-      {"normal", Bytes({27, 70, 27, 72, 27, 87, 0}), "Normal print selected."},
-      {"double", Bytes({27, 87, 1}), "Double width print selected."},
-      {"emphasized", Bytes({27, 69}), "Half-dot emphasized print selected."},
-      {"enhanced", Bytes({27, 71}), "Half-dot enhanced print selected."},
-      {"6lpi", Bytes({27, 50}), "6 lines per inch set."},
-      {"8lpi", Bytes({27, 48}), "8 lines per inch set."},
-      {"clear", Bytes({27, 64}), "Printer modes reset to defaults."},
   };
+  std::vector<Case> cases = {{"", "", ""}};
+  for (const WordCodes& row : kWordCodes)
+    cases.push_back({row.word, row.escp, row.confirms});
   for (const Case& c : cases) {
     MemoryDeviceSystem system;
     system.arguments = {"-e", "escp", c.word};

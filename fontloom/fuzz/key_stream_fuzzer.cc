@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "fontloom/testing/memory_platform.h"
+#include "fontloom/testing/menu_model.h"
 #include "main_program.h"
-#include "testing/memory_platform.h"
-#include "testing/menu_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "fontloom/testing/fontloom_runs.h"
 #include "project_version.h"
 #include "testing/fake_printer.h"
 #include "testing/files.h"
-#include "testing/fontloom_runs.h"
 #include "testing/program_run.h"
 #include "testing/pty_session.h"
 #include "testing/screen_model.h"

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "fontloom/testing/fontloom_runs.h"
+#include "fontloom/testing/test_text.h"
 #include "testing/bytes.h"
 #include "testing/fake_printer.h"
 #include "testing/files.h"
-#include "testing/fontloom_runs.h"
 #include "testing/program_run.h"
 #include "testing/pty_session.h"
-#include "testing/test_text.h"
 
 namespace {
 

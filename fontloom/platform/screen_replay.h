@@ -2,7 +2,9 @@
 // written since the last clear of the screen, that is the full screen and
 // then the status row's reports, each of which starts with the status
 // row's clearing and leaves it cleared. When the copy fills up, the
-// reports that are over go, and the screen as it stands stays.
+// reports that are over go, and the screen as it stands stays. The output
+// is taken as a stream: a sequence is known wherever the writes that
+// carry it begin and end.
 #ifndef FONTLOOM_PLATFORM_SCREEN_REPLAY_H_
 #define FONTLOOM_PLATFORM_SCREEN_REPLAY_H_
 
@@ -19,12 +21,18 @@ class ScreenReplay {
   // utf8: a rubbed-out character is a UTF-8 one, as the console counts.
   explicit ScreenReplay(bool utf8) : utf8_(utf8) {}
 
-  // Takes one piece of screen output as the console writes it.
+  // Takes the next piece of screen output.
   void remember(std::string_view bytes);
   std::string_view view() const { return {copy_.data(), count_}; }
 
  private:
   static constexpr std::size_t kNoReport = static_cast<std::size_t>(-1);
+
+  void append(std::string_view text);
+  bool ends_with(std::string_view sequence) const;
+  // What the byte just taken ends, if anything.
+  void take_sequence_end();
+  void drop_reports_over();
 
   bool utf8_;
   std::array<char, kCapacity> copy_;

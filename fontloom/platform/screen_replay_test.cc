@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "testing/test_text.h"
+#include "fontloom/testing/test_text.h"
 
 namespace fontloom {
 namespace {
@@ -22,6 +22,26 @@ TEST(ScreenReplayTest, KeepsWhatIsOnTheScreenSinceItWasCleared) {
   // The bell left out; the rubbed-out 3 gone, and its rub-out with it.
   EXPECT_EQ(replay.view(), kCls + "**MENU P**" + kStatusRow +
                                "Enter a value for Page Length >12");
+}
+
+// However the output is cut into writes, the screen kept is the same: the
+// console may gather several pieces into one write, or a sequence may be
+// split between two.
+TEST(ScreenReplayTest, WhatIsKeptDoesNotDependOnHowTheOutputIsCut) {
+  const std::string output = "old" + kCls + "**MENU P**" + kStatusRow +
+                             "Invalid" + kStatusRow + "Enter >" + "12\a3" +
+                             "\b \b\b \b" + "4";
+  const std::string screen =
+      kCls + "**MENU P**" + kStatusRow + "Invalid" + kStatusRow + "Enter >14";
+  ScreenReplay whole(false);
+  whole.remember(output);
+  EXPECT_EQ(whole.view(), screen);
+  for (std::size_t piece : {1u, 2u, 3u, 5u, 7u}) {
+    ScreenReplay cut(false);
+    for (std::size_t at = 0; at < output.size(); at += piece)
+      cut.remember(std::string_view(output).substr(at, piece));
+    EXPECT_EQ(cut.view(), screen) << piece;
+  }
 }
 
 TEST(ScreenReplayTest, RubOutTakesAWholeUtf8Letter) {

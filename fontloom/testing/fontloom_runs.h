@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "fontloom/testing/test_text.h"
 #include "testing/files.h"
 #include "testing/program_run.h"
-#include "testing/test_text.h"
 
 namespace fontloom::test {
 

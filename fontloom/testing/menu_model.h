@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 
+#include "fontloom/testing/test_text.h"
+
 namespace fontloom::test {
 
 // How often part stands in text, the screen's transcript.
@@ -126,17 +128,7 @@ class MenuModel {
     ++acknowledged_;
   }
 
-  void test_text() {
-    send(
-        "This is a test of the Font/Format that you selected\r\n"
-        "Take note of the <V> selection on the page parameter menu\r\n"
-        "It can be used to store the result of your Font/Format "
-        "selections\r\n"
-        "in a file.  A simple COPY <filename> <device> statement could\r\n"
-        "then be used to send the stored information to the LaserJet.\r\n"
-        "This would allow you to call frequently used Font/Format\r\n"
-        "files outside this utility\r\n\f");
-  }
+  void test_text() { send(kTestText); }
 
   bool top_loop() {
     for (;;) {
@@ -158,63 +150,29 @@ class MenuModel {
   }
 
   bool font_menu(bool menu_a) {
-    static const char* const kA[] = {
-        "\x1b&l0O\x1b(8U\x1b(s0p10h12v0s1b3T",
-        "\x1b&l0O\x1b(8U\x1b(s0p10h12v1s-1b3T",
-        "\x1b&l1O\x1b(8U\x1b(s0p16.66h8.5v0s-1b0T",
-        "\x1b&l0O\x1b(8U\x1b(s0p10h12v0s0b3T",
-        "\x1b&l1O\x1b(8U\x1b(s0p10h12v0s0b3T",
-    };
-    static const char* const kB[] = {
-        "\x1b&l0O\x1b(0U\x1b(s1p14.4v0s1b4T",
-        "\x1b&l0O\x1b(0U\x1b(s1p10v0s0b5T",
-        "\x1b&l0O\x1b(0U\x1b(s1p10v0s1b5T",
-        "\x1b&l0O\x1b(0U\x1b(s1p10v1s0b5T",
-        "\x1b&l0O\x1b(0U\x1b(s1p8.0v0s-1b5T",
-    };
     for (;;) {
       int key = read_key();
       if (key == kEnd) return false;
       if (key == 'Q') return true;
       if (key == 'T') test_text();
-      if (key >= 'A' && key <= 'E') send((menu_a ? kA : kB)[key - 'A']);
+      if (key >= 'A' && key <= 'E')
+        send((menu_a ? kMenuASequences : kMenuBSequences)[key - 'A']);
     }
   }
 
   bool page_menu() {
-    // Value items: the bytes around the value. Fixed items: what they send.
-    static const std::map<int, std::pair<std::string, std::string>> kValues{
-        {'A', {"\x1b&l", "P"}}, {'B', {"\x1b&l", "F"}}, {'C', {"\x1b&l", "E"}},
-        {'D', {"\x1b&a", "L"}}, {'E', {"\x1b&a", "M"}}, {'G', {"\x1b&l", "D"}},
-        {'H', {"\x1b&l", "C"}}, {'K', {"\x1b&p", "X"}}, {'P', {"\x1b&l", "X"}},
-        {'R', {"\x1b&l", "H"}}, {'U', {"\x1b&k", "G"}},
-    };
-    static const std::map<int, std::string> kFixed{
-        {'F',
-         "\x1b"
-         "9"},
-        {'I', "\x1bY"},
-        {'J', "\x1bZ"},
-        {'L', "\x1b&l1L"},
-        {'M', "\x1b&l0L"},
-        {'N', "\x1b&s0C"},
-        {'O', "\x1b&s1C"},
-        {'S',
-         "\x1b"
-         "E"},
-        {'T', "\x1bz"},
-    };
     std::string line;
     for (;;) {
       int key = read_key();
       if (key == kEnd) return false;
       if (key == 'Q') return true;
-      if (auto value = kValues.find(key); value != kValues.end()) {
+      if (auto value = kValueItems.find(key); value != kValueItems.end()) {
         if (!read_line(line)) return false;
         if (!line.empty())
           send(value->second.first + line.substr(0, 200) +
                value->second.second);
-      } else if (auto fixed = kFixed.find(key); fixed != kFixed.end()) {
+      } else if (auto fixed = kFixedItems.find(key);
+                 fixed != kFixedItems.end()) {
         send(fixed->second);
       } else if (key == 'V') {
         if (!read_line(line)) return false;

@@ -9,8 +9,8 @@
 
 #include "console.h"
 #include "destination.h"
-#include "testing/memory_platform.h"
-#include "testing/test_text.h"
+#include "fontloom/testing/memory_platform.h"
+#include "fontloom/testing/test_text.h"
 #include "text_blocks.h"
 
 namespace fontloom::test {

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "mode_setter.h"
-#include "testing/expected_output.h"
-#include "testing/memory_device_system.h"
+#include "front_end.h"
+#include "velmark/testing/expected_output.h"
+#include "velmark/testing/memory_device_system.h"
 
 namespace {
 
@@ -26,39 +26,8 @@ using velmark::kEscpReset;
 using velmark::kEscpTabs;
 using velmark::kNativeStart;
 using velmark::kValidWordList;
-
-struct WordCodes {
-  const char* word;
-  std::string native;
-  std::string escp;
-  const char* confirms;
-};
-
-const WordCodes kWords[] = {
-    {"10cpi", Bytes({30}), Bytes({18, 27, 80}), "10 characters per inch set."},
-    {"pica", Bytes({30}), Bytes({18, 27, 80}), "10 characters per inch set."},
-    {"12cpi", Bytes({28}), Bytes({18, 27, 77}), "12 characters per inch set."},
-    {"elite", Bytes({28}), Bytes({18, 27, 77}), "12 characters per inch set."},
-    {"17cpi", Bytes({29}), Bytes({27, 80, 15}), "17 characters per inch set."},
-    {"compressed", Bytes({29}), Bytes({27, 80, 15}),
-     "17 characters per inch set."},
-    {"correspondence", Bytes({27, 49}), Bytes({27, 120, 1}),
-     "Correspondence quality print selected."},
-    {"letter", Bytes({27, 49}), Bytes({27, 120, 1}),
-     "Correspondence quality print selected."},
-    {"dataprocessing", Bytes({27, 48}), Bytes({27, 120, 0}),
-     "Data processing mode selected."},
-    {"normal", Bytes({27, 73}), Bytes({27, 70, 27, 72, 27, 87, 0}),
-     "Normal print selected."},
-    {"double", Bytes({31}), Bytes({27, 87, 1}), "Double width print selected."},
-    {"emphasized", Bytes({27, 84}), Bytes({27, 69}),
-     "Half-dot emphasized print selected."},
-    {"enhanced", Bytes({27, 72}), Bytes({27, 71}),
-     "Half-dot enhanced print selected."},
-    {"6lpi", Bytes({27, 54}), Bytes({27, 50}), "6 lines per inch set."},
-    {"8lpi", Bytes({27, 56}), Bytes({27, 48}), "8 lines per inch set."},
-    {"clear", Bytes({24}), Bytes({27, 64}), "Printer modes reset to defaults."},
-};
+using velmark::kWordCodes;
+using velmark::WordCodes;
 
 // What a run must give.
 struct Outcome {
@@ -106,7 +75,7 @@ Outcome Expected(const std::string& text, bool escp, bool quiet,
     }
     // Of the words it begins, the one lower in the table.
     const WordCodes* found = nullptr;
-    for (const WordCodes& row : kWords) {
+    for (const WordCodes& row : kWordCodes) {
       if (std::string_view(row.word).starts_with(word)) found = &row;
     }
     if (found != nullptr) {
@@ -196,8 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   for (std::size_t i = first_word; i < system.arguments.size(); ++i)
     text += (i > first_word ? " " : "") + system.arguments[i];
 
-  velmark::ModeSetter run(system);
-  int status = run.Run();
+  int status = velmark::RunVelmark(system);
   const std::string& printer = system.devices["lpt1:"].bytes;
   if (escp && !SafeForEscp(printer)) std::abort();
   Outcome expected = Expected(text, escp, quiet, document);

@@ -8,6 +8,7 @@
 
 #include "device_io/diagnostic.h"
 #include "device_io/socket_address.h"
+#include "unix_front_end/refusal.h"
 
 namespace velmark {
 namespace {
@@ -35,17 +36,12 @@ device_io::FileIdentity PosixDeviceSystem::PrinterIdentity() const {
 Readiness PosixDeviceSystem::ReadyDevices(const RunDevices& devices) {
   output_named_ = devices.output_named;
   output_ = devices.output.data();  // one of the arguments, or its tail
-  if (output_named_) {
-    device_io::Reason why;
-    if (!device_io::CheckOutputName(devices.output, &why)) {
-      device_io::DiagnosticLine line("velmark");
-      device_io::WriteStandardError(line.Field("output ")
-                                        .Quoted(devices.output)
-                                        .Text(": ")
-                                        .Text(why.view())
-                                        .Finish());
-      return Readiness::kRefused;
-    }
+  unix_front_end::Refusal refusal;
+  if (output_named_ && !unix_front_end::CheckOutput(devices.output, refusal)) {
+    unix_front_end::RefusalText text;
+    unix_front_end::RenderRefusal("velmark", refusal, {}, text);
+    device_io::WriteStandardError(text.view());
+    return Readiness::kRefused;
   }
   const device_io::DeviceDefault* printer =
       output_named_ ? device_io::FindDevice(output_)
@@ -181,18 +177,6 @@ void PosixDeviceSystem::ExplainFailure(std::string_view name,
                                 : stream);
   }
   device_io::WriteStandardError(line.Field(reason).Finish());
-}
-
-void PosixDeviceSystem::ExplainRefusal(const Refusal& refusal,
-                                       std::string_view usage) {
-  device_io::DiagnosticLine line("velmark");
-  line.Field(refusal.what);
-  if (refusal.quotes_typed) {
-    std::array<char, 2> storage;
-    line.Quoted(refusal.Typed(storage));
-  }
-  device_io::WriteStandardError(line.Text(refusal.detail.view()).Finish());
-  device_io::WriteStandardError(usage);
 }
 
 void PosixDeviceSystem::WriteStandardError(std::string_view text) {

@@ -27,7 +27,6 @@ class PosixDeviceSystem final : public DeviceSystem {
   FilesSent SendFiles(Handle handle, FailureReason& why) override;
   bool Close(Handle handle, FailureReason& why) override;
   void ExplainFailure(std::string_view name, std::string_view reason) override;
-  void ExplainRefusal(const Refusal& refusal, std::string_view usage) override;
   void WriteStandardError(std::string_view text) override;
   std::span<const char* const> Arguments() override;
   std::string_view Variable(const char* name) override;

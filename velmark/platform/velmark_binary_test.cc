@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "project_version.h"
-#include "testing/expected_output.h"
 #include "testing/fake_printer.h"
 #include "testing/files.h"
 #include "testing/program_run.h"
 #include "testing/pty_session.h"
-#include "testing/velmark_runs.h"
+#include "velmark/testing/expected_output.h"
+#include "velmark/testing/velmark_runs.h"
 
 namespace {
 

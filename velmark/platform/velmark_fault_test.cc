@@ -18,7 +18,7 @@
 #include "testing/fake_printer.h"
 #include "testing/files.h"
 #include "testing/program_run.h"
-#include "testing/velmark_runs.h"
+#include "velmark/testing/velmark_runs.h"
 
 namespace {
 

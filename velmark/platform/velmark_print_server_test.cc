@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "testing/expected_output.h"
 #include "testing/files.h"
 #include "testing/print_server.h"
 #include "testing/program_run.h"
+#include "velmark/testing/expected_output.h"
 
 namespace {
 

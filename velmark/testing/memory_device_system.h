@@ -5,7 +5,6 @@
 #ifndef VELMARK_TESTING_MEMORY_DEVICE_SYSTEM_H_
 #define VELMARK_TESTING_MEMORY_DEVICE_SYSTEM_H_
 
-#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,16 +12,6 @@
 #include "device_system.h"
 
 namespace velmark {
-
-// The refusal's line as the real platform says it, without the usage.
-inline std::string RefusalLine(const Refusal& refusal) {
-  std::string line = "velmark: " + std::string(refusal.what);
-  if (refusal.quotes_typed) {
-    std::array<char, 2> storage;
-    line += "'" + std::string(refusal.Typed(storage)) + "'";
-  }
-  return line + std::string(refusal.detail.view()) + "\n";
-}
 
 class MemoryDeviceSystem : public DeviceSystem {
  public:
@@ -85,9 +74,6 @@ class MemoryDeviceSystem : public DeviceSystem {
       }
     }
     return FilesSent::kSent;
-  }
-  void ExplainRefusal(const Refusal& refusal, std::string_view usage) override {
-    WriteStandardError(RefusalLine(refusal) + std::string(usage));
   }
   void WriteFailureReport(std::string_view report) override {
     WriteStandardOutput(report);
