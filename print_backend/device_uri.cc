@@ -65,7 +65,7 @@ std::string_view UriFaultText(UriFault fault) {
     case UriFault::kNone:
       return "";
     case UriFault::kNotOurs:
-      return "not a device URI of this backend";
+      return "not a device URI of this backend:";
     case UriFault::kNoPrinter:
       return "no printer's device URI in";
     case UriFault::kBadScheme:
