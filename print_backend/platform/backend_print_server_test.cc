@@ -127,11 +127,15 @@ class BackendPrintServerTest : public ::testing::Test {
 TEST_F(BackendPrintServerTest, EveryCopyOfAVelmarkJobStartsWithItsCodes) {
   FakePrinter printer(PrinterBehaviour::kReadAll, {.deadline_seconds = 120});
   ASSERT_TRUE(printer.ready());
-  if (!AddQueue("dotmatrix-condensed",
-                "velmark:/escp/compressed,8lpi/" + printer.binding())) {
-    if (!skipped_.empty()) GTEST_SKIP() << skipped_;
-    return;
-  }
+  // Made as the README makes it: no driver, so no filter either.
+  RunResult added = server_.run_client(
+      "lpadmin", {"-p", "dotmatrix-condensed", "-E", "-v",
+                  "velmark:/escp/compressed,8lpi/" + printer.binding()});
+  // A CUPS without raw queues has none without a driver either.
+  if (added.status != 0 &&
+      (added.out + added.err).find("raw") != std::string::npos)
+    GTEST_SKIP() << added.out << added.err;
+  ASSERT_EQ(added.status, 0) << added.out << added.err;
   std::string file = Document("invoice", 200 * 1024 + 3, 1);
   Print({"-d", "dotmatrix-condensed", "-n", "2", "-o", "velmark=double", file});
   std::string codes = kEscpReset + Bytes({27, 'P', 15}) + Bytes({27, '0'}) +
