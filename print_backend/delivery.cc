@@ -383,6 +383,28 @@ bool Delivery::Send(std::string_view bytes) {
 }
 
 bool Delivery::SendDocument(int fd, Message& why) {
+  // A file's pages go into the pipe as they are, uncopied; from anything
+  // else, or where the system cannot, through the buffer.
+  for (bool splicing = true; splicing;) {
+    if (cancelled_ || ended_ || input_ < 0) return true;
+    ssize_t moved = splice(fd, nullptr, input_, nullptr, kPipeSize,
+                           SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+    if (moved == 0) return true;
+    if (moved > 0) continue;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN) {
+      // The pipe is full, or the source has nothing yet.
+      pollfd ready{fd, POLLIN, 0};
+      if (poll(&ready, 1, 0) == 1 && !Wait(input_, false)) return true;
+      if (poll(&ready, 1, 0) == 0 && !Wait(fd, true)) return true;
+      continue;
+    }
+    if (errno == EPIPE) {
+      untaken_ = true;
+      return true;
+    }
+    splicing = false;  // EINVAL: a source the system cannot splice
+  }
   static std::array<char, kDocumentBuffer> buffer;
   for (;;) {
     ssize_t got = read(fd, buffer.data(), buffer.size());
