@@ -463,10 +463,13 @@ void Delivery::WaitForEnd() {
     if (counting && timeout == 0) {
       Say("DEBUG: the printer's backend did not end after the cancel, and "
           "is killed\n");
-      kill(child_, SIGKILL);
-      int status = 0;
-      while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+      int status = SIGKILL;  // as a wait status: ended by SIGKILL
+      if (kill(child_, SIGKILL) == 0) {
+        while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+        }
       }
+      // Else it runs as root and we no longer do: its parent-death signal,
+      // SIGKILL, ends it as we end, at once.
       ended_ = true;
       wait_status_ = status;
       return;
