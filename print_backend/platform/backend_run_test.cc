@@ -365,4 +365,27 @@ TEST_F(BackendRunTest, ACancelEndsAPrintersBackendThatWillNotEnd) {
   EXPECT_EQ(errno, ESRCH);
 }
 
+TEST_F(BackendRunTest, ACancelEndsThePrintersBackendsInputAtOnce) {
+  // A printer's backend deaf to SIGTERM that still reads: after the cancel
+  // it takes no more of the job than it had, and ends by itself, at the
+  // end of its input.
+  std::string file = Document(8 * 1024 * 1024);
+  RunningProgram backend(Backend(VELMARK_BACKEND_BINARY,
+                                 {"1", "u", "t", "1", "", file},
+                                 "velmark:/escp/elite/rec:/x", "deaf"));
+  ASSERT_TRUE(backend.started());
+  ASSERT_TRUE(eventually([&] {
+    return exists(folder_.path("record/started"));
+  })) << "the printer's backend did not start";
+  ASSERT_EQ(kill(-backend.pid(), SIGTERM), 0);
+  ASSERT_TRUE(write_file(folder_.path("record/go"), ""));
+  RunResult run = backend.wait_for_end();
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.err.find("is killed"), std::string::npos) << run.err;
+  // It read to its input's end: all it had, and what was left in the
+  // pipe at most.
+  ASSERT_TRUE(exists(folder_.path("record/received")));
+  EXPECT_LT(Received().size(), read_file(file).size());
+}
+
 }  // namespace

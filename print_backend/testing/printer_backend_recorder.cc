@@ -4,7 +4,8 @@
 // says: "read" all of it into received (the default), "exit:N" the same
 // and exit N, "unread" nothing and exit 0, "signal" nothing and end by
 // SIGKILL, "hang" nothing, deaf to SIGTERM as the server's backends are
-// while they print, until it is killed.
+// while they print, until it is killed; "deaf" deaf to SIGTERM too, reads
+// 64 KiB, says so in started, and reads the rest once there is a file go.
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
   folder = where;
   const char* mode_value = getenv("RECORDER_MODE");
   std::string mode = mode_value != nullptr ? mode_value : "read";
-  if (mode == "hang") signal(SIGTERM, SIG_IGN);
+  if (mode == "hang" || mode == "deaf") signal(SIGTERM, SIG_IGN);
   std::string record;
   for (int i = 0; i < argc; ++i) record += std::string("arg=") + argv[i] + "\n";
   const char* uri = getenv("DEVICE_URI");
@@ -69,6 +70,16 @@ int main(int argc, char** argv) {
   }
   std::string received;
   char buffer[65536];
+  if (mode == "deaf") {
+    while (received.size() < sizeof buffer) {
+      ssize_t got = read(0, buffer, sizeof buffer - received.size());
+      if (got <= 0) break;
+      received.append(buffer, static_cast<size_t>(got));
+    }
+    write_file("started", "");
+    // The test's own pace, a file it makes; not a wait of the test's.
+    while (access((folder + "/go").c_str(), F_OK) != 0) usleep(10000);
+  }
   for (;;) {
     ssize_t got = read(0, buffer, sizeof buffer);
     if (got <= 0) break;
