@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -386,6 +387,36 @@ TEST_F(BackendRunTest, ACancelEndsThePrintersBackendsInputAtOnce) {
   // pipe at most.
   ASSERT_TRUE(exists(folder_.path("record/received")));
   EXPECT_LT(Received().size(), read_file(file).size());
+}
+
+TEST_F(BackendRunTest, AsRootThePrintersBackendRunsAsTheServerWouldRunIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "the server runs its backends as root";
+  std::string file = Document(1000);
+  // Root's alone: run as root. Executable by others: as the server's user
+  // (the other tests).
+  std::filesystem::copy_file(RECORDER_BINARY,
+                             folder_.path("bin/backend/rootrec"));
+  chmod(folder_.path("bin/backend/rootrec").c_str(), 0700);
+  RunResult run = Run(VELMARK_BACKEND_BINARY, {"1", "u", "t", "1", "", file},
+                      "velmark:/escp/elite/rootrec:/x");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(Record().find("\nuid=0\ngid=0\n"), std::string::npos) << Record();
+  // What the server would not run as root, nor do we.
+  chmod(folder_.path("bin/backend/rootrec").c_str(), 0720);
+  run = Run(VELMARK_BACKEND_BINARY, {"1", "u", "t", "1", "", file},
+            "velmark:/escp/elite/rootrec:/x");
+  EXPECT_EQ(run.status, 4);
+  EXPECT_EQ(run.err, "ERROR: the backend " +
+                         folder_.path("bin/backend/rootrec") +
+                         " is not root's alone, and is not run\n");
+  // A server's user that is none here stops the queue.
+  ASSERT_TRUE(write_file(folder_.path("conf/cups-files.conf"),
+                         "User no-such-user-here\n"));
+  run = Run(VELMARK_BACKEND_BINARY, {"1", "u", "t", "1", "", file},
+            "velmark:/escp/elite/rec:/x");
+  EXPECT_EQ(run.status, 4);
+  EXPECT_EQ(run.err,
+            "ERROR: the server's user 'no-such-user-here' is none here\n");
 }
 
 }  // namespace
