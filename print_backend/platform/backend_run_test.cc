@@ -419,4 +419,49 @@ TEST_F(BackendRunTest, AsRootThePrintersBackendRunsAsTheServerWouldRunIt) {
             "ERROR: the server's user 'no-such-user-here' is none here\n");
 }
 
+TEST_F(BackendRunTest, EachCopyGetsExactlyWhatTheProgramsOwnRunSends) {
+  struct Case {
+    const char* binary;
+    std::string device_uri, options;
+    std::vector<std::string> program;  // the program's own run
+  } cases[] = {
+      {VELMARK_BACKEND_BINARY, "velmark:/native//rec:/x", "", {}},
+      {VELMARK_BACKEND_BINARY,
+       "velmark:/native/pica,letter/rec:/x",
+       "velmark=c",
+       {"pica", "letter", "c"}},
+      {VELMARK_BACKEND_BINARY,
+       "velmark:/ESCP/17,8/rec:/x",
+       "velmark=dou,EMPH,no",
+       {"-e", "escp", "17", "8", "dou", "EMPH", "no"}},
+      {VELMARK_BACKEND_BINARY,
+       "velmark:/escp//rec:/x",
+       "velmark=clear",
+       {"-e", "escp", "clear"}},
+      {FONTLOOM_BACKEND_BINARY,
+       "fontloom:/b:e,line-spacing=6/rec:/x",
+       "fontloom=test-page,wrap=on",
+       {"-s", "b:e,line-spacing=6", "-s", "test-page,wrap=on"}},
+      {FONTLOOM_BACKEND_BINARY,
+       "fontloom:/transparent=3/rec:/x",
+       "fontloom=self-test",
+       {"-s", "transparent=3,self-test"}},
+  };
+  for (const Case& c : cases) {
+    bool velmark = std::string(c.binary) == VELMARK_BACKEND_BINARY;
+    Program own{.binary = velmark ? VELMARK_BINARY : FONTLOOM_BINARY,
+                .arguments = {"-o", "-"},
+                .unset = {"VELMARK_EMULATION", "DEVICE_CON", "DEVICE_LPT1"}};
+    if (velmark) own.arguments.push_back("-q");
+    own.arguments.insert(own.arguments.end(), c.program.begin(),
+                         c.program.end());
+    RunResult sent = printer_testing::run_program(own);
+    ASSERT_EQ(sent.status, 0) << sent.err;
+    RunResult run =
+        Run(c.binary, {"1", "u", "t", "1", c.options}, c.device_uri, "text");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(same_bytes(sent.out + "text", Received())) << c.device_uri;
+  }
+}
+
 }  // namespace
