@@ -120,5 +120,56 @@ for job in velmark fontloom; do
     failed=1
   fi
 done
+# The same document through the velmark backend to a network printer on
+# 127.0.0.1, against the server's socket backend alone, both run by hand
+# as the server runs them: descriptors 3 and 4 open (FIFOs here, which
+# have nothing to say), the document as FILE. The best of five each.
+socket_backend=
+for folder in /usr/lib/cups /usr/libexec/cups; do
+  [ -x "$folder/backend/socket" ] && socket_backend=$folder/backend/socket &&
+    server_bin=$folder && break
+done
+if [ -z "$socket_backend" ]; then
+  echo "CUPS's socket backend is not installed: no backend bench (Debian's cups)"
+  exit "$failed"
+fi
+# The server's user, as which both may run, reads the document.
+chmod 755 "$work"
+chmod 644 "$big"
+c++ -O2 -o "$work/printer" "$root/bench/discarding_printer.cc"
+"$work/printer" "$work/taken" >"$work/port" &
+printer=$!
+trap 'kill "$printer" 2>/dev/null; rm -rf "$work"' EXIT
+until [ -s "$work/port" ]; do sleep 0.05; done
+port=$(cat "$work/port")
+mkfifo "$work/back" "$work/side"
+by_socket() {
+  rm -f "$work/taken"
+  DEVICE_URI=socket://127.0.0.1:$port "$socket_backend" 1 bench big 1 "" \
+    "$big" 3<>"$work/back" 4<>"$work/side" 2>/dev/null
+  until [ -s "$work/taken" ]; do sleep 0.01; done
+}
+by_backend() {
+  rm -f "$work/taken"
+  DEVICE_URI=velmark:/escp/elite/socket://127.0.0.1:$port \
+    CUPS_SERVERBIN=$server_bin "$build/backend/velmark" 1 bench big 1 "" \
+    "$big" 3<>"$work/back" 4<>"$work/side" 2>/dev/null
+  until [ -s "$work/taken" ]; do sleep 0.01; done
+}
+socket_seconds=$(best by_socket)
+printf '%-40s %9s s\n' "socket backend, FILE (200 MiB)" "$socket_seconds"
+seconds=$(best by_backend)
+ratio=$(awk -v a="$seconds" -v b="$socket_seconds" 'BEGIN { printf "%.2f", a / b }')
+printf '%-40s %9s s  %s x the socket backend (bound 1.2)\n' \
+  "velmark backend, FILE" "$seconds" "$ratio"
+# ESC @, ESC/P's elite and its tab stops, then the document.
+if [ "$(cat "$work/taken")" != $((200 * 1024 * 1024 + 2 + 3 + 19)) ]; then
+  echo "  the printer took $(cat "$work/taken") bytes"
+  failed=1
+fi
+if ! awk -v r="$ratio" 'BEGIN { exit !(r <= 1.2) }'; then
+  echo "  over its bound"
+  failed=1
+fi
 
 exit "$failed"

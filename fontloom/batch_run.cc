@@ -1,22 +1,15 @@
 #include "batch_run.h"
 
 #include "destination.h"
-#include "text_blocks.h"
 
 namespace fontloom {
 namespace {
 
 bool send_step(Destination& destination, const BatchStep& step) {
   if (step.is_file) return destination.print_file(step.file);
-  if (step.setting.setting->kind == SettingKind::kTestPage) {
-    for (std::string_view line : text_block(Text::kTestText)) {
-      if (!destination.send_bytes(line)) return false;
-    }
-    return true;
-  }
-  ComposedSequence composed;
-  compose_setting(step.setting, composed);
-  return destination.send_bytes(composed.bytes.data(), composed.count);
+  return send_setting(step.setting, [&](std::string_view bytes) {
+    return destination.send_bytes(bytes);
+  });
 }
 
 }  // namespace

@@ -8,8 +8,25 @@
 
 #include "command_line.h"
 #include "platform.h"
+#include "settings.h"
+#include "text_blocks.h"
 
 namespace fontloom {
+
+// Hands send(bytes) what the menus send for one setting: its sequence, or
+// the test text line by line, as T sends it. False as soon as send is.
+template <typename Send>
+bool send_setting(const ChosenSetting& chosen, Send&& send) {
+  if (chosen.setting->kind == SettingKind::kTestPage) {
+    for (std::string_view line : text_block(Text::kTestText)) {
+      if (!send(line)) return false;
+    }
+    return true;
+  }
+  ComposedSequence composed;
+  compose_setting(chosen, composed);
+  return send(composed.view());
+}
 
 // Sends each step as the menus send it (the test page line by line, as
 // T does) and each file whole; the first that does not go out ends the

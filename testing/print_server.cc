@@ -218,28 +218,70 @@ bool PrivatePrintServer::write_configuration(const std::string& port) {
         {"Group", group},
         {"SystemGroup", group}})
     files += std::string(directive) + " " + value + "\n";
+  if (!options_.backends.empty()) files += "ServerBin " + root + "/bin\n";
   // Reached on 127.0.0.1 alone, sharing and browsing nothing (so neither
   // avahi nor a network), and open to its own clients without
   // authentication, which would need the machine's own certificates.
-  std::string server = "Listen 127.0.0.1:" + port +
-                       "\n"
-                       "LogLevel debug\n"
-                       "Browsing No\n"
-                       "BrowseLocalProtocols none\n"
-                       "DefaultShared No\n"
-                       "WebInterface No\n"
-                       "<Policy default>\n"
-                       "  JobPrivateAccess all\n"
-                       "  JobPrivateValues none\n"
-                       "  SubscriptionPrivateAccess all\n"
-                       "  SubscriptionPrivateValues none\n"
-                       "  <Limit All>\n"
-                       "    Order allow,deny\n"
-                       "    Allow from 127.0.0.1\n"
-                       "  </Limit>\n"
-                       "</Policy>\n";
+  std::string server =
+      "Listen 127.0.0.1:" + port +
+      "\n"
+      "LogLevel debug\n"
+      "Browsing No\n"
+      "BrowseLocalProtocols none\n"
+      "DefaultShared No\n"
+      "WebInterface No\n" +
+      (options_.job_kill_delay_seconds > 0
+           ? "JobKillDelay " + std::to_string(options_.job_kill_delay_seconds) +
+                 "\n"
+           : std::string()) +
+      "<Policy default>\n"
+      "  JobPrivateAccess all\n"
+      "  JobPrivateValues none\n"
+      "  SubscriptionPrivateAccess all\n"
+      "  SubscriptionPrivateValues none\n"
+      "  <Limit All>\n"
+      "    Order allow,deny\n"
+      "    Allow from 127.0.0.1\n"
+      "  </Limit>\n"
+      "</Policy>\n";
   return write_file(folder_.path("conf/cups-files.conf"), files) &&
          write_file(folder_.path("conf/cupsd.conf"), server);
+}
+
+bool PrivatePrintServer::make_server_bin(std::string& why) {
+  namespace fs = std::filesystem;
+  std::string machine = server_bin();
+  std::error_code error;
+  fs::create_directories(folder_.path("bin/backend"), error);
+  // The machine's own, each by a link; the backends one by one, so that
+  // ours go beside them.
+  for (const fs::directory_entry& entry :
+       fs::directory_iterator(machine, error)) {
+    std::string name = entry.path().filename();
+    if (name == "backend") continue;
+    fs::create_symlink(entry.path(), folder_.path("bin/" + name), error);
+    if (error) break;
+  }
+  for (const fs::directory_entry& entry :
+       fs::directory_iterator(machine + "/backend", error)) {
+    if (error) break;
+    std::string name = entry.path().filename();
+    fs::create_symlink(entry.path(), folder_.path("bin/backend/" + name),
+                       error);
+    if (error) break;
+  }
+  for (const auto& [binary, scheme] : options_.backends) {
+    if (error) break;
+    std::string copy = folder_.path("bin/backend/" + scheme);
+    fs::remove(copy, error);
+    fs::copy_file(binary, copy, error);
+    if (error) break;
+    // The server, not root here, runs it as itself.
+    fs::permissions(copy, fs::perms(0755), error);
+  }
+  if (error)
+    why = "cannot make the server's folder of binaries: " + error.message();
+  return !error;
 }
 
 ::testing::AssertionResult PrivatePrintServer::start() {
@@ -264,6 +306,9 @@ bool PrivatePrintServer::write_configuration(const std::string& port) {
   if (port_reservation_ < 0)
     return ::testing::AssertionFailure()
            << "no free port on 127.0.0.1: " << strerror(errno);
+  std::string why;
+  if (!options_.backends.empty() && !make_server_bin(why))
+    return ::testing::AssertionFailure() << why;
   if (!write_configuration(port))
     return ::testing::AssertionFailure()
            << "cannot write cupsd's configuration in " << folder_.path("conf");

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/bytes.h"
@@ -22,6 +23,13 @@ namespace printer_testing {
 
 struct PrintServerOptions {
   double deadline_seconds = 60;  // for its start, its stop and each wait
+  // Backends of the tests' own, each a binary and the scheme it serves:
+  // copied into a server-binary folder of the server's own, where all
+  // else is the machine's. Nothing is installed on the machine.
+  std::vector<std::pair<std::string, std::string>> backends{};
+  // How long the server waits after its SIGTERM to a job's processes
+  // before it kills them; 0, its default.
+  int job_kill_delay_seconds = 0;
 };
 
 struct QueueResult {
@@ -101,6 +109,9 @@ class PrivatePrintServer {
 
  private:
   bool write_configuration(const std::string& port);
+  // The server-binary folder with the tests' backends in it; false, and
+  // why, when it cannot be made.
+  bool make_server_bin(std::string& why);
   ::testing::AssertionResult wait_until_listening();
   ::testing::AssertionResult failure(const std::string& what) const;
 

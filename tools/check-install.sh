@@ -5,6 +5,7 @@
 # and the changelog; that the installed programs run; and that lintian finds
 # no error, warning or hardening fault in the package. Without lintian the
 # rest is checked and the test is skipped (77), but in CI it fails.
+# The print server's backends are installed too, root's alone.
 # Usage: check-install.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -16,6 +17,8 @@ doc=share/doc/$package_name
 
 expected="bin/fontloom
 bin/velmark
+lib/cups/backend/fontloom
+lib/cups/backend/velmark
 share/bash-completion/completions/fontloom
 share/bash-completion/completions/velmark
 $doc/changelog.gz
@@ -32,6 +35,23 @@ if [ "$installed" != "$expected" ]; then
 fi
 
 for program in velmark fontloom; do
+  # The programs need the C library alone; their backends libcups too.
+  needed=$(readelf -dW "$work/prefix/bin/$program" |
+    sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+  if [ "$needed" != "libc.so.6 " ]; then
+    echo "$program needs more than the C library: $needed"
+    exit 1
+  fi
+  backend="$work/prefix/lib/cups/backend/$program"
+  if [ "$(stat -c %a "$backend")" != 700 ]; then
+    echo "the backend $program is not installed root's alone (0700)"
+    exit 1
+  fi
+  if [ "$("$backend")" != "network $program \"Unknown\" \"$("$backend" |
+      sed 's/.*"Unknown" "\(.*\)"$/\1/')\"" ]; then
+    echo "the backend $program does not give its device line"
+    exit 1
+  fi
   sections=$(readelf -SW "$work/prefix/bin/$program")
   if grep -qE '\.(symtab|debug_[a-z]+) ' <<<"$sections"; then
     echo "$program is installed with its symbols or debug information"
@@ -70,11 +90,23 @@ if [ "$(dpkg-deb -f "$package" Version)" != "$version" ]; then
   echo "the package's version is not the project's, $version"
   exit 1
 fi
-if ! dpkg-deb -f "$package" Depends | grep -q '^libc6 (>= [0-9.]*)$'; then
-  echo "the package should depend on the C library alone:" \
+# The C library, and libcups for the backends.
+if ! dpkg-deb -f "$package" Depends |
+    grep -qE '^(libc6 \(>= [0-9.]*\), libcups2 \(>= [0-9.~a-z]*\)|libcups2 \(>= [0-9.~a-z]*\), libc6 \(>= [0-9.]*\))$'; then
+  echo "the package should depend on the C library and libcups alone:" \
     "$(dpkg-deb -f "$package" Depends)"
   exit 1
 fi
+# Root's alone, where the server looks for its backends.
+listing=$(dpkg-deb -c "$package")
+for program in velmark fontloom; do
+  if ! grep -qE "^-rwx------ root/root .* \./usr/lib/cups/backend/$program\$" \
+      <<<"$listing"; then
+    echo "the package's backend $program is not root's alone (0700):"
+    grep "backend/$program" <<<"$listing"
+    exit 1
+  fi
+done
 echo "installed and packaged: $(basename "$package")"
 
 if ! command -v lintian >/dev/null; then

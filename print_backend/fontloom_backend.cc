@@ -1,0 +1,14 @@
+// The print server's backend of fontloom's queues: fontloom's codes ahead of
+// every copy of each job, through the printer's own backend.
+#include <unistd.h>
+
+#include "device_io/standard_descriptors.h"
+#include "print_backend/fontloom_codes.h"
+#include "print_backend/job_run.h"
+
+int main(int argc, char** argv) {
+  device_io::OpenStandardDescriptors();
+  print_backend::HoldServerChannels();
+  print_backend::FontloomCodes codes;
+  _exit(print_backend::RunBackend(codes, argc, argv));
+}

@@ -1,0 +1,89 @@
+#include "print_backend/fontloom_codes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace print_backend {
+namespace {
+
+class Collected final : public ByteSink {
+ public:
+  bool Send(std::string_view bytes) override {
+    text.append(bytes);
+    return true;
+  }
+  std::string text;
+};
+
+DeviceUri Uri(std::string_view settings) {
+  DeviceUri uri;
+  uri.parts = {settings, ""};
+  return uri;
+}
+
+TEST(FontloomCodesTest, EachCopyGetsEachSettingsBytesInOrder) {
+  struct Case {
+    std::string queue, job, codes;
+  } cases[] = {
+      {"", "", ""},
+      {"copies=2", "", "\x1b&l2X"},
+      {"page-length=66,left-margin=5", "reset",
+       "\x1b&l66P\x1b&a5L\x1b"
+       "E"},
+      {"PAGE-LENGTH%3D66", "Wrap=off", "\x1b&l66P\x1b&s1C"},
+      {"a:c", "", "\x1b&l1O\x1b(8U\x1b(s0p16.66h8.5v0s-1b0T"},
+  };
+  for (const Case& c : cases) {
+    FontloomCodes codes;
+    Refusal why;
+    ASSERT_TRUE(codes.TakeQueue(Uri(c.queue), why)) << c.queue;
+    ASSERT_TRUE(codes.TakeJob(c.job, why)) << c.job;
+    for (int copy = 0; copy < 2; ++copy) {
+      Collected sink;
+      ASSERT_TRUE(codes.Send(sink));
+      EXPECT_EQ(sink.text, c.codes) << c.queue << " " << c.job;
+    }
+  }
+}
+
+TEST(FontloomCodesTest, TheTestPageIsTheTestText) {
+  FontloomCodes codes;
+  Refusal why;
+  ASSERT_TRUE(codes.TakeQueue(Uri("test-page"), why));
+  Collected sink;
+  ASSERT_TRUE(codes.Send(sink));
+  EXPECT_EQ(sink.text.size(), 391u);
+}
+
+TEST(FontloomCodesTest, RefusalsNameWhatIsWrong) {
+  struct Case {
+    std::string queue, job;
+    bool queue_refused;
+    std::string what, typed;
+  } cases[] = {
+      {"a:f", "", true, "unknown setting", "a:f"},
+      {"copies", "", true, "setting", "copies"},
+      {"copies=two", "", true, "setting", "copies=two"},
+      {"wrap=maybe", "", true, "setting", "wrap=maybe"},
+      {"reset=1", "", true, "setting", "reset=1"},
+      {"copies=" + std::string(201, '1'), "", true, "setting", "copies"},
+      {"a:c,", "", true, "an empty item in", "a:c,"},
+      {"a:c", "bogus=\x1b", false, "unknown setting", "bogus"},
+      {"a:c", "copies=2 3", false, "a blank inside the item", "copies=2 3"},
+  };
+  for (const Case& c : cases) {
+    FontloomCodes codes;
+    Refusal why;
+    bool queue = codes.TakeQueue(Uri(c.queue), why);
+    EXPECT_EQ(!queue, c.queue_refused) << c.queue;
+    if (queue) {
+      EXPECT_FALSE(codes.TakeJob(c.job, why)) << c.job;
+    }
+    EXPECT_EQ(why.what, c.what) << c.queue << " " << c.job;
+    EXPECT_EQ(std::string(why.typed), c.typed) << c.queue << " " << c.job;
+  }
+}
+
+}  // namespace
+}  // namespace print_backend

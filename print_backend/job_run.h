@@ -1,0 +1,28 @@
+// One run of a backend as the print server makes it: no arguments, to
+// list the device; or BACKEND JOB USER TITLE COPIES OPTIONS [FILE], with
+// the queue's URI in DEVICE_URI, to print a job: the codes ahead of each
+// copy of the document, through the printer's own backend.
+#ifndef PRINT_BACKEND_JOB_RUN_H_
+#define PRINT_BACKEND_JOB_RUN_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "print_backend/job_codes.h"
+
+namespace print_backend {
+
+// The server's copies of a job, 1 or more; 0 when text is none.
+std::uint32_t ReadCopies(std::string_view text);
+
+// Where the server's back and side channels (3 and 4) are not open, holds
+// them (closed on exec), so that nothing of ours takes their place and
+// reaches the printer's backend there.
+void HoldServerChannels();
+
+// The exit status, as the server reads a backend's.
+int RunBackend(JobCodes& codes, int argc, char** argv);
+
+}  // namespace print_backend
+
+#endif  // PRINT_BACKEND_JOB_RUN_H_

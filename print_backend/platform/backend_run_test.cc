@@ -1,0 +1,467 @@
+// Both backends run by hand as the print server runs them, with a
+// printer's backend of the tests' own in a server folder of their own:
+// the device line, the usage, each job's bytes and how the printer's
+// backend is run, the refusals, and a cancel.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testing/bytes.h"
+#include "testing/expected_output.h"
+#include "testing/files.h"
+#include "testing/program_run.h"
+
+namespace {
+
+using printer_testing::bytes_to_print;
+using printer_testing::eventually;
+using printer_testing::exists;
+using printer_testing::Program;
+using printer_testing::read_file;
+using printer_testing::RunningProgram;
+using printer_testing::RunOptions;
+using printer_testing::RunResult;
+using printer_testing::same_bytes;
+using printer_testing::TemporaryFolder;
+using printer_testing::write_file;
+using velmark::Bytes;
+using velmark::kEscpReset;
+using velmark::kEscpTabs;
+
+const std::string kVelmarkLine =
+    "network velmark \"Unknown\" \"velmark: a dot-matrix printer's modes "
+    "ahead of every job\"\n";
+const std::string kFontloomLine =
+    "network fontloom \"Unknown\" \"fontloom: a LaserJet's PCL settings "
+    "ahead of every job\"\n";
+
+// ESC/P's compressed and 8lpi, and double.
+const std::string kCondensed =
+    kEscpReset + Bytes({27, 'P', 15}) + Bytes({27, '0'});
+const std::string kCondensedDouble =
+    kCondensed + Bytes({27, 'W', 1}) + kEscpTabs;
+
+// Every line a backend writes carries one of the server's prefixes.
+::testing::AssertionResult ServerLines(const std::string& text) {
+  std::stringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("ERROR: ") && !line.starts_with("INFO: ") &&
+        !line.starts_with("DEBUG: ") && !line.starts_with("Usage: "))
+      return ::testing::AssertionFailure()
+             << "a line without a prefix: " << line;
+  }
+  if (!text.empty() && !text.ends_with("\n"))
+    return ::testing::AssertionFailure() << "no line end: " << text;
+  return ::testing::AssertionSuccess();
+}
+
+class BackendRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(folder_.path().empty());
+    // The server's user (from its files' settings) writes the record.
+    chmod(folder_.path().c_str(), 0777);
+    ASSERT_EQ(mkdir(folder_.path("bin").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(folder_.path("bin/backend").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(folder_.path("conf").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(folder_.path("record").c_str(), 0777), 0);
+    chmod(folder_.path("record").c_str(), 0777);
+    ASSERT_EQ(symlink(RECORDER_BINARY, folder_.path("bin/backend/rec").c_str()),
+              0);
+    ASSERT_TRUE(write_file(folder_.path("conf/cups-files.conf"),
+                           "User #65534\nGroup #65534\n"));
+  }
+
+  Program Backend(const std::string& binary,
+                  const std::vector<std::string>& arguments,
+                  const std::string& device_uri,
+                  const std::string& mode = "read", bool channels = true) {
+    // Descriptors 3 and 4, as the server gives them, through a shell.
+    Program program{.binary = "/bin/sh",
+                    .arguments = {"-c",
+                                  channels ? "exec \"$0\" \"$@\" 3</dev/null "
+                                             "4</dev/zero"
+                                           : "exec \"$0\" \"$@\"",
+                                  binary},
+                    .set = {{"CUPS_SERVERBIN", folder_.path("bin")},
+                            {"CUPS_SERVERROOT", folder_.path("conf")},
+                            {"RECORDER_FOLDER", folder_.path("record")},
+                            {"RECORDER_MODE", mode},
+                            // Never read by a backend.
+                            {"VELMARK_EMULATION", "native"},
+                            {"DEVICE_LPT1", folder_.path("lpt1")}}};
+    if (!device_uri.empty()) program.set["DEVICE_URI"] = device_uri;
+    program.arguments.insert(program.arguments.end(), arguments.begin(),
+                             arguments.end());
+    return program;
+  }
+
+  RunResult Run(const std::string& binary,
+                const std::vector<std::string>& arguments,
+                const std::string& device_uri,
+                std::optional<std::string> input = std::nullopt,
+                const std::string& mode = "read", bool channels = true) {
+    return printer_testing::run_program(
+        Backend(binary, arguments, device_uri, mode, channels),
+        {.input = input});
+  }
+
+  std::string Record() { return read_file(folder_.path("record/record")); }
+  std::string Received() { return read_file(folder_.path("record/received")); }
+  bool PrinterBackendRan() { return exists(folder_.path("record/record")); }
+
+  std::string Document(std::size_t size) {
+    std::string path = folder_.path("document" + std::to_string(size));
+    EXPECT_TRUE(write_file(path, bytes_to_print(size, 7)));
+    chmod(path.c_str(), 0644);
+    return path;
+  }
+
+  TemporaryFolder folder_;
+};
+
+TEST_F(BackendRunTest, WithoutArgumentsEachGivesItsDeviceLine) {
+  for (auto [binary, line] : {std::pair{VELMARK_BACKEND_BINARY, kVelmarkLine},
+                              {FONTLOOM_BACKEND_BINARY, kFontloomLine}}) {
+    RunResult run = Run(binary, {}, "");
+    EXPECT_EQ(run.status, 0) << binary;
+    EXPECT_EQ(run.out, line);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST_F(BackendRunTest, AnotherNumberOfArgumentsIsItsUsage) {
+  for (auto [binary, name] : {std::pair{VELMARK_BACKEND_BINARY, "velmark"},
+                              {FONTLOOM_BACKEND_BINARY, "fontloom"}}) {
+    std::vector<std::string> arguments;
+    for (int count : {1, 2, 3, 4, 7}) {
+      arguments.resize(static_cast<std::size_t>(count), "1");
+      RunResult run = Run(binary, arguments, "velmark:/escp//rec:/x");
+      EXPECT_EQ(run.status, 1) << name << " " << count;
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, std::string("Usage: ") + name +
+                             " job-id user title copies options [file]\n");
+    }
+  }
+  EXPECT_FALSE(PrinterBackendRan());
+}
+
+TEST_F(BackendRunTest, EachCopyOfAFileStartsWithTheCodes) {
+  std::string file = Document(300 * 1024 + 5);
+  std::string bytes = read_file(file);
+  RunResult run = Run(VELMARK_BACKEND_BINARY,
+                      {"17", "alice", "A title", "2",
+                       "job-uuid=urn:uuid:1 velmark=double finishings=3", file},
+                      "velmark:/escp/compressed,8lpi/rec://who:secret@host/q");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(ServerLines(run.err));
+  EXPECT_TRUE(same_bytes(kCondensedDouble + bytes + kCondensedDouble + bytes,
+                         Received()));
+  // Run as the server runs a backend: the printer's URI without its
+  // credentials in argv[0], with them in DEVICE_URI; one copy; the
+  // server's channels passed on.
+  std::string uid = geteuid() == 0 ? "65534" : std::to_string(geteuid());
+  EXPECT_EQ(Record(),
+            "arg=rec://host/q\narg=17\narg=alice\narg=A title\narg=1\n"
+            "arg=job-uuid=urn:uuid:1 velmark=double finishings=3\n"
+            "DEVICE_URI=rec://who:secret@host/q\nuid=" +
+                uid + "\ngid=" +
+                (geteuid() == 0 ? "65534" : std::to_string(getegid())) +
+                "\n3=/dev/null\n4=/dev/zero\n");
+}
+
+TEST_F(BackendRunTest, FromStandardInputThereIsOneCopy) {
+  std::string document = bytes_to_print(200 * 1024, 3);
+  RunResult run =
+      Run(FONTLOOM_BACKEND_BINARY, {"3", "bob", "t", "3", "fontloom=reset"},
+          "fontloom:/page-length=66,a:c/rec:/x", document);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(same_bytes(std::string("\x1b&l66P") +
+                             "\x1b&l1O\x1b(8U\x1b(s0p16.66h8.5v0s-1b0T"
+                             "\x1b"
+                             "E" +
+                             document,
+                         Received()));
+  // Without the channels, the printer's backend has none either.
+  run = Run(VELMARK_BACKEND_BINARY, {"3", "bob", "t", "1", ""},
+            "velmark:/native//rec:/x", "text", "read", false);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Received(), velmark::kNativeStart + "text");
+  EXPECT_NE(Record().find("\n3=closed\n4=closed\n"), std::string::npos)
+      << Record();
+}
+
+TEST_F(BackendRunTest, ThePrintersBackendsEndIsTheJobs) {
+  // Larger than the pipe, so that a backend that reads nothing leaves
+  // some of it untaken.
+  std::string file = Document(4 * 1024 * 1024);
+  struct Case {
+    std::string mode;
+    int status;
+    std::string error;
+  } cases[] = {
+      {"read", 0, ""},
+      {"exit:6", 6, ""},
+      {"exit:4", 4, ""},
+      {"unread", 1,
+       "ERROR: the printer's backend ended without taking the whole job\n"},
+      {"signal", 1, "ERROR: the printer's backend was ended by signal 9\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult run = Run(VELMARK_BACKEND_BINARY, {"1", "u", "t", "1", "", file},
+                        "velmark:/escp/elite/rec:/x", std::nullopt, c.mode);
+    EXPECT_EQ(run.status, c.status) << c.mode;
+    EXPECT_EQ(run.err, c.error) << c.mode;
+  }
+}
+
+// 43 words of 5: 257 characters with the blanks between.
+std::string LongWords() {
+  std::string option = "velmark=elite";
+  for (int i = 1; i < 43; ++i) option += ",elite";
+  return option;
+}
+
+TEST_F(BackendRunTest, RefusalsComeBeforeAnythingIsSent) {
+  std::string file = Document(100);
+  struct Case {
+    std::string device_uri, options;
+    int status;
+    std::string error;
+  } cases[] = {
+      // The queue's faults: stopped.
+      {"", "", 4,
+       "ERROR: no DEVICE_URI: the server names the queue's device there\n"},
+      {"velmark:/escp/elite", "", 4,
+       "ERROR: no printer's device URI in 'velmark:/escp/elite'\n"},
+      {"velmark://elite/rec:/x", "", 4,
+       "ERROR: unknown command set '' (native, escp) in the queue's device "
+       "URI\n"},
+      {"velmark:/ibm/elite/rec:/x", "", 4,
+       "ERROR: unknown command set 'ibm' (native, escp) in the queue's "
+       "device URI\n"},
+      {"velmark:/escp/elite,bogus/rec:/x", "", 4,
+       "ERROR: unknown word 'bogus' in the queue's device URI\n"},
+      {"velmark:/escp/el%1bite/rec:/x", "", 4,
+       "ERROR: unknown word 'el\\x1bite' in the queue's device URI\n"},
+      {"velmark:/escp/elite,/rec:/x", "", 4,
+       "ERROR: an empty item in 'elite,' in the queue's device URI\n"},
+      {"velmark:/escp/el%2/rec:/x", "", 4,
+       "ERROR: bad percent-encoding in 'el%2' in the queue's device URI\n"},
+      {"velmark:/escp/elite/none://user:pw@h", "", 4,
+       "ERROR: no backend for 'none' (" + folder_.path("bin") +
+           "/backend/none: No such file or directory)\n"},
+      {"velmark:/escp/elite/no_ne:x", "", 4,
+       "ERROR: no scheme of a printer's backend in "
+       "'velmark:/escp/elite/no_ne:x'\n"},
+      {"velmark:/escp/elite/velmark:/escp/elite/rec:/x", "", 4,
+       "ERROR: the printer's device URI would run this backend again in "
+       "'velmark:/escp/elite/velmark:/escp/elite/rec:/x'\n"},
+      {"fontloom:/a:a/rec:/x", "", 4,
+       "ERROR: not a device URI of this backend: 'fontloom:/a:a/rec:/x'\n"},
+      // The job's: cancelled, shown escaped.
+      {"velmark:/escp/elite/rec:/x", "velmark=dub", 5,
+       "ERROR: unknown word 'dub' in the job's option velmark\n"},
+      {"velmark:/escp/elite/rec:/x", "velmark='\x1b[2J\n\x7f'", 5,
+       "ERROR: unknown word '\\x1b[2J\\n\\x7f' in the job's option velmark\n"},
+      {"velmark:/escp/elite/rec:/x", "velmark='a b'", 5,
+       "ERROR: a blank inside the item 'a b' in the job's option velmark\n"},
+      {"velmark:/escp/elite/rec:/x", "velmark=a,,b", 5,
+       "ERROR: an empty item in 'a,,b' in the job's option velmark\n"},
+      {"velmark:/escp/elite/rec:/x", LongWords(), 5,
+       "ERROR: the words are longer than 255 characters in the job's option "
+       "velmark\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult run = Run(VELMARK_BACKEND_BINARY,
+                        {"1", "u", "t", "1", c.options, file}, c.device_uri);
+    EXPECT_EQ(run.status, c.status) << c.device_uri << " " << c.options;
+    EXPECT_EQ(run.err, c.error) << c.device_uri << " " << c.options;
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(PrinterBackendRan()) << c.device_uri << " " << c.options;
+  }
+  struct FontloomCase {
+    std::string device_uri, options;
+    int status;
+    std::string error;
+  } fontloom_cases[] = {
+      {"fontloom:/a:f/rec:/x", "", 4,
+       "ERROR: unknown setting 'a:f' in the queue's device URI\n"},
+      {"fontloom:/copies=x/rec:/x", "", 4,
+       "ERROR: setting 'copies=x': the value is no number in the queue's "
+       "device URI\n"},
+      {"fontloom:/a:a/rec:/x", "fontloom=wrap=perhaps", 5,
+       "ERROR: setting 'wrap=perhaps': on or off in the job's option "
+       "fontloom\n"},
+      {"fontloom:/a:a/rec:/x", "fontloom=copies", 5,
+       "ERROR: setting 'copies' needs a value in the job's option fontloom\n"},
+  };
+  for (const FontloomCase& c : fontloom_cases) {
+    RunResult run = Run(FONTLOOM_BACKEND_BINARY,
+                        {"1", "u", "t", "1", c.options, file}, c.device_uri);
+    EXPECT_EQ(run.status, c.status) << c.device_uri << " " << c.options;
+    EXPECT_EQ(run.err, c.error) << c.device_uri << " " << c.options;
+    EXPECT_FALSE(PrinterBackendRan()) << c.device_uri << " " << c.options;
+  }
+  // Of the job too: its copies and its file.
+  RunResult run = Run(VELMARK_BACKEND_BINARY, {"1", "u", "t", "0", "", file},
+                      "velmark:/escp/elite/rec:/x");
+  EXPECT_EQ(run.status, 5);
+  EXPECT_EQ(run.err, "ERROR: no number of copies: '0'\n");
+  run = Run(VELMARK_BACKEND_BINARY,
+            {"1", "u", "t", "1", "", folder_.path("none")},
+            "velmark:/escp/elite/rec:/x");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "ERROR: cannot open the document '" +
+                         folder_.path("none") +
+                         "': No such file or directory\n");
+  EXPECT_FALSE(PrinterBackendRan());
+}
+
+// The end of a process, once it is gone (or a zombie no one waits for).
+bool Gone(pid_t pid) {
+  return eventually(
+      [&] {
+        char state = printer_testing::process_state(pid);
+        return state == 'X' || state == 'Z';
+      },
+      30);
+}
+
+TEST_F(BackendRunTest, ACancelEndsAPrintersBackendThatWillNotEnd) {
+  // A printer's backend that reads nothing and is deaf to SIGTERM, as the
+  // server's are while they print: the cancel ends the job all the same,
+  // and leaves no process of it.
+  std::string file = Document(8 * 1024 * 1024);
+  RunningProgram backend(Backend(VELMARK_BACKEND_BINARY,
+                                 {"1", "u", "t", "1", "", file},
+                                 "velmark:/escp/elite/rec:/x", "hang"));
+  ASSERT_TRUE(backend.started());
+  ASSERT_TRUE(eventually([&] { return exists(folder_.path("record/pid")); }))
+      << "the printer's backend did not start";
+  pid_t printer = std::stoi(read_file(folder_.path("record/pid")));
+  // Not root while it reads the job.
+  if (geteuid() == 0) {
+    std::string status =
+        read_file("/proc/" + std::to_string(backend.pid()) + "/status");
+    EXPECT_NE(status.find("\nUid:\t65534\t65534\t65534\t65534\n"),
+              std::string::npos)
+        << status;
+  }
+  // As the server cancels: SIGTERM to the job's process group.
+  ASSERT_EQ(kill(-backend.pid(), SIGTERM), 0);
+  RunResult run = backend.wait_for_end();
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_TRUE(ServerLines(run.err)) << run.err;
+  EXPECT_TRUE(Gone(printer));
+  EXPECT_EQ(kill(printer, 0), -1);
+  EXPECT_EQ(errno, ESRCH);
+}
+
+TEST_F(BackendRunTest, ACancelEndsThePrintersBackendsInputAtOnce) {
+  // A printer's backend deaf to SIGTERM that still reads: after the cancel
+  // it takes no more of the job than it had, and ends by itself, at the
+  // end of its input.
+  std::string file = Document(8 * 1024 * 1024);
+  RunningProgram backend(Backend(VELMARK_BACKEND_BINARY,
+                                 {"1", "u", "t", "1", "", file},
+                                 "velmark:/escp/elite/rec:/x", "deaf"));
+  ASSERT_TRUE(backend.started());
+  ASSERT_TRUE(eventually([&] {
+    return exists(folder_.path("record/started"));
+  })) << "the printer's backend did not start";
+  ASSERT_EQ(kill(-backend.pid(), SIGTERM), 0);
+  ASSERT_TRUE(write_file(folder_.path("record/go"), ""));
+  RunResult run = backend.wait_for_end();
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.err.find("is killed"), std::string::npos) << run.err;
+  // It read to its input's end: all it had, and what was left in the
+  // pipe at most.
+  ASSERT_TRUE(exists(folder_.path("record/received")));
+  EXPECT_LT(Received().size(), read_file(file).size());
+}
+
+TEST_F(BackendRunTest, AsRootThePrintersBackendRunsAsTheServerWouldRunIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "the server runs its backends as root";
+  std::string file = Document(1000);
+  // Root's alone: run as root. Executable by others: as the server's user
+  // (the other tests).
+  std::filesystem::copy_file(RECORDER_BINARY,
+                             folder_.path("bin/backend/rootrec"));
+  chmod(folder_.path("bin/backend/rootrec").c_str(), 0700);
+  RunResult run = Run(VELMARK_BACKEND_BINARY, {"1", "u", "t", "1", "", file},
+                      "velmark:/escp/elite/rootrec:/x");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(Record().find("\nuid=0\ngid=0\n"), std::string::npos) << Record();
+  // What the server would not run as root, nor do we.
+  chmod(folder_.path("bin/backend/rootrec").c_str(), 0720);
+  run = Run(VELMARK_BACKEND_BINARY, {"1", "u", "t", "1", "", file},
+            "velmark:/escp/elite/rootrec:/x");
+  EXPECT_EQ(run.status, 4);
+  EXPECT_EQ(run.err, "ERROR: the backend " +
+                         folder_.path("bin/backend/rootrec") +
+                         " is not root's alone, and is not run\n");
+  // A server's user that is none here stops the queue.
+  ASSERT_TRUE(write_file(folder_.path("conf/cups-files.conf"),
+                         "User no-such-user-here\n"));
+  run = Run(VELMARK_BACKEND_BINARY, {"1", "u", "t", "1", "", file},
+            "velmark:/escp/elite/rec:/x");
+  EXPECT_EQ(run.status, 4);
+  EXPECT_EQ(run.err,
+            "ERROR: the server's user 'no-such-user-here' is none here\n");
+}
+
+TEST_F(BackendRunTest, EachCopyGetsExactlyWhatTheProgramsOwnRunSends) {
+  struct Case {
+    const char* binary;
+    std::string device_uri, options;
+    std::vector<std::string> program;  // the program's own run
+  } cases[] = {
+      {VELMARK_BACKEND_BINARY, "velmark:/native//rec:/x", "", {}},
+      {VELMARK_BACKEND_BINARY,
+       "velmark:/native/pica,letter/rec:/x",
+       "velmark=c",
+       {"pica", "letter", "c"}},
+      {VELMARK_BACKEND_BINARY,
+       "velmark:/ESCP/17,8/rec:/x",
+       "velmark=dou,EMPH,no",
+       {"-e", "escp", "17", "8", "dou", "EMPH", "no"}},
+      {VELMARK_BACKEND_BINARY,
+       "velmark:/escp//rec:/x",
+       "velmark=clear",
+       {"-e", "escp", "clear"}},
+      {FONTLOOM_BACKEND_BINARY,
+       "fontloom:/b:e,line-spacing=6/rec:/x",
+       "fontloom=test-page,wrap=on",
+       {"-s", "b:e,line-spacing=6", "-s", "test-page,wrap=on"}},
+      {FONTLOOM_BACKEND_BINARY,
+       "fontloom:/transparent=3/rec:/x",
+       "fontloom=self-test",
+       {"-s", "transparent=3,self-test"}},
+  };
+  for (const Case& c : cases) {
+    bool velmark = std::string(c.binary) == VELMARK_BACKEND_BINARY;
+    Program own{.binary = velmark ? VELMARK_BINARY : FONTLOOM_BINARY,
+                .arguments = {"-o", "-"},
+                .unset = {"VELMARK_EMULATION", "DEVICE_CON", "DEVICE_LPT1"}};
+    if (velmark) own.arguments.push_back("-q");
+    own.arguments.insert(own.arguments.end(), c.program.begin(),
+                         c.program.end());
+    RunResult sent = printer_testing::run_program(own);
+    ASSERT_EQ(sent.status, 0) << sent.err;
+    RunResult run =
+        Run(c.binary, {"1", "u", "t", "1", c.options}, c.device_uri, "text");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(same_bytes(sent.out + "text", Received())) << c.device_uri;
+  }
+}
+
+}  // namespace
