@@ -24,7 +24,7 @@ struct DeviceDefault {
 
 // The device names both programs know, so that a name means the same
 // device in either.
-inline constexpr std::array<DeviceDefault, 11> kDeviceNames{{
+inline constexpr auto kDeviceNames = std::to_array<DeviceDefault>({
     {"CON", "CON", "/dev/tty", true},
     {"PRN", "LPT1", "/dev/lp0"},  // the other name of LPT1
     {"LPT1", "LPT1", "/dev/lp0"},
@@ -36,7 +36,7 @@ inline constexpr std::array<DeviceDefault, 11> kDeviceNames{{
     {"COM3", "COM3", "/dev/ttyS2"},
     {"COM4", "COM4", "/dev/ttyS3"},
     {"NUL", "NUL", "/dev/null"},
-}};
+});
 
 struct Binding {
   const DeviceDefault* device = nullptr;
@@ -87,7 +87,7 @@ constexpr std::string_view ShownStreamName(int stream) {
 
 // An output name as messages name it: "standard output" for "-".
 constexpr std::string_view ShownOutputName(std::string_view name) {
-  return name == kStandardOutputName ? "standard output" : name;
+  return name == kStandardStreamName ? "standard output" : name;
 }
 
 // Whether name can name an output (-o): not empty, no command (those are

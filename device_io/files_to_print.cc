@@ -101,7 +101,7 @@ bool FilesToPrint::Add(const char* name, const FileIdentity& printer,
     SetErrno(why, EMFILE);
     return false;
   }
-  bool standard_input = std::string_view(name) == kStandardInputName;
+  bool standard_input = std::string_view(name) == kStandardStreamName;
   // The standard input is the shell's to close, not ours.
   OwnedFd opened;
   if (!standard_input)

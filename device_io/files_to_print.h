@@ -17,9 +17,6 @@
 
 namespace device_io {
 
-// What names the standard input among the files.
-inline constexpr std::string_view kStandardInputName = "-";
-
 // A file as the system knows it, to tell a file to print that is the
 // printer's own.
 struct FileIdentity {
@@ -48,7 +45,7 @@ FileIdentity IdentityOfOutputName(const char* name);
 
 // A file to print as messages name it: "standard input" for "-".
 constexpr std::string_view ShownFileName(std::string_view name) {
-  return name == kStandardInputName ? "standard input" : name;
+  return name == kStandardStreamName ? "standard input" : name;
 }
 
 class FilesToPrint {

@@ -19,7 +19,7 @@ Target ParseTarget(std::string_view text, Dash dash) {
   if (text.starts_with('|')) return After(TargetKind::kCommand, text, 1);
   if (IsSocketName(text))
     return After(TargetKind::kSocket, text, kSocketPrefix.size());
-  if (dash == Dash::kStandardOutput && text == kStandardOutputName)
+  if (dash == Dash::kStandardOutput && text == kStandardStreamName)
     return {TargetKind::kStandardOutput, text};
   return {TargetKind::kPath, text};
 }

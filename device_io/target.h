@@ -8,8 +8,9 @@
 
 namespace device_io {
 
-// What names the standard output among output names.
-inline constexpr std::string_view kStandardOutputName = "-";
+// What names a standard stream: the standard output among output names,
+// the standard input among the files to print.
+inline constexpr std::string_view kStandardStreamName = "-";
 
 enum class TargetKind {
   kPath,     // a device node, a FIFO or a file

@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     fontloom::Refusal refusal;
     if (!unix_front_end::CheckOutput(line.output, refusal))
       _exit(refuse(refusal));
-    if (!line.batch() && line.output == device_io::kStandardOutputName) {
+    if (!line.batch() && line.output == device_io::kStandardStreamName) {
       refusal.Text("output ")
           .Typed(line.output)
           .Text(": standard output is the screen");

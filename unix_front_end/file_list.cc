@@ -19,7 +19,7 @@ bool FileList::Add(const char* file, Refusal& refusal) {
     refusal.Text("file to print ").Typed(name).Text(": no name given");
     return false;
   }
-  if (name == device_io::kStandardInputName) {
+  if (name == device_io::kStandardStreamName) {
     if (standard_input_named_) {
       refusal.Text("file to print ")
           .Typed(name)
