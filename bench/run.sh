@@ -72,29 +72,34 @@ best() {  # command... -> the shortest of five runs, in seconds
   done
   echo "$shortest"
 }
+# Each program's run against cat's, written as the prefix says (by_:
+# a file of its own; append_by_: appended to): within 1.5x, the copy whole.
+against_cat() {  # prefix, what cat does, what the programs do
+  local job seconds ratio skip cat_seconds
+  cat_seconds=$(best "${1}cat")
+  printf '%-40s %9s s\n' "cat BIG $2 (200 MiB)" "$cat_seconds"
+  for job in velmark fontloom; do
+    seconds=$(best "$1$job")
+    ratio=$(awk -v a="$seconds" -v b="$cat_seconds" 'BEGIN { printf "%.2f", a / b }')
+    printf '%-40s %9s s  %s x cat (bound 1.5)\n' "$job ... $3" \
+      "$seconds" "$ratio"
+    # velmark's codes come first: 71 bytes, CAN, the tab set-up and FS.
+    skip=0
+    [ "$job" = velmark ] && skip=71
+    if ! tail -c +$((skip + 1)) "$work/copy" | cmp -s - "$big"; then
+      echo "  the copy is not the document"
+      failed=1
+    fi
+    if ! awk -v r="$ratio" 'BEGIN { exit !(r <= 1.5) }'; then
+      echo "  over its bound"
+      failed=1
+    fi
+  done
+}
 by_cat() { cat "$big" >"$work/copy"; }
 by_velmark() { "$build/bin/velmark" -q -o "$work/copy" -p "$big" elite; }
 by_fontloom() { "$build/bin/fontloom" -o "$work/copy" -p "$big"; }
-cat_seconds=$(best by_cat)
-printf '%-40s %9s s\n' "cat BIG > FILE (200 MiB)" "$cat_seconds"
-for job in velmark fontloom; do
-  seconds=$(best "by_$job")
-  ratio=$(awk -v a="$seconds" -v b="$cat_seconds" 'BEGIN { printf "%.2f", a / b }')
-  printf '%-40s %9s s  %s x cat (bound 1.5)\n' "$job ... -o FILE -p BIG" \
-    "$seconds" "$ratio"
-  # velmark's codes come first: 71 bytes, CAN, the tab set-up and FS.
-  skip=0
-  [ "$job" = velmark ] && skip=71
-  if ! tail -c +$((skip + 1)) "$work/copy" | cmp -s - "$big"; then
-    echo "  the copy is not the document"
-    failed=1
-  fi
-  if ! awk -v r="$ratio" 'BEGIN { exit !(r <= 1.5) }'; then
-    echo "  over its bound"
-    failed=1
-  fi
-done
-
+against_cat by_ "> FILE" "-o FILE -p BIG"
 # The same document appended to a file that others may append to too: a
 # spool file bound to the printer, and a standard output opened with >>.
 # Written through the buffer, not the kernel's copy, which would write at
@@ -102,24 +107,8 @@ done
 append_by_cat() { cat "$big" >>"$work/copy"; }
 append_by_velmark() { DEVICE_LPT1="$work/copy" "$build/bin/velmark" -q -p "$big" elite; }
 append_by_fontloom() { "$build/bin/fontloom" -o - -p "$big" >>"$work/copy"; }
-cat_seconds=$(best append_by_cat)
-printf '%-40s %9s s\n' "cat BIG >> FILE (200 MiB)" "$cat_seconds"
-for job in velmark fontloom; do
-  seconds=$(best "append_by_$job")
-  ratio=$(awk -v a="$seconds" -v b="$cat_seconds" 'BEGIN { printf "%.2f", a / b }')
-  printf '%-40s %9s s  %s x cat (bound 1.5)\n' "$job ... -p BIG, appended" \
-    "$seconds" "$ratio"
-  skip=0
-  [ "$job" = velmark ] && skip=71
-  if ! tail -c +$((skip + 1)) "$work/copy" | cmp -s - "$big"; then
-    echo "  the appended copy is not the document"
-    failed=1
-  fi
-  if ! awk -v r="$ratio" 'BEGIN { exit !(r <= 1.5) }'; then
-    echo "  over its bound"
-    failed=1
-  fi
-done
+against_cat append_by_ ">> FILE" "-p BIG, appended"
+
 # The same document through the velmark backend to a network printer on
 # 127.0.0.1, against the server's socket backend alone, both run by hand
 # as the server runs them: descriptors 3 and 4 open (FIFOs here, which

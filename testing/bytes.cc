@@ -60,4 +60,19 @@ std::string shell_word(const std::string& text) {
   return quoted + "'";
 }
 
+std::string without_records(const std::string& text, const std::string& record,
+                            std::size_t& records) {
+  std::string rest;
+  records = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    if (!record.empty() && text.compare(at, record.size(), record) == 0) {
+      at += record.size();
+      ++records;
+    } else {
+      rest += text[at++];
+    }
+  }
+  return rest;
+}
+
 }  // namespace printer_testing

@@ -20,6 +20,11 @@ std::string bytes_to_print(std::size_t size, unsigned seed = 1);
 ::testing::AssertionResult same_bytes(const std::string& expected,
                                       const std::string& actual);
 
+// text with every whole record taken out, and how many there were: what is
+// left of a file that other runs appended their records to.
+std::string without_records(const std::string& text, const std::string& record,
+                            std::size_t& records);
+
 // text quoted for /bin/sh, as one word.
 std::string shell_word(const std::string& text);
 

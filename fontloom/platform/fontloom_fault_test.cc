@@ -456,16 +456,9 @@ TEST_F(FontloomBinaryTest, FileOthersAppendToKeepsEveryRecord) {
     std::string written = read_file(spool);
     EXPECT_EQ(written.size(), bytes.size() + record.size() * others)
         << c.what << ", after " << others << " other runs";
-    std::string rest;
     std::size_t records = 0;
-    for (std::size_t at = 0; at < written.size();) {
-      if (written.compare(at, record.size(), record) == 0) {
-        at += record.size();
-        ++records;
-      } else {
-        rest += written[at++];
-      }
-    }
+    std::string rest =
+        printer_testing::without_records(written, record, records);
     EXPECT_EQ(records, others) << c.what;
     EXPECT_TRUE(printer_testing::same_bytes(bytes, rest)) << c.what;
   }

@@ -458,16 +458,9 @@ TEST_F(VelmarkBinaryTest, FileOthersAppendToKeepsEveryRecord) {
         << c.what << ", after " << small_runs << " small runs";
     // Every small run's record is whole where it was appended: taken out,
     // the large run's job is left, intact.
-    std::string rest;
     std::size_t records = 0;
-    for (std::size_t at = 0; at < written.size();) {
-      if (written.compare(at, kPicaStart.size(), kPicaStart) == 0) {
-        at += kPicaStart.size();
-        ++records;
-      } else {
-        rest += written[at++];
-      }
-    }
+    std::string rest =
+        printer_testing::without_records(written, kPicaStart, records);
     EXPECT_EQ(records, small_runs) << c.what;
     EXPECT_TRUE(printer_testing::same_bytes(kEliteStart + bytes, rest))
         << c.what;
