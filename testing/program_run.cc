@@ -211,6 +211,7 @@ RunResult RunningProgram::wait_for_end() {
   }
   waited_ = true;
   result_.status = exit_status_of(*status);
+  result_.signal = WIFSIGNALED(*status) ? WTERMSIG(*status) : 0;
   result_.seconds = now_seconds() - start_time_;
   result_.out = read_file(folder_.path("stdout"));
   result_.err = read_file(folder_.path("stderr"));

@@ -52,6 +52,9 @@ struct RunOptions {
 
 struct RunResult {
   int status = -1;  // exit status, or 128 + the signal that ended it
+  // The signal that ended it, or 0 when it exited (with 128 + N too): a
+  // program that must die by a signal is told from one that only says so.
+  int signal = 0;
   std::string out;  // its standard output, and standard error
   std::string err;
   double seconds = 0;      // from the start to the end
