@@ -72,7 +72,7 @@ TEST_F(VelmarkBinaryTest, StallIsSaidBeforeAPrinterThreeTimesAsSlowLetsGo) {
   FakePrinter busy(PrinterBehaviour::kReadLate, {.hold_seconds = 6});
   ASSERT_TRUE(busy.ready());
   std::string document = Path("document");
-  std::string bytes = printer_testing::bytes_to_print(1 << 20);
+  std::string bytes = printer_testing::bytes_to_print(8 << 20);
   write_file(document, bytes);
   Result polled = Run({"-q", "-p", document, "pica"}, "", busy.binding());
   EXPECT_EQ(polled.status, 0);
