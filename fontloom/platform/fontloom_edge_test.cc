@@ -32,6 +32,10 @@ using printer_testing::shell_wait_for;
 using printer_testing::write_file;
 
 const std::string kSelectionAB = "\x1b&l0O\x1b(8U\x1b(s0p10h12v1s-1b3T";
+// For every run that writes a regular file: one that writes on and on
+// stops soon.
+constexpr unsigned long kFileSizeLimit = 64ul << 20;
+const std::string kLimited = "ulimit -f 131072; exec '" FONTLOOM_BINARY "'";
 
 // What a printer says back (a banner, status bytes) is no hang-up: every
 // send is acknowledged and received.
@@ -65,7 +69,7 @@ TEST_F(FontloomBinaryTest, EndingSignalsEndTheRunByThemselvesNotByAnExit) {
       {"SIGSEGV", "", SIGSEGV, SIGSEGV},
   };
   for (const Case& c : cases) {
-    PtySession session(fontloom_program(with_printer()));
+    PtySession session(fontloom_in_shell(kLimited, with_printer()));
     ASSERT_TRUE(session.started());
     ASSERT_TRUE(session.wait_for(kTopPrompt)) << c.name;
     if (c.signal != 0)
@@ -89,7 +93,8 @@ TEST_F(FontloomBinaryTest, BatchRunEndedByASignalSaysTheFailuresKept) {
       {{"DEVICE_LPT1", command}});
   program.faults = "read:1:EIO";  // the document's first read
   program.fault_program = "fontloom";
-  RunningProgram run(program, {.input = "document"});
+  RunningProgram run(program,
+                     {.input = "document", .file_size_limit = kFileSizeLimit});
   const std::string notice =
       "fontloom: PRN: " + command + ": waiting for the command to end\n";
   ASSERT_TRUE(eventually([&] { return read_file(err) == notice; }))
@@ -106,7 +111,7 @@ TEST_F(FontloomBinaryTest, BatchRunEndedByASignalSaysTheFailuresKept) {
 // while it is stopped are kept for it; and once continued it draws its
 // screen again by itself, though it was waiting in a read of the keys.
 TEST_F(FontloomBinaryTest, EveryStopRestoresAndKeysTypedMeanwhileAreKept) {
-  PtySession session(fontloom_program(with_printer()));
+  PtySession session(fontloom_in_shell(kLimited, with_printer()));
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.wait_for(kTopPrompt));
   for (int stop = 1; stop <= 3; ++stop) {
@@ -138,14 +143,19 @@ TEST_F(FontloomBinaryTest, ReadsInterruptedOrNotReadyYetLoseNothing) {
   for (const char* error : {"EINTR", "EAGAIN"})
     for (int nth = 1; nth <= 3; ++nth)
       rules.push_back("read:" + std::to_string(nth) + ":" + error);
-  Piped plain = run_piped("maabqqq", with_printer());
+  auto run_keys = [&](const std::string& faults) {
+    Program program = fontloom_program(with_printer());
+    program.faults = faults;
+    return printer_testing::run_program(
+        program, {.input = "maabqqq", .file_size_limit = kFileSizeLimit});
+  };
+  Piped plain = run_keys("");
   ASSERT_EQ(plain.status, 0);
   std::string document = printer_testing::bytes_to_print(200 * 1024);
   std::string stored = temp_path("stored.pcl");
   for (const std::string& rule : rules) {
     write_file(printer_, "");
-    Piped keys =
-        run_piped("maabqqq", with_printer(), {}, false, {.faults = rule});
+    Piped keys = run_keys(rule);
     EXPECT_EQ(keys.status, 0) << rule;
     EXPECT_EQ(keys.err, "") << rule;
     EXPECT_EQ(keys.out, plain.out) << rule;
@@ -154,7 +164,8 @@ TEST_F(FontloomBinaryTest, ReadsInterruptedOrNotReadyYetLoseNothing) {
     Program batch =
         fontloom_program({}, {"-o", stored, "-s", "reset", "-p", "-"});
     batch.faults = rule;
-    Piped printed = printer_testing::run_program(batch, {.input = document});
+    Piped printed = printer_testing::run_program(
+        batch, {.input = document, .file_size_limit = kFileSizeLimit});
     EXPECT_EQ(printed.status, 0) << rule;
     EXPECT_EQ(printed.err, "") << rule;
     EXPECT_TRUE(
@@ -203,8 +214,11 @@ TEST_F(FontloomBinaryTest, StandardStreamsClosedAtTheStartCanBeWrittenThrough) {
     std::string name;
     for (int fd : closed) name += std::to_string(fd);
     unlink(received.c_str());
-    Piped run = run_piped("maaqqq", {{"DEVICE_LPT1", command}}, {}, false,
-                          {.closed = closed});
+    Piped run = printer_testing::run_program(
+        fontloom_program({{"DEVICE_LPT1", command}}),
+        {.input = "maaqqq",
+         .closed = closed,
+         .file_size_limit = kFileSizeLimit});
     EXPECT_EQ(run.status, 0) << name << ": " << run.err;
     EXPECT_EQ(read_file(received), kSelectionAA) << name;
   }

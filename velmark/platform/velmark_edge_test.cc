@@ -33,6 +33,9 @@ using velmark::kNativeStart;
 
 const std::string kPicaStart = kNativeStart + "\x1e";
 const std::string kStalled = ": waiting for the printer to take the data\n";
+// For every run that writes a regular file: one that writes on and on
+// stops soon.
+constexpr unsigned long kFileSizeLimit = 64ul << 20;
 
 // The flags of descriptor fd of process pid, from /proc; -1 when it has
 // no such descriptor.
@@ -62,9 +65,10 @@ int descriptor_on(pid_t pid, const std::string& path) {
 // see), and a network printer busy with another job.
 TEST_F(VelmarkBinaryTest, StallIsSaidBeforeAPrinterThreeTimesAsSlowLetsGo) {
   std::string printer = Path("p");
-  Options slow;
+  Program slow = Velmark({"-q", "pica"}, "", printer);
   slow.faults = "write:1:late=6000";
-  Result blocked = Run({"-q", "pica"}, "", printer, slow);
+  Result blocked =
+      printer_testing::run_program(slow, {.file_size_limit = kFileSizeLimit});
   EXPECT_EQ(blocked.status, 0);
   EXPECT_EQ(blocked.err, "velmark: lpt1: " + printer + kStalled);
   EXPECT_EQ(read_file(printer), kPicaStart);
@@ -99,9 +103,11 @@ TEST_F(VelmarkBinaryTest, PrinterPortAndCommandInputAreLeftBlocking) {
   EXPECT_EQ(flags & O_ACCMODE, O_WRONLY) << std::oct << flags;
 
   std::string seen = Path("flags"), received = Path("received");
-  Result fed = Run({"-q", "pica"}, "",
-                   "|grep '^flags' /proc/self/fdinfo/0 > '" + seen +
-                       "'; cat > '" + received + "'");
+  Result fed = printer_testing::run_program(
+      Velmark({"-q", "pica"}, "",
+              "|grep '^flags' /proc/self/fdinfo/0 > '" + seen + "'; cat > '" +
+                  received + "'"),
+      {.file_size_limit = kFileSizeLimit});
   EXPECT_EQ(fed.status, 0) << fed.err;
   EXPECT_EQ(read_file(received), kPicaStart);
   std::string line = read_file(seen);
@@ -148,7 +154,8 @@ TEST_F(VelmarkBinaryTest, EndingSignalReachesEveryPartOfAPipelineCommand) {
                           shell_wait_for(Path("never")) + "}";
     RunningProgram run(VelmarkInShell("exec '" VELMARK_BINARY "' -q -p '" +
                                           document + "' pica 2>'" + err + "'",
-                                      command));
+                                      command),
+                       {.file_size_limit = kFileSizeLimit});
     ASSERT_TRUE(eventually([&] {
       return read_file(err).find("waiting for the printer") !=
              std::string::npos;
@@ -175,9 +182,9 @@ TEST_F(VelmarkBinaryTest, StandardStreamsClosedAtTheStartCanBeWrittenThrough) {
     for (int fd : closed) name += std::to_string(fd);
     unlink(received.c_str());
     unlink(console.c_str());
-    Options options;
-    options.closed = closed;
-    Result result = Run({"pica"}, console, command, options);
+    Result result = printer_testing::run_program(
+        Velmark({"pica"}, console, command),
+        {.closed = closed, .file_size_limit = kFileSizeLimit});
     EXPECT_EQ(result.status, 0) << name << ": " << result.err;
     EXPECT_EQ(read_file(received), kPicaStart) << name;
     EXPECT_EQ(read_file(console), "10 characters per inch set.\r\n") << name;
@@ -197,7 +204,8 @@ TEST_F(VelmarkBinaryTest, DocumentReadsInterruptedOrNotReadyYetLoseNothing) {
     unlink(printer.c_str());
     Program program = Velmark({"-q", "-p", "-", "pica"}, "", printer);
     program.faults = rule;
-    Result result = printer_testing::run_program(program, {.input = document});
+    Result result = printer_testing::run_program(
+        program, {.input = document, .file_size_limit = kFileSizeLimit});
     EXPECT_EQ(result.status, 0) << rule;
     EXPECT_EQ(result.err, "") << rule;
     EXPECT_TRUE(
@@ -209,7 +217,9 @@ TEST_F(VelmarkBinaryTest, DocumentReadsInterruptedOrNotReadyYetLoseNothing) {
   std::string printer = Path("p");
   unlink(printer.c_str());
   RunningProgram run(Velmark({"-q", "-p", "-", "pica"}, "", printer),
-                     {.input = "", .input_without_blocking = true});
+                     {.input = "",
+                      .input_without_blocking = true,
+                      .file_size_limit = kFileSizeLimit});
   ASSERT_TRUE(eventually([&] { return read_file(printer) == kPicaStart; }));
   ASSERT_TRUE(printer_testing::wait_for_process_state(run.pid(), "S"));
   ASSERT_TRUE(run.write_input(document.substr(0, 5000)));
