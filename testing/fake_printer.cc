@@ -72,7 +72,7 @@ FakePrinter::FakePrinter(Behaviour behaviour, const PrinterOptions& options)
     : behaviour_(behaviour), options_(options) {
   listener_ = socket(options.family, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listener_ < 0) return;
-  if (behaviour == Behaviour::kNeverRead) {
+  if (behaviour == Behaviour::kNeverRead || behaviour == Behaviour::kReadLate) {
     // What the accepted connection inherits.
     setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &kSmallReceiveBuffer,
                sizeof kSmallReceiveBuffer);
@@ -236,6 +236,14 @@ void FakePrinter::serve_connection(int& peer) {
   bool hung_up = false, sender_closed = false;
   std::size_t counted = 0;
   char buffer[4096];
+  auto talk_back = [&] {
+    if (options_.talks_back.empty() || hung_up) return;
+    if (send(peer, options_.talks_back.data(), options_.talks_back.size(),
+             MSG_DONTWAIT | MSG_NOSIGNAL) < 0) {
+    }
+  };
+  talk_back();
+  auto busy_until = internal::deadline_after(options_.hold_seconds);
   while (!stopping_ && !sender_closed) {
     bool reads = behaviour_ != Behaviour::kNeverRead || read_now_;
     if ((behaviour_ == Behaviour::kReset ||
@@ -255,9 +263,12 @@ void FakePrinter::serve_connection(int& peer) {
       hung_up = true;
       note(Event::kHungUp);
     }
-    // One that never reads waits for nothing but being told.
-    pollfd ready[2] = {{reads ? peer : -1, POLLIN, 0}, {wake_, POLLIN, 0}};
-    poll(ready, 2, -1);
+    // One that never reads waits for nothing but being told; one that is
+    // busy, for the end of its other job too.
+    bool busy = behaviour_ == Behaviour::kReadLate && Clock::now() < busy_until;
+    pollfd ready[2] = {{reads && !busy ? peer : -1, POLLIN, 0},
+                       {wake_, POLLIN, 0}};
+    poll(ready, 2, busy ? internal::milliseconds_until(busy_until) : -1);
     if (ready[1].revents & POLLIN) {
       uint64_t count;
       if (read(wake_, &count, sizeof count) < 0) {
@@ -277,7 +288,10 @@ void FakePrinter::serve_connection(int& peer) {
         received_.append(buffer, static_cast<std::size_t>(got));
       }
       changed_.notify_all();
+      talk_back();
     } else if (got == 0 || errno != EINTR) {
+      // What a printer says at the end of a job, before it closes.
+      if (got == 0) talk_back();
       sender_closed = true;
       note(Event::kSenderClosed);
     }

@@ -33,6 +33,9 @@ enum class PrinterBehaviour {
   kHangUp,
   // Reads until told to reset; then resets the connection (RST).
   kReset,
+  // Busy with another job: reads nothing for hold_seconds after it
+  // accepts, with the small receive buffer of kNeverRead, then as kReadAll.
+  kReadLate,
 };
 
 struct PrinterOptions {
@@ -42,7 +45,11 @@ struct PrinterOptions {
   int port = 0;
   double hold_seconds = 1;
   std::size_t hang_up_after = 0;  // 0: only when told
-  double deadline_seconds = 30;   // for every wait below
+  // A printer that talks back: these bytes are sent (without blocking,
+  // what does not fit is dropped) as it accepts, after each read, and once
+  // the sender has closed, as a banner and status bytes would be.
+  std::string talks_back{};
+  double deadline_seconds = 30;  // for every wait below
 };
 
 class FakePrinter {

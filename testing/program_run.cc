@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -131,6 +132,13 @@ RunningProgram::RunningProgram(const Program& program,
       _exit(127);
     }
     if (options.child_signal_ignored) signal(SIGCHLD, SIG_IGN);
+    if (options.file_size_limit > 0) {
+      rlimit limit{options.file_size_limit, options.file_size_limit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        internal::report_start_failure(report[1], "setrlimit");
+        _exit(127);
+      }
+    }
     if (drop_root && (setgroups(0, nullptr) != 0 || setgid(kPlainUser) != 0 ||
                       setuid(kPlainUser) != 0)) {
       internal::report_start_failure(report[1], "setuid");
@@ -211,6 +219,7 @@ RunResult RunningProgram::wait_for_end() {
   }
   waited_ = true;
   result_.status = exit_status_of(*status);
+  result_.signal = WIFSIGNALED(*status) ? WTERMSIG(*status) : 0;
   result_.seconds = now_seconds() - start_time_;
   result_.out = read_file(folder_.path("stdout"));
   result_.err = read_file(folder_.path("stderr"));

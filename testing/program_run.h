@@ -53,10 +53,16 @@ struct RunOptions {
   // anywhere), from a copy of the binary that user can reach.
   bool as_plain_user = false;
   double deadline_seconds = 60;  // then it is killed, and the test fails
+  // RLIMIT_FSIZE in bytes, so that a run that writes without end stops
+  // soon; 0: as inherited.
+  unsigned long file_size_limit = 0;
 };
 
 struct RunResult {
   int status = -1;  // exit status, or 128 + the signal that ended it
+  // The signal that ended it, or 0 when it exited (with 128 + N too): a
+  // program that must die by a signal is told from one that only says so.
+  int signal = 0;
   std::string out;  // its standard output, and standard error
   std::string err;
   double seconds = 0;      // from the start to the end

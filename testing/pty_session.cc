@@ -130,10 +130,12 @@ PtySession::PtySession(const Program& program, const PtyOptions& options) {
     tcsetpgrp(slave, job);
     close(slave);
     if (write(report[1], &job, sizeof job) != sizeof job) _exit(125);
-    close(report[1]);
     int status = 0;
     while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
     }
+    // Its exit status says 128 + N for a job that died by signal N and
+    // for one that exited so: the whole status tells them apart.
+    if (write(report[1], &status, sizeof status) != sizeof status) _exit(125);
     _exit(exit_status_of(status));
   }
   int fork_error = errno;
@@ -147,10 +149,11 @@ PtySession::PtySession(const Program& program, const PtyOptions& options) {
   leader_pidfd_ = internal::open_pidfd(leader_);
   if (as_job) {
     if (read(report[0], &job_, sizeof job_) != sizeof job_) job_ = -1;
+    status_report_ = report[0];
   } else {
     job_ = leader_;
+    close(report[0]);
   }
-  close(report[0]);
   fcntl(master_, F_SETFL, O_NONBLOCK);
   if (job_ <= 0) ADD_FAILURE() << "the job did not start";
 }
@@ -167,6 +170,7 @@ PtySession::~PtySession() {
   }
   if (master_ >= 0) close(master_);
   if (leader_pidfd_ >= 0) close(leader_pidfd_);
+  if (status_report_ >= 0) close(status_report_);
 }
 
 bool PtySession::read_some(int milliseconds) {
@@ -270,6 +274,12 @@ int PtySession::wait_for_end(double seconds) {
   waited_ = true;
   // As a job, the session leader's exit status is the job's, signals too.
   status_ = exit_status_of(*status);
+  int job_status = *status;
+  // The leader has ended: its report is there whole, or never came.
+  if (status_report_ >= 0 &&
+      read(status_report_, &job_status, sizeof job_status) != sizeof job_status)
+    job_status = *status;
+  end_signal_ = WIFSIGNALED(job_status) ? WTERMSIG(job_status) : 0;
   return status_;
 }
 

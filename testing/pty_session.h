@@ -63,6 +63,9 @@ class PtySession {
   // reads EIO), then waits for the end: the job's exit status, or 128 + its
   // signal; -1 (and a failure) at the deadline.
   int wait_for_end(double seconds = 30);
+  // Once ended: the signal that ended the job, or 0 when it exited (with
+  // 128 + N too), which wait_for_end's status cannot tell apart.
+  int end_signal() const { return end_signal_; }
   // Closes the master side: the kernel hangs the terminal up.
   void hang_up();
   // New rows and columns; the kernel sends SIGWINCH to the foreground job.
@@ -95,6 +98,10 @@ class PtySession {
   bool waited_ = false;
   bool writers_gone_ = false;
   int status_ = -1;
+  int end_signal_ = 0;
+  // The session leader's report of the job's wait(2) status, read at the
+  // end; -1 when the job is the leader itself.
+  int status_report_ = -1;
   termios before_{};
   std::string screen_;
   std::size_t mark_ = 0;

@@ -1,0 +1,227 @@
+// fontloom at the edge, where a fault looks like success unless something
+// looks closer: a printer that talks back, how the run ends by a signal
+// (a batch run with failures kept too), stops one after the other with
+// keys typed meanwhile, interrupted reads of keys and of documents,
+// variables set empty, standard streams that were closed.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/bytes.h"
+#include "testing/fake_printer.h"
+#include "testing/files.h"
+#include "testing/fontloom_runs.h"
+#include "testing/program_run.h"
+#include "testing/pty_session.h"
+#include "testing/test_text.h"
+
+namespace {
+
+using namespace fontloom::test;
+using printer_testing::exists;
+using printer_testing::FakePrinter;
+using printer_testing::PrinterBehaviour;
+using printer_testing::PtySession;
+using printer_testing::RunningProgram;
+using printer_testing::same_settings;
+using printer_testing::shell_wait_for;
+using printer_testing::write_file;
+
+const std::string kSelectionAB = "\x1b&l0O\x1b(8U\x1b(s0p10h12v1s-1b3T";
+// For every run that writes a regular file: one that writes on and on
+// stops soon.
+constexpr unsigned long kFileSizeLimit = 64ul << 20;
+const std::string kLimited = "ulimit -f 131072; exec '" FONTLOOM_BINARY "'";
+
+// What a printer says back (a banner, status bytes) is no hang-up: every
+// send is acknowledged and received.
+TEST_F(FontloomBinaryTest, PrinterThatTalksBackTakesEverySend) {
+  FakePrinter printer(PrinterBehaviour::kReadAll,
+                      {.talks_back = "@PJL USTATUS DEVICE\r\nCODE=10001\r\n"});
+  ASSERT_TRUE(printer.ready());
+  RunningProgram run(fontloom_program({{"DEVICE_LPT1", printer.binding()}}),
+                     {.input = "maa"});
+  ASSERT_TRUE(printer.wait_for_bytes(kSelectionAA.size()));
+  run.write_input("abqqq");
+  Piped result = run.wait_for_end();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out.find("Error sending"), std::string::npos) << result.out;
+  EXPECT_EQ(printer.received(), kSelectionAA + kSelectionAA + kSelectionAB);
+}
+
+// Its caller (a shell, a job) must see the signal itself, not an exit
+// status that only looks like it.
+TEST_F(FontloomBinaryTest, EndingSignalsEndTheRunByThemselvesNotByAnExit) {
+  struct Case {
+    const char* name;
+    std::string typed;  // at the keyboard, or else
+    int signal;         // sent with kill
+    int expected;
+  } cases[] = {
+      {"Ctrl-C", "\x03", 0, SIGINT},
+      {"SIGTERM", "", SIGTERM, SIGTERM},
+      {"SIGUSR1", "", SIGUSR1, SIGUSR1},
+      {"SIGSEGV", "", SIGSEGV, SIGSEGV},
+  };
+  for (const Case& c : cases) {
+    PtySession session(fontloom_in_shell(kLimited, with_printer()));
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.wait_for(kTopPrompt)) << c.name;
+    if (c.signal != 0)
+      kill(session.job(), c.signal);
+    else
+      session.type(c.typed);
+    EXPECT_EQ(session.wait_for_end(), 128 + c.expected) << c.name;
+    EXPECT_EQ(session.end_signal(), c.expected) << c.name;
+    EXPECT_TRUE(same_settings(session.settings(), session.before())) << c.name;
+  }
+}
+
+// A run from the command line that a signal ends while it waits for its
+// command still says the failure it had kept, then dies by the signal.
+TEST_F(FontloomBinaryTest, BatchRunEndedByASignalSaysTheFailuresKept) {
+  std::string command = "|exec >/dev/null 2>&1; cat >/dev/null; " +
+                        shell_wait_for(temp_path("never"));
+  std::string err = temp_path("err");
+  Program program = fontloom_in_shell(
+      "exec '" FONTLOOM_BINARY "' -s test-page -p - 2>'" + err + "'",
+      {{"DEVICE_LPT1", command}});
+  program.faults = "read:1:EIO";  // the document's first read
+  program.fault_program = "fontloom";
+  RunningProgram run(program,
+                     {.input = "document", .file_size_limit = kFileSizeLimit});
+  const std::string notice =
+      "fontloom: PRN: " + command + ": waiting for the command to end\n";
+  ASSERT_TRUE(eventually([&] { return read_file(err) == notice; }))
+      << read_file(err);
+  ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
+  Piped result = run.wait_for_end();
+  EXPECT_EQ(result.status, 128 + SIGTERM);
+  EXPECT_EQ(result.signal, SIGTERM) << "it exited, not killed";
+  EXPECT_EQ(read_file(err),
+            notice + "fontloom: standard input: Input/output error\n");
+}
+
+// Each stop restores the terminal, the second as the first; keys typed
+// while it is stopped are kept for it; and once continued it draws its
+// screen again by itself, though it was waiting in a read of the keys.
+TEST_F(FontloomBinaryTest, EveryStopRestoresAndKeysTypedMeanwhileAreKept) {
+  PtySession session(fontloom_in_shell(kLimited, with_printer()));
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.wait_for(kTopPrompt));
+  for (int stop = 1; stop <= 3; ++stop) {
+    session.type("\x1a");  // Ctrl-Z
+    ASSERT_TRUE(session.wait_until_stopped()) << stop;
+    EXPECT_TRUE(same_settings(session.settings(), session.before())) << stop;
+    if (stop == 2) {
+      session.type("t");
+      ASSERT_TRUE(session.wait_for("t"));  // the terminal's own echo
+    }
+    kill(session.job(), SIGCONT);
+    ASSERT_TRUE(session.wait_for(kCls)) << stop;
+    ASSERT_TRUE(session.wait_for(kTopPrompt)) << stop;
+    if (stop == 2) {
+      ASSERT_TRUE(session.wait_for(kAck));
+    }
+    EXPECT_TRUE(eventually([&] { return is_raw(session.settings()); })) << stop;
+  }
+  ASSERT_TRUE(session.type("q"));
+  EXPECT_EQ(session.wait_for_end(), 0);
+  EXPECT_TRUE(same_settings(session.settings(), session.before()));
+  EXPECT_EQ(read_file(printer_), kTestText);
+}
+
+// Reads that are interrupted, or find nothing yet, are tried again: of
+// the keys, and of a document to print.
+TEST_F(FontloomBinaryTest, ReadsInterruptedOrNotReadyYetLoseNothing) {
+  std::vector<std::string> rules;
+  for (const char* error : {"EINTR", "EAGAIN"})
+    for (int nth = 1; nth <= 3; ++nth)
+      rules.push_back("read:" + std::to_string(nth) + ":" + error);
+  auto run_keys = [&](const std::string& faults) {
+    Program program = fontloom_program(with_printer());
+    program.faults = faults;
+    return printer_testing::run_program(
+        program, {.input = "maabqqq", .file_size_limit = kFileSizeLimit});
+  };
+  Piped plain = run_keys("");
+  ASSERT_EQ(plain.status, 0);
+  std::string document = printer_testing::bytes_to_print(200 * 1024);
+  std::string stored = temp_path("stored.pcl");
+  for (const std::string& rule : rules) {
+    write_file(printer_, "");
+    Piped keys = run_keys(rule);
+    EXPECT_EQ(keys.status, 0) << rule;
+    EXPECT_EQ(keys.err, "") << rule;
+    EXPECT_EQ(keys.out, plain.out) << rule;
+    EXPECT_EQ(read_file(printer_), kSelectionAA + kSelectionAB) << rule;
+
+    Program batch =
+        fontloom_program({}, {"-o", stored, "-s", "reset", "-p", "-"});
+    batch.faults = rule;
+    Piped printed = printer_testing::run_program(
+        batch, {.input = document, .file_size_limit = kFileSizeLimit});
+    EXPECT_EQ(printed.status, 0) << rule;
+    EXPECT_EQ(printed.err, "") << rule;
+    EXPECT_TRUE(
+        printer_testing::same_bytes("\x1b"
+                                    "E" +
+                                        document,
+                                    read_file(stored)))
+        << rule;
+  }
+}
+
+// A variable set to nothing binds nothing: the device is as if it were
+// unset, never a file of no name.
+TEST_F(FontloomBinaryTest, DeviceVariableSetEmptyIsAsIfUnset) {
+  if (exists("/dev/lp0") || exists("/dev/lp1"))
+    GTEST_SKIP() << "this machine has a parallel port";
+  struct Case {
+    std::string variable, output;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"DEVICE_LPT1", "", 1,
+       "fontloom: PRN: /dev/lp0: No such file or directory\n"},
+      {"DEVICE_LPT2", "lpt2", 1,
+       "fontloom: LPT2: /dev/lp1: No such file or directory\n"},
+      {"DEVICE_NUL", "nul", 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"-s", "reset"};
+    if (!c.output.empty()) args = {"-o", c.output, "-s", "reset"};
+    Program program = fontloom_program({{c.variable, ""}}, args);
+    ASSERT_TRUE(program.set.contains(c.variable));
+    Piped result = printer_testing::run_program(program);
+    EXPECT_EQ(result.status, c.status) << c.variable;
+    EXPECT_EQ(result.err, c.err) << c.variable;
+  }
+}
+
+// Standard streams closed by the caller stand open on /dev/null, and the
+// print command inherits them: writing through them is no failure.
+TEST_F(FontloomBinaryTest, StandardStreamsClosedAtTheStartCanBeWrittenThrough) {
+  std::string received = temp_path("received");
+  std::string command =
+      "|cat > '" + received + "'; echo request id is lp-1; echo queued >&2";
+  for (std::vector<int> closed : {std::vector<int>{1}, {2}, {1, 2}}) {
+    std::string name;
+    for (int fd : closed) name += std::to_string(fd);
+    unlink(received.c_str());
+    Piped run = printer_testing::run_program(
+        fontloom_program({{"DEVICE_LPT1", command}}),
+        {.input = "maaqqq",
+         .closed = closed,
+         .file_size_limit = kFileSizeLimit});
+    EXPECT_EQ(run.status, 0) << name << ": " << run.err;
+    EXPECT_EQ(read_file(received), kSelectionAA) << name;
+  }
+}
+
+}  // namespace
