@@ -132,13 +132,6 @@ RunningProgram::RunningProgram(const Program& program,
       _exit(127);
     }
     if (options.child_signal_ignored) signal(SIGCHLD, SIG_IGN);
-    if (options.file_size_limit > 0) {
-      rlimit limit{options.file_size_limit, options.file_size_limit};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-        internal::report_start_failure(report[1], "setrlimit");
-        _exit(127);
-      }
-    }
     if (drop_root && (setgroups(0, nullptr) != 0 || setgid(kPlainUser) != 0 ||
                       setuid(kPlainUser) != 0)) {
       internal::report_start_failure(report[1], "setuid");

@@ -53,9 +53,6 @@ struct RunOptions {
   // anywhere), from a copy of the binary that user can reach.
   bool as_plain_user = false;
   double deadline_seconds = 60;  // then it is killed, and the test fails
-  // RLIMIT_FSIZE in bytes, so that a run that writes without end stops
-  // soon; 0: as inherited.
-  unsigned long file_size_limit = 0;
 };
 
 struct RunResult {

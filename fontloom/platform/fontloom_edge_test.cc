@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "fontloom/testing/fontloom_runs.h"
+#include "fontloom/testing/test_text.h"
 #include "testing/bytes.h"
 #include "testing/fake_printer.h"
 #include "testing/files.h"
-#include "testing/fontloom_runs.h"
 #include "testing/program_run.h"
 #include "testing/pty_session.h"
-#include "testing/test_text.h"
 
 namespace {
 
@@ -34,7 +34,6 @@ using printer_testing::write_file;
 const std::string kSelectionAB = "\x1b&l0O\x1b(8U\x1b(s0p10h12v1s-1b3T";
 // For every run that writes a regular file: one that writes on and on
 // stops soon.
-constexpr unsigned long kFileSizeLimit = 64ul << 20;
 const std::string kLimited = "ulimit -f 131072; exec '" FONTLOOM_BINARY "'";
 
 // What a printer says back (a banner, status bytes) is no hang-up: every
@@ -93,8 +92,7 @@ TEST_F(FontloomBinaryTest, BatchRunEndedByASignalSaysTheFailuresKept) {
       {{"DEVICE_LPT1", command}});
   program.faults = "read:1:EIO";  // the document's first read
   program.fault_program = "fontloom";
-  RunningProgram run(program,
-                     {.input = "document", .file_size_limit = kFileSizeLimit});
+  RunningProgram run(program, {.input = "document"});
   const std::string notice =
       "fontloom: PRN: " + command + ": waiting for the command to end\n";
   ASSERT_TRUE(eventually([&] { return read_file(err) == notice; }))
@@ -126,7 +124,7 @@ TEST_F(FontloomBinaryTest, EveryStopRestoresAndKeysTypedMeanwhileAreKept) {
     ASSERT_TRUE(session.wait_for(kCls)) << stop;
     ASSERT_TRUE(session.wait_for(kTopPrompt)) << stop;
     if (stop == 2) {
-      ASSERT_TRUE(session.wait_for(kAck));
+      ASSERT_TRUE(session.wait_for(kAckOnTerminal));
     }
     EXPECT_TRUE(eventually([&] { return is_raw(session.settings()); })) << stop;
   }
@@ -146,8 +144,7 @@ TEST_F(FontloomBinaryTest, ReadsInterruptedOrNotReadyYetLoseNothing) {
   auto run_keys = [&](const std::string& faults) {
     Program program = fontloom_program(with_printer());
     program.faults = faults;
-    return printer_testing::run_program(
-        program, {.input = "maabqqq", .file_size_limit = kFileSizeLimit});
+    return printer_testing::run_program(program, {.input = "maabqqq"});
   };
   Piped plain = run_keys("");
   ASSERT_EQ(plain.status, 0);
@@ -164,8 +161,7 @@ TEST_F(FontloomBinaryTest, ReadsInterruptedOrNotReadyYetLoseNothing) {
     Program batch =
         fontloom_program({}, {"-o", stored, "-s", "reset", "-p", "-"});
     batch.faults = rule;
-    Piped printed = printer_testing::run_program(
-        batch, {.input = document, .file_size_limit = kFileSizeLimit});
+    Piped printed = printer_testing::run_program(batch, {.input = document});
     EXPECT_EQ(printed.status, 0) << rule;
     EXPECT_EQ(printed.err, "") << rule;
     EXPECT_TRUE(
@@ -216,9 +212,7 @@ TEST_F(FontloomBinaryTest, StandardStreamsClosedAtTheStartCanBeWrittenThrough) {
     unlink(received.c_str());
     Piped run = printer_testing::run_program(
         fontloom_program({{"DEVICE_LPT1", command}}),
-        {.input = "maaqqq",
-         .closed = closed,
-         .file_size_limit = kFileSizeLimit});
+        {.input = "maaqqq", .closed = closed});
     EXPECT_EQ(run.status, 0) << name << ": " << run.err;
     EXPECT_EQ(read_file(received), kSelectionAA) << name;
   }

@@ -17,7 +17,7 @@
 #include "testing/fake_printer.h"
 #include "testing/files.h"
 #include "testing/program_run.h"
-#include "testing/velmark_runs.h"
+#include "velmark/testing/velmark_runs.h"
 
 namespace {
 
@@ -35,7 +35,6 @@ const std::string kPicaStart = kNativeStart + "\x1e";
 const std::string kStalled = ": waiting for the printer to take the data\n";
 // For every run that writes a regular file: one that writes on and on
 // stops soon.
-constexpr unsigned long kFileSizeLimit = 64ul << 20;
 
 // The flags of descriptor fd of process pid, from /proc; -1 when it has
 // no such descriptor.
@@ -67,8 +66,7 @@ TEST_F(VelmarkBinaryTest, StallIsSaidBeforeAPrinterThreeTimesAsSlowLetsGo) {
   std::string printer = Path("p");
   Program slow = Velmark({"-q", "pica"}, "", printer);
   slow.faults = "write:1:late=6000";
-  Result blocked =
-      printer_testing::run_program(slow, {.file_size_limit = kFileSizeLimit});
+  Result blocked = printer_testing::run_program(slow, {});
   EXPECT_EQ(blocked.status, 0);
   EXPECT_EQ(blocked.err, "velmark: lpt1: " + printer + kStalled);
   EXPECT_EQ(read_file(printer), kPicaStart);
@@ -107,7 +105,7 @@ TEST_F(VelmarkBinaryTest, PrinterPortAndCommandInputAreLeftBlocking) {
       Velmark({"-q", "pica"}, "",
               "|grep '^flags' /proc/self/fdinfo/0 > '" + seen + "'; cat > '" +
                   received + "'"),
-      {.file_size_limit = kFileSizeLimit});
+      {});
   EXPECT_EQ(fed.status, 0) << fed.err;
   EXPECT_EQ(read_file(received), kPicaStart);
   std::string line = read_file(seen);
@@ -155,7 +153,7 @@ TEST_F(VelmarkBinaryTest, EndingSignalReachesEveryPartOfAPipelineCommand) {
     RunningProgram run(VelmarkInShell("exec '" VELMARK_BINARY "' -q -p '" +
                                           document + "' pica 2>'" + err + "'",
                                       command),
-                       {.file_size_limit = kFileSizeLimit});
+                       {});
     ASSERT_TRUE(eventually([&] {
       return read_file(err).find("waiting for the printer") !=
              std::string::npos;
@@ -183,8 +181,7 @@ TEST_F(VelmarkBinaryTest, StandardStreamsClosedAtTheStartCanBeWrittenThrough) {
     unlink(received.c_str());
     unlink(console.c_str());
     Result result = printer_testing::run_program(
-        Velmark({"pica"}, console, command),
-        {.closed = closed, .file_size_limit = kFileSizeLimit});
+        Velmark({"pica"}, console, command), {.closed = closed});
     EXPECT_EQ(result.status, 0) << name << ": " << result.err;
     EXPECT_EQ(read_file(received), kPicaStart) << name;
     EXPECT_EQ(read_file(console), "10 characters per inch set.\r\n") << name;
@@ -204,8 +201,7 @@ TEST_F(VelmarkBinaryTest, DocumentReadsInterruptedOrNotReadyYetLoseNothing) {
     unlink(printer.c_str());
     Program program = Velmark({"-q", "-p", "-", "pica"}, "", printer);
     program.faults = rule;
-    Result result = printer_testing::run_program(
-        program, {.input = document, .file_size_limit = kFileSizeLimit});
+    Result result = printer_testing::run_program(program, {.input = document});
     EXPECT_EQ(result.status, 0) << rule;
     EXPECT_EQ(result.err, "") << rule;
     EXPECT_TRUE(
@@ -217,9 +213,7 @@ TEST_F(VelmarkBinaryTest, DocumentReadsInterruptedOrNotReadyYetLoseNothing) {
   std::string printer = Path("p");
   unlink(printer.c_str());
   RunningProgram run(Velmark({"-q", "-p", "-", "pica"}, "", printer),
-                     {.input = "",
-                      .input_without_blocking = true,
-                      .file_size_limit = kFileSizeLimit});
+                     {.input = "", .input_without_blocking = true});
   ASSERT_TRUE(eventually([&] { return read_file(printer) == kPicaStart; }));
   ASSERT_TRUE(printer_testing::wait_for_process_state(run.pid(), "S"));
   ASSERT_TRUE(run.write_input(document.substr(0, 5000)));
