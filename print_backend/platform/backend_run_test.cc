@@ -74,8 +74,11 @@ class BackendRunTest : public ::testing::Test {
     ASSERT_EQ(mkdir(folder_.path("conf").c_str(), 0755), 0);
     ASSERT_EQ(mkdir(folder_.path("record").c_str(), 0777), 0);
     chmod(folder_.path("record").c_str(), 0777);
-    ASSERT_EQ(symlink(RECORDER_BINARY, folder_.path("bin/backend/rec").c_str()),
-              0);
+    // A copy, not a link: the server's user may not reach the build's
+    // folder.
+    std::filesystem::copy_file(RECORDER_BINARY,
+                               folder_.path("bin/backend/rec"));
+    chmod(folder_.path("bin/backend/rec").c_str(), 0755);
     ASSERT_TRUE(write_file(folder_.path("conf/cups-files.conf"),
                            "User #65534\nGroup #65534\n"));
   }
