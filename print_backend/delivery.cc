@@ -115,6 +115,64 @@ int MillisecondsLeft(const timespec& deadline) {
   return left < 0 ? 0 : static_cast<int>(left);
 }
 
+// Ends as the guarded backend ended: its exit status, or its signal.
+[[noreturn]] void EndAs(int status) {
+  if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+  int signal_number = WIFSIGNALED(status) ? WTERMSIG(status) : SIGKILL;
+  signal(signal_number, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal_number);
+  _exit(kBackendFailed);
+}
+
+// Between us and a backend run as root, which we may no longer signal
+// once we have given up root, nor end by its parent-death signal (the
+// kernel checks that against the dying parent's user): a process that
+// stays root, runs nothing of the job, and kills the backend when
+// parent_end, the pipe we hold until we end, is closed. SIGTERM stays
+// blocked: a cancel is the backend's to see.
+[[noreturn]] void Guard(int parent_end, const char* path, char* const* argv,
+                        char* const* envp) {
+  pid_t guard = getpid();
+  pid_t backend = fork();
+  if (backend < 0) _exit(kBackendFailed);
+  if (backend == 0) {
+    close(parent_end);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != guard) _exit(kBackendFailed);
+    sigset_t none;
+    sigemptyset(&none);
+    signal(SIGPIPE, SIG_DFL);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(path, argv, envp);
+    Say("ERROR: cannot run the printer's backend\n");
+    _exit(kBackendFailed);
+  }
+  for (int fd : {0, 3, 4}) close(fd);
+  sigset_t child_ended;
+  sigemptyset(&child_ended);
+  sigaddset(&child_ended, SIGCHLD);
+  int ended = signalfd(-1, &child_ended, SFD_CLOEXEC | SFD_NONBLOCK);
+  pollfd fds[2] = {{parent_end, POLLIN, 0}, {ended, POLLIN, 0}};
+  for (;;) {
+    int status = 0;
+    if (waitpid(backend, &status, WNOHANG) == backend) EndAs(status);
+    signalfd_siginfo info{};
+    while (ended >= 0 && read(ended, &info, sizeof info) == sizeof info) {
+    }
+    poll(fds, ended >= 0 ? 2 : 1, ended >= 0 ? -1 : 100);
+    if (fds[0].revents != 0) {
+      kill(backend, SIGKILL);
+      while (waitpid(backend, &status, 0) < 0 && errno == EINTR) {
+      }
+      EndAs(status);
+    }
+  }
+}
+
 }  // namespace
 
 bool ReadServerUser(std::string_view server_root, ServerUser& user,
@@ -264,6 +322,7 @@ bool Delivery::Prepare(const PrinterRun& run, Message& why) {
   fcntl(input[1], F_SETPIPE_SZ, kPipeSize);
   const char* path = run.backend->path.c_str();
   const bool change_user = run.change_user;
+  const bool guarded = run.backend->as_root;
   const ServerUser user = run.user;
   pid_t parent = getpid();
   pid_t child = fork();
@@ -282,8 +341,10 @@ bool Delivery::Prepare(const PrinterRun& run, Message& why) {
           "backend\n");
       _exit(kBackendFailed);
     }
-    // Gone with us, even where we may no longer signal it ourselves (a
-    // backend run as root): set after the change of user, which clears it.
+    if (guarded)
+      Guard(go[0], path, const_cast<char* const*>(argv.data()),
+            const_cast<char* const*>(envp.data()));
+    // Gone with us: set after the change of user, which clears it.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(kBackendFailed);
     sigset_t none;
@@ -323,8 +384,8 @@ void Delivery::Go() {
   do {
     done = write(go_, &token, 1);
   } while (done < 0 && errno == EINTR);
-  close(go_);
-  go_ = -1;
+  // Held open until we end: a guard of a backend run as root sees our end
+  // there.
 }
 
 void Delivery::Abandon() {
@@ -468,8 +529,8 @@ void Delivery::WaitForEnd() {
         while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
         }
       }
-      // Else it runs as root and we no longer do: its parent-death signal,
-      // SIGKILL, ends it as we end, at once.
+      // Else it runs as root and we no longer do: its guard kills it as
+      // we end, at once.
       ended_ = true;
       wait_status_ = status;
       return;

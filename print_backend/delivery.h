@@ -103,7 +103,8 @@ class Delivery final : public ByteSink {
   void WaitForEnd();
 
   int signals_ = -1;  // a signalfd for SIGTERM and SIGCHLD
-  int go_ = -1;       // the write end of the pipe the backend waits on
+  int go_ = -1;       // the write end of the pipe the backend waits on,
+                      // held until we end
   int input_ = -1;    // the write end of the backend's standard input
   int unread_ = -1;   // its read end, kept to see what was not read
   pid_t child_ = -1;
