@@ -252,6 +252,11 @@ BackendFound FindPrinterBackend(std::string_view server_bin,
   return BackendFound::kFound;
 }
 
+bool PrinterUriFits(std::string_view printer_uri) {
+  return std::string_view("DEVICE_URI=").size() + printer_uri.size() <=
+         Path::capacity();
+}
+
 bool BecomeUser(const ServerUser& user) {
   return setgroups(1, &user.gid) == 0 && setgid(user.gid) == 0 &&
          setuid(user.uid) == 0 && (user.uid == 0 || setuid(0) != 0);

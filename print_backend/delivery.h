@@ -45,6 +45,9 @@ BackendFound FindPrinterBackend(std::string_view server_bin,
 // Gives up root for the server's user: supplementary groups, group, user.
 bool BecomeUser(const ServerUser& user);
 
+// Whether a printer's URI fits its backend's DEVICE_URI.
+bool PrinterUriFits(std::string_view printer_uri);
+
 // The printer's backend's run: its arguments as the server gives them,
 // with the printer's URI in argv[0] (without credentials) and
 // DEVICE_URI, and one copy.

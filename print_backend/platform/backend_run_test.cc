@@ -267,6 +267,9 @@ TEST_F(BackendRunTest, RefusalsComeBeforeAnythingIsSent) {
        "'velmark:/escp/elite/velmark:/escp/elite/rec:/x'\n"},
       {"fontloom:/a:a/rec:/x", "", 4,
        "ERROR: not a device URI of this backend: 'fontloom:/a:a/rec:/x'\n"},
+      // Longer than its backend's DEVICE_URI can be: still the queue's.
+      {"velmark:/escp/elite/rec:/" + std::string(5000, 'a'), "", 4,
+       "ERROR: the printer's device URI is too long\n"},
       // The job's: cancelled, shown escaped.
       {"velmark:/escp/elite/rec:/x", "velmark=dub", 5,
        "ERROR: unknown word 'dub' in the job's option velmark\n"},
