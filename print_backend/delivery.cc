@@ -462,7 +462,11 @@ bool Delivery::SendDocument(int fd, Message& why) {
       // The pipe is full, or the source has nothing yet.
       pollfd ready{fd, POLLIN, 0};
       if (poll(&ready, 1, 0) == 1 && !Wait(input_, false)) return true;
-      if (poll(&ready, 1, 0) == 0 && !Wait(fd, true)) return true;
+      if (poll(&ready, 1, 0) == 0 && !Wait(fd, true)) {
+        // Ended before the document did.
+        untaken_ = true;
+        return true;
+      }
       continue;
     }
     if (errno == EPIPE) {
@@ -478,7 +482,10 @@ bool Delivery::SendDocument(int fd, Message& why) {
     if (got < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN) {
-        if (!Wait(fd, true)) return true;
+        if (!Wait(fd, true)) {
+          untaken_ = true;
+          return true;
+        }
         continue;
       }
       why.Assign("cannot read the document: ");

@@ -223,6 +223,31 @@ TEST_F(BackendRunTest, ThePrintersBackendsEndIsTheJobs) {
   }
 }
 
+TEST_F(BackendRunTest,
+       APrintersBackendThatEndsBeforeTheDocumentFromStandardInputFails) {
+  // The server's pipe still open, more of the document to come: a
+  // printer's backend that ends 0 having taken what there was so far did
+  // not take the whole job.
+  std::string first = "the first part";
+  RunningProgram backend(
+      Backend(VELMARK_BACKEND_BINARY, {"1", "u", "t", "1", ""},
+              "velmark:/native//rec:/x",
+              "take:" +
+                  std::to_string(velmark::kNativeStart.size() + first.size())),
+      {.input = first});
+  ASSERT_TRUE(backend.started());
+  // Its end, by itself, before the rest of the document.
+  EXPECT_TRUE(eventually([&] {
+    return printer_testing::process_state(backend.pid()) == 'Z';
+  })) << "the backend did not end";
+  RunResult run = backend.wait_for_end();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "ERROR: the printer's backend ended without taking the whole "
+            "job\n");
+  EXPECT_EQ(Received(), velmark::kNativeStart + first);
+}
+
 // 43 words of 5: 257 characters with the blanks between.
 std::string LongWords() {
   std::string option = "velmark=elite";
