@@ -35,13 +35,25 @@ Path device_uri;
 
 void AppendError(Message& why, int error) { why.Append(strerror(error)); }
 
-// The value of directive in a cups-files.conf line, or none.
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+// The value of directive in a cups-files.conf line, or none: as the
+// server reads it, in any case, and a '#' starts a comment.
 std::string_view DirectiveValue(std::string_view line,
                                 std::string_view directive) {
+  line = Slice(line, 0, line.find('#'));
   while (!line.empty() && (line[0] == ' ' || line[0] == '\t'))
     line.remove_prefix(1);
   if (line.size() <= directive.size() ||
-      Slice(line, 0, directive.size()) != directive ||
+      !SameIgnoringCase(Slice(line, 0, directive.size()), directive) ||
       (line[directive.size()] != ' ' && line[directive.size()] != '\t'))
     return {};
   line.remove_prefix(directive.size());
@@ -88,14 +100,16 @@ void ReadServerNames(std::string_view server_root, ServerNames& names) {
   }
 }
 
+// A number where the server takes one: a value that starts with a digit,
+// read up to the first that is not one.
 bool Numeric(std::string_view text, unsigned long& value) {
-  if (text.empty() || text[0] != '#') return false;
+  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
   value = 0;
-  for (char c : Slice(text, 1)) {
-    if (c < '0' || c > '9') return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
     value = value * 10 + static_cast<unsigned long>(c - '0');
   }
-  return text.size() > 1;
+  return true;
 }
 
 void Say(std::string_view text) {

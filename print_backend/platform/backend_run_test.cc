@@ -77,7 +77,7 @@ class BackendRunTest : public ::testing::Test {
     ASSERT_EQ(symlink(RECORDER_BINARY, folder_.path("bin/backend/rec").c_str()),
               0);
     ASSERT_TRUE(write_file(folder_.path("conf/cups-files.conf"),
-                           "User #65534\nGroup #65534\n"));
+                           "User 65534\nGroup 65534\n"));
   }
 
   Program Backend(const std::string& binary,
