@@ -165,18 +165,21 @@ int MillisecondsLeft(const timespec& deadline) {
     Say("ERROR: cannot run the printer's backend\n");
     _exit(kBackendFailed);
   }
-  for (int fd : {0, 3, 4}) close(fd);
+  // Nothing of the job, nor of the server's channels, is held here.
+  for (int fd : {0, 3, 4})
+    if (fd != parent_end) close(fd);
   sigset_t child_ended;
   sigemptyset(&child_ended);
   sigaddset(&child_ended, SIGCHLD);
   int ended = signalfd(-1, &child_ended, SFD_CLOEXEC | SFD_NONBLOCK);
   pollfd fds[2] = {{parent_end, POLLIN, 0}, {ended, POLLIN, 0}};
   for (;;) {
-    int status = 0;
-    if (waitpid(backend, &status, WNOHANG) == backend) EndAs(status);
+    // The signals taken before the wait: an end after it is still seen.
     signalfd_siginfo info{};
     while (ended >= 0 && read(ended, &info, sizeof info) == sizeof info) {
     }
+    int status = 0;
+    if (waitpid(backend, &status, WNOHANG) == backend) EndAs(status);
     poll(fds, ended >= 0 ? 2 : 1, ended >= 0 ? -1 : 100);
     if (fds[0].revents != 0) {
       kill(backend, SIGKILL);

@@ -215,11 +215,22 @@ TEST_F(BackendRunTest, ThePrintersBackendsEndIsTheJobs) {
        "ERROR: the printer's backend ended without taking the whole job\n"},
       {"signal", 1, "ERROR: the printer's backend was ended by signal 9\n"},
   };
-  for (const Case& c : cases) {
-    RunResult run = Run(VELMARK_BACKEND_BINARY, {"1", "u", "t", "1", "", file},
-                        "velmark:/escp/elite/rec:/x", std::nullopt, c.mode);
-    EXPECT_EQ(run.status, c.status) << c.mode;
-    EXPECT_EQ(run.err, c.error) << c.mode;
+  // As root, also a printer's backend that runs as root.
+  std::vector<std::string> schemes = {"rec"};
+  if (geteuid() == 0) {
+    std::filesystem::copy_file(RECORDER_BINARY,
+                               folder_.path("bin/backend/rootrec"));
+    chmod(folder_.path("bin/backend/rootrec").c_str(), 0700);
+    schemes.push_back("rootrec");
+  }
+  for (const std::string& scheme : schemes) {
+    for (const Case& c : cases) {
+      RunResult run =
+          Run(VELMARK_BACKEND_BINARY, {"1", "u", "t", "1", "", file},
+              "velmark:/escp/elite/" + scheme + ":/x", std::nullopt, c.mode);
+      EXPECT_EQ(run.status, c.status) << scheme << " " << c.mode;
+      EXPECT_EQ(run.err, c.error) << scheme << " " << c.mode;
+    }
   }
 }
 
