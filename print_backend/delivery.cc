@@ -35,13 +35,25 @@ Path device_uri;
 
 void AppendError(Message& why, int error) { why.Append(strerror(error)); }
 
-// The value of directive in a cups-files.conf line, or none.
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+// The value of directive in a cups-files.conf line, or none: as the
+// server reads it, in any case, and a '#' starts a comment.
 std::string_view DirectiveValue(std::string_view line,
                                 std::string_view directive) {
+  line = Slice(line, 0, line.find('#'));
   while (!line.empty() && (line[0] == ' ' || line[0] == '\t'))
     line.remove_prefix(1);
   if (line.size() <= directive.size() ||
-      Slice(line, 0, directive.size()) != directive ||
+      !SameIgnoringCase(Slice(line, 0, directive.size()), directive) ||
       (line[directive.size()] != ' ' && line[directive.size()] != '\t'))
     return {};
   line.remove_prefix(directive.size());
@@ -88,14 +100,16 @@ void ReadServerNames(std::string_view server_root, ServerNames& names) {
   }
 }
 
+// A number where the server takes one: a value that starts with a digit,
+// read up to the first that is not one.
 bool Numeric(std::string_view text, unsigned long& value) {
-  if (text.empty() || text[0] != '#') return false;
+  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
   value = 0;
-  for (char c : Slice(text, 1)) {
-    if (c < '0' || c > '9') return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
     value = value * 10 + static_cast<unsigned long>(c - '0');
   }
-  return text.size() > 1;
+  return true;
 }
 
 void Say(std::string_view text) {
@@ -113,6 +127,67 @@ int MillisecondsLeft(const timespec& deadline) {
   long long left = (deadline.tv_sec - now.tv_sec) * 1000LL +
                    (deadline.tv_nsec - now.tv_nsec) / 1000000LL;
   return left < 0 ? 0 : static_cast<int>(left);
+}
+
+// Ends as the guarded backend ended: its exit status, or its signal.
+[[noreturn]] void EndAs(int status) {
+  if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+  int signal_number = WIFSIGNALED(status) ? WTERMSIG(status) : SIGKILL;
+  signal(signal_number, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal_number);
+  _exit(kBackendFailed);
+}
+
+// Between us and a backend run as root, which we may no longer signal
+// once we have given up root, nor end by its parent-death signal (the
+// kernel checks that against the dying parent's user): a process that
+// stays root, runs nothing of the job, and kills the backend when
+// parent_end, the pipe we hold until we end, is closed. SIGTERM stays
+// blocked: a cancel is the backend's to see.
+[[noreturn]] void Guard(int parent_end, const char* path, char* const* argv,
+                        char* const* envp) {
+  pid_t guard = getpid();
+  pid_t backend = fork();
+  if (backend < 0) _exit(kBackendFailed);
+  if (backend == 0) {
+    close(parent_end);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != guard) _exit(kBackendFailed);
+    sigset_t none;
+    sigemptyset(&none);
+    signal(SIGPIPE, SIG_DFL);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(path, argv, envp);
+    Say("ERROR: cannot run the printer's backend\n");
+    _exit(kBackendFailed);
+  }
+  // Nothing of the job, nor of the server's channels, is held here.
+  for (int fd : {0, 3, 4})
+    if (fd != parent_end) close(fd);
+  sigset_t child_ended;
+  sigemptyset(&child_ended);
+  sigaddset(&child_ended, SIGCHLD);
+  int ended = signalfd(-1, &child_ended, SFD_CLOEXEC | SFD_NONBLOCK);
+  pollfd fds[2] = {{parent_end, POLLIN, 0}, {ended, POLLIN, 0}};
+  for (;;) {
+    // The signals taken before the wait: an end after it is still seen.
+    signalfd_siginfo info{};
+    while (ended >= 0 && read(ended, &info, sizeof info) == sizeof info) {
+    }
+    int status = 0;
+    if (waitpid(backend, &status, WNOHANG) == backend) EndAs(status);
+    poll(fds, ended >= 0 ? 2 : 1, ended >= 0 ? -1 : 100);
+    if (fds[0].revents != 0) {
+      kill(backend, SIGKILL);
+      while (waitpid(backend, &status, 0) < 0 && errno == EINTR) {
+      }
+      EndAs(status);
+    }
+  }
 }
 
 }  // namespace
@@ -194,6 +269,11 @@ BackendFound FindPrinterBackend(std::string_view server_bin,
   return BackendFound::kFound;
 }
 
+bool PrinterUriFits(std::string_view printer_uri) {
+  return std::string_view("DEVICE_URI=").size() + printer_uri.size() <=
+         Path::capacity();
+}
+
 bool BecomeUser(const ServerUser& user) {
   return setgroups(1, &user.gid) == 0 && setgid(user.gid) == 0 &&
          setuid(user.uid) == 0 && (user.uid == 0 || setuid(0) != 0);
@@ -264,6 +344,7 @@ bool Delivery::Prepare(const PrinterRun& run, Message& why) {
   fcntl(input[1], F_SETPIPE_SZ, kPipeSize);
   const char* path = run.backend->path.c_str();
   const bool change_user = run.change_user;
+  const bool guarded = run.backend->as_root;
   const ServerUser user = run.user;
   pid_t parent = getpid();
   pid_t child = fork();
@@ -282,8 +363,10 @@ bool Delivery::Prepare(const PrinterRun& run, Message& why) {
           "backend\n");
       _exit(kBackendFailed);
     }
-    // Gone with us, even where we may no longer signal it ourselves (a
-    // backend run as root): set after the change of user, which clears it.
+    if (guarded)
+      Guard(go[0], path, const_cast<char* const*>(argv.data()),
+            const_cast<char* const*>(envp.data()));
+    // Gone with us: set after the change of user, which clears it.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(kBackendFailed);
     sigset_t none;
@@ -323,8 +406,8 @@ void Delivery::Go() {
   do {
     done = write(go_, &token, 1);
   } while (done < 0 && errno == EINTR);
-  close(go_);
-  go_ = -1;
+  // Held open until we end: a guard of a backend run as root sees our end
+  // there.
 }
 
 void Delivery::Abandon() {
@@ -396,7 +479,11 @@ bool Delivery::SendDocument(int fd, Message& why) {
       // The pipe is full, or the source has nothing yet.
       pollfd ready{fd, POLLIN, 0};
       if (poll(&ready, 1, 0) == 1 && !Wait(input_, false)) return true;
-      if (poll(&ready, 1, 0) == 0 && !Wait(fd, true)) return true;
+      if (poll(&ready, 1, 0) == 0 && !Wait(fd, true)) {
+        // Ended before the document did.
+        untaken_ = true;
+        return true;
+      }
       continue;
     }
     if (errno == EPIPE) {
@@ -412,7 +499,10 @@ bool Delivery::SendDocument(int fd, Message& why) {
     if (got < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN) {
-        if (!Wait(fd, true)) return true;
+        if (!Wait(fd, true)) {
+          untaken_ = true;
+          return true;
+        }
         continue;
       }
       why.Assign("cannot read the document: ");
@@ -468,8 +558,8 @@ void Delivery::WaitForEnd() {
         while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
         }
       }
-      // Else it runs as root and we no longer do: its parent-death signal,
-      // SIGKILL, ends it as we end, at once.
+      // Else it runs as root and we no longer do: its guard kills it as
+      // we end, at once.
       ended_ = true;
       wait_status_ = status;
       return;

@@ -45,6 +45,9 @@ BackendFound FindPrinterBackend(std::string_view server_bin,
 // Gives up root for the server's user: supplementary groups, group, user.
 bool BecomeUser(const ServerUser& user);
 
+// Whether a printer's URI fits its backend's DEVICE_URI.
+bool PrinterUriFits(std::string_view printer_uri);
+
 // The printer's backend's run: its arguments as the server gives them,
 // with the printer's URI in argv[0] (without credentials) and
 // DEVICE_URI, and one copy.
@@ -103,7 +106,8 @@ class Delivery final : public ByteSink {
   void WaitForEnd();
 
   int signals_ = -1;  // a signalfd for SIGTERM and SIGCHLD
-  int go_ = -1;       // the write end of the pipe the backend waits on
+  int go_ = -1;       // the write end of the pipe the backend waits on,
+                      // held until we end
   int input_ = -1;    // the write end of the backend's standard input
   int unread_ = -1;   // its read end, kept to see what was not read
   pid_t child_ = -1;

@@ -19,17 +19,19 @@ using printer_testing::write_file;
 TEST(DeliveryTest, TheServersUserIsReadFromItsFilesSettings) {
   TemporaryFolder folder;
   Message why;
-  // Numbers, as the server also takes them; the last one given wins;
+  // As the server reads its files: numbers as they are, directives in any
+  // case, a '#' and all after it a comment; the last one given wins;
   // other directives and a User inside another word are not it.
   ASSERT_TRUE(write_file(folder.path("cups-files.conf"),
-                         "# User root\nUserFile x\n  User #7\nGroup #9\n"
-                         "User\t#65534 \r\nSystemGroup lpadmin\n"));
+                         "# User root\nUserFile x\n  User 7\n"
+                         "group 9 # the server's\n"
+                         "USER\t65534 \r\nSystemGroup lpadmin\nUser #0\n"));
   ServerUser user;
   ASSERT_TRUE(ReadServerUser(folder.path(), user, why)) << why.view();
   EXPECT_EQ(user.uid, 65534u);
   EXPECT_EQ(user.gid, 9u);
 
-  ASSERT_TRUE(write_file(folder.path("cups-files.conf"), "User #0\n"));
+  ASSERT_TRUE(write_file(folder.path("cups-files.conf"), "User 0\n"));
   EXPECT_FALSE(ReadServerUser(folder.path(), user, why));
   EXPECT_EQ(why.view(), "the server's user is root");
 

@@ -109,6 +109,10 @@ int RunBackend(JobCodes& codes, int argc, char** argv) {
     device_io::WriteStandardError(line.Finish());
     return kBackendStop;
   }
+  if (!PrinterUriFits(uri.printer)) {
+    SayError("the printer's device URI is too long");
+    return kBackendStop;
+  }
   Refusal why;
   if (!codes.TakeQueue(uri, why)) {
     SayRefusal(why, "the queue's device URI", "");

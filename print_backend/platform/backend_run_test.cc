@@ -80,7 +80,7 @@ class BackendRunTest : public ::testing::Test {
                                folder_.path("bin/backend/rec"));
     chmod(folder_.path("bin/backend/rec").c_str(), 0755);
     ASSERT_TRUE(write_file(folder_.path("conf/cups-files.conf"),
-                           "User #65534\nGroup #65534\n"));
+                           "User 65534\nGroup 65534\n"));
   }
 
   Program Backend(const std::string& binary,
@@ -218,12 +218,48 @@ TEST_F(BackendRunTest, ThePrintersBackendsEndIsTheJobs) {
        "ERROR: the printer's backend ended without taking the whole job\n"},
       {"signal", 1, "ERROR: the printer's backend was ended by signal 9\n"},
   };
-  for (const Case& c : cases) {
-    RunResult run = Run(VELMARK_BACKEND_BINARY, {"1", "u", "t", "1", "", file},
-                        "velmark:/escp/elite/rec:/x", std::nullopt, c.mode);
-    EXPECT_EQ(run.status, c.status) << c.mode;
-    EXPECT_EQ(run.err, c.error) << c.mode;
+  // As root, also a printer's backend that runs as root.
+  std::vector<std::string> schemes = {"rec"};
+  if (geteuid() == 0) {
+    std::filesystem::copy_file(RECORDER_BINARY,
+                               folder_.path("bin/backend/rootrec"));
+    chmod(folder_.path("bin/backend/rootrec").c_str(), 0700);
+    schemes.push_back("rootrec");
   }
+  for (const std::string& scheme : schemes) {
+    for (const Case& c : cases) {
+      RunResult run =
+          Run(VELMARK_BACKEND_BINARY, {"1", "u", "t", "1", "", file},
+              "velmark:/escp/elite/" + scheme + ":/x", std::nullopt, c.mode);
+      EXPECT_EQ(run.status, c.status) << scheme << " " << c.mode;
+      EXPECT_EQ(run.err, c.error) << scheme << " " << c.mode;
+    }
+  }
+}
+
+TEST_F(BackendRunTest,
+       APrintersBackendThatEndsBeforeTheDocumentFromStandardInputFails) {
+  // The server's pipe still open, more of the document to come: a
+  // printer's backend that ends 0 having taken what there was so far did
+  // not take the whole job.
+  std::string first = "the first part";
+  RunningProgram backend(
+      Backend(VELMARK_BACKEND_BINARY, {"1", "u", "t", "1", ""},
+              "velmark:/native//rec:/x",
+              "take:" +
+                  std::to_string(velmark::kNativeStart.size() + first.size())),
+      {.input = first});
+  ASSERT_TRUE(backend.started());
+  // Its end, by itself, before the rest of the document.
+  EXPECT_TRUE(eventually([&] {
+    return printer_testing::process_state(backend.pid()) == 'Z';
+  })) << "the backend did not end";
+  RunResult run = backend.wait_for_end();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "ERROR: the printer's backend ended without taking the whole "
+            "job\n");
+  EXPECT_EQ(Received(), velmark::kNativeStart + first);
 }
 
 // 43 words of 5: 257 characters with the blanks between.
@@ -270,6 +306,9 @@ TEST_F(BackendRunTest, RefusalsComeBeforeAnythingIsSent) {
        "'velmark:/escp/elite/velmark:/escp/elite/rec:/x'\n"},
       {"fontloom:/a:a/rec:/x", "", 4,
        "ERROR: not a device URI of this backend: 'fontloom:/a:a/rec:/x'\n"},
+      // Longer than its backend's DEVICE_URI can be: still the queue's.
+      {"velmark:/escp/elite/rec:/" + std::string(5000, 'a'), "", 4,
+       "ERROR: the printer's device URI is too long\n"},
       // The job's: cancelled, shown escaped.
       {"velmark:/escp/elite/rec:/x", "velmark=dub", 5,
        "ERROR: unknown word 'dub' in the job's option velmark\n"},
@@ -329,44 +368,53 @@ TEST_F(BackendRunTest, RefusalsComeBeforeAnythingIsSent) {
   EXPECT_FALSE(PrinterBackendRan());
 }
 
-// The end of a process, once it is gone (or a zombie no one waits for).
-bool Gone(pid_t pid) {
-  return eventually(
-      [&] {
-        char state = printer_testing::process_state(pid);
-        return state == 'X' || state == 'Z';
-      },
-      30);
-}
-
 TEST_F(BackendRunTest, ACancelEndsAPrintersBackendThatWillNotEnd) {
   // A printer's backend that reads nothing and is deaf to SIGTERM, as the
   // server's are while they print: the cancel ends the job all the same,
-  // and leaves no process of it.
+  // and leaves no process of it. As root, also one that runs as root,
+  // which we may no longer signal once we have given up root.
   std::string file = Document(8 * 1024 * 1024);
-  RunningProgram backend(Backend(VELMARK_BACKEND_BINARY,
-                                 {"1", "u", "t", "1", "", file},
-                                 "velmark:/escp/elite/rec:/x", "hang"));
-  ASSERT_TRUE(backend.started());
-  ASSERT_TRUE(eventually([&] { return exists(folder_.path("record/pid")); }))
-      << "the printer's backend did not start";
-  pid_t printer = std::stoi(read_file(folder_.path("record/pid")));
-  // Not root while it reads the job.
+  std::vector<std::string> schemes = {"rec"};
   if (geteuid() == 0) {
-    std::string status =
-        read_file("/proc/" + std::to_string(backend.pid()) + "/status");
-    EXPECT_NE(status.find("\nUid:\t65534\t65534\t65534\t65534\n"),
-              std::string::npos)
-        << status;
+    std::filesystem::copy_file(RECORDER_BINARY,
+                               folder_.path("bin/backend/rootrec"));
+    chmod(folder_.path("bin/backend/rootrec").c_str(), 0700);
+    schemes.push_back("rootrec");
   }
-  // As the server cancels: SIGTERM to the job's process group.
-  ASSERT_EQ(kill(-backend.pid(), SIGTERM), 0);
-  RunResult run = backend.wait_for_end();
-  EXPECT_FALSE(run.timed_out);
-  EXPECT_TRUE(ServerLines(run.err)) << run.err;
-  EXPECT_TRUE(Gone(printer));
-  EXPECT_EQ(kill(printer, 0), -1);
-  EXPECT_EQ(errno, ESRCH);
+  for (const std::string& scheme : schemes) {
+    std::filesystem::remove(folder_.path("record/pid"));
+    RunningProgram backend(
+        Backend(VELMARK_BACKEND_BINARY, {"1", "u", "t", "1", "", file},
+                "velmark:/escp/elite/" + scheme + ":/x", "hang"));
+    ASSERT_TRUE(backend.started());
+    ASSERT_TRUE(eventually([&] { return exists(folder_.path("record/pid")); }))
+        << scheme << ": the printer's backend did not start";
+    pid_t printer = std::stoi(read_file(folder_.path("record/pid")));
+    // Ours, or a process of ours between us and it.
+    pid_t parent = static_cast<pid_t>(
+        printer_testing::parse_process_stat(
+            read_file("/proc/" + std::to_string(printer) + "/stat"))
+            .parent);
+    // Not root while it reads the job.
+    if (geteuid() == 0) {
+      std::string status =
+          read_file("/proc/" + std::to_string(backend.pid()) + "/status");
+      EXPECT_NE(status.find("\nUid:\t65534\t65534\t65534\t65534\n"),
+                std::string::npos)
+          << status;
+    }
+    // As the server cancels: SIGTERM to the job's process group.
+    ASSERT_EQ(kill(-backend.pid(), SIGTERM), 0);
+    RunResult run = backend.wait_for_end();
+    EXPECT_FALSE(run.timed_out) << scheme;
+    EXPECT_TRUE(ServerLines(run.err)) << run.err;
+    for (pid_t pid : {printer, parent}) {
+      bool gone =
+          eventually([&] { return kill(pid, 0) == -1 && errno == ESRCH; });
+      EXPECT_TRUE(gone) << scheme << ": process " << pid << " is left";
+      if (!gone) kill(pid, SIGKILL);
+    }
+  }
 }
 
 TEST_F(BackendRunTest, ACancelEndsThePrintersBackendsInputAtOnce) {

@@ -5,7 +5,8 @@
 // and exit N, "unread" nothing and exit 0, "signal" nothing and end by
 // SIGKILL, "hang" nothing, deaf to SIGTERM as the server's backends are
 // while they print, until it is killed; "deaf" deaf to SIGTERM too, reads
-// 64 KiB, says so in started, and reads the rest once there is a file go.
+// 64 KiB, says so in started, and reads the rest once there is a file go;
+// "take:N" reads N bytes into received, no more, and exits 0.
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
@@ -70,6 +71,18 @@ int main(int argc, char** argv) {
   }
   std::string received;
   char buffer[65536];
+  if (mode.rfind("take:", 0) == 0) {
+    size_t wanted = strtoul(mode.c_str() + 5, nullptr, 10);
+    while (received.size() < wanted) {
+      size_t left = wanted - received.size();
+      ssize_t got =
+          read(0, buffer, left < sizeof buffer ? left : sizeof buffer);
+      if (got <= 0) break;
+      received.append(buffer, static_cast<size_t>(got));
+    }
+    write_file("received", received);
+    return 0;
+  }
   if (mode == "deaf") {
     while (received.size() < sizeof buffer) {
       ssize_t got = read(0, buffer, sizeof buffer - received.size());
