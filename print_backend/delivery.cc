@@ -2,19 +2,17 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
-#include <pwd.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include "print_backend/backend_process.h"
 #include "print_backend/device_uri.h"
 #include "print_backend/items.h"
 
@@ -35,92 +33,6 @@ Path device_uri;
 
 void AppendError(Message& why, int error) { why.Append(strerror(error)); }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  auto lower = [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  };
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
-
-// The value of directive in a cups-files.conf line, or none: as the
-// server reads it, in any case, and a '#' starts a comment.
-std::string_view DirectiveValue(std::string_view line,
-                                std::string_view directive) {
-  line = Slice(line, 0, line.find('#'));
-  while (!line.empty() && (line[0] == ' ' || line[0] == '\t'))
-    line.remove_prefix(1);
-  if (line.size() <= directive.size() ||
-      !SameIgnoringCase(Slice(line, 0, directive.size()), directive) ||
-      (line[directive.size()] != ' ' && line[directive.size()] != '\t'))
-    return {};
-  line.remove_prefix(directive.size());
-  while (!line.empty() && (line[0] == ' ' || line[0] == '\t'))
-    line.remove_prefix(1);
-  while (!line.empty() &&
-         (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
-    line.remove_suffix(1);
-  return line;
-}
-
-// The names cupsd would run its backends as, from its files' settings.
-struct ServerNames {
-  device_io::BoundedText<64> user{std::string_view("lp")};
-  device_io::BoundedText<64> group{std::string_view("lp")};
-};
-
-void ReadServerNames(std::string_view server_root, ServerNames& names) {
-  Path path;
-  path.Append(server_root);
-  path.Append("/cups-files.conf");
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  static std::array<char, 65536> text;
-  std::size_t size = 0;
-  for (;;) {
-    ssize_t got = read(fd, text.data() + size, text.size() - size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    size += static_cast<std::size_t>(got);
-    if (size == text.size()) break;
-  }
-  close(fd);
-  std::string_view rest(text.data(), size);
-  while (!rest.empty()) {
-    std::size_t end = rest.find('\n');
-    std::string_view line = Slice(rest, 0, end);
-    rest = end == std::string_view::npos ? std::string_view{}
-                                         : Slice(rest, end + 1);
-    std::string_view value = DirectiveValue(line, "User");
-    if (!value.empty()) names.user.Assign(value);
-    value = DirectiveValue(line, "Group");
-    if (!value.empty()) names.group.Assign(value);
-  }
-}
-
-// A number where the server takes one: a value that starts with a digit,
-// read up to the first that is not one.
-bool Numeric(std::string_view text, unsigned long& value) {
-  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
-  value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') break;
-    value = value * 10 + static_cast<unsigned long>(c - '0');
-  }
-  return true;
-}
-
-void Say(std::string_view text) {
-  while (!text.empty()) {
-    ssize_t done = write(2, text.data(), text.size());
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(done));
-  }
-}
-
 int MillisecondsLeft(const timespec& deadline) {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -129,155 +41,7 @@ int MillisecondsLeft(const timespec& deadline) {
   return left < 0 ? 0 : static_cast<int>(left);
 }
 
-// Ends as the guarded backend ended: its exit status, or its signal.
-[[noreturn]] void EndAs(int status) {
-  if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
-  int signal_number = WIFSIGNALED(status) ? WTERMSIG(status) : SIGKILL;
-  signal(signal_number, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal_number);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(signal_number);
-  _exit(kBackendFailed);
-}
-
-// Between us and a backend run as root, which we may no longer signal
-// once we have given up root, nor end by its parent-death signal (the
-// kernel checks that against the dying parent's user): a process that
-// stays root, runs nothing of the job, and kills the backend when
-// parent_end, the pipe we hold until we end, is closed. SIGTERM stays
-// blocked: a cancel is the backend's to see.
-[[noreturn]] void Guard(int parent_end, const char* path, char* const* argv,
-                        char* const* envp) {
-  pid_t guard = getpid();
-  pid_t backend = fork();
-  if (backend < 0) _exit(kBackendFailed);
-  if (backend == 0) {
-    close(parent_end);
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != guard) _exit(kBackendFailed);
-    sigset_t none;
-    sigemptyset(&none);
-    signal(SIGPIPE, SIG_DFL);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    execve(path, argv, envp);
-    Say("ERROR: cannot run the printer's backend\n");
-    _exit(kBackendFailed);
-  }
-  // Nothing of the job, nor of the server's channels, is held here.
-  for (int fd : {0, 3, 4})
-    if (fd != parent_end) close(fd);
-  sigset_t child_ended;
-  sigemptyset(&child_ended);
-  sigaddset(&child_ended, SIGCHLD);
-  int ended = signalfd(-1, &child_ended, SFD_CLOEXEC | SFD_NONBLOCK);
-  pollfd fds[2] = {{parent_end, POLLIN, 0}, {ended, POLLIN, 0}};
-  for (;;) {
-    // The signals taken before the wait: an end after it is still seen.
-    signalfd_siginfo info{};
-    while (ended >= 0 && read(ended, &info, sizeof info) == sizeof info) {
-    }
-    int status = 0;
-    if (waitpid(backend, &status, WNOHANG) == backend) EndAs(status);
-    poll(fds, ended >= 0 ? 2 : 1, ended >= 0 ? -1 : 100);
-    if (fds[0].revents != 0) {
-      kill(backend, SIGKILL);
-      while (waitpid(backend, &status, 0) < 0 && errno == EINTR) {
-      }
-      EndAs(status);
-    }
-  }
-}
-
 }  // namespace
-
-bool ReadServerUser(std::string_view server_root, ServerUser& user,
-                    Message& why) {
-  ServerNames names;
-  ReadServerNames(server_root, names);
-  unsigned long number = 0;
-  if (Numeric(names.user.view(), number)) {
-    user.uid = static_cast<uid_t>(number);
-  } else {
-    const passwd* entry = getpwnam(names.user.c_str());
-    if (entry == nullptr) {
-      why.Assign("the server's user '");
-      why.Append(names.user.view());
-      why.Append("' is none here");
-      return false;
-    }
-    user.uid = entry->pw_uid;
-  }
-  if (Numeric(names.group.view(), number)) {
-    user.gid = static_cast<gid_t>(number);
-  } else {
-    const group* entry = getgrnam(names.group.c_str());
-    if (entry == nullptr) {
-      why.Assign("the server's group '");
-      why.Append(names.group.view());
-      why.Append("' is none here");
-      return false;
-    }
-    user.gid = entry->gr_gid;
-  }
-  if (user.uid == 0) {
-    why.Assign("the server's user is root");
-    return false;
-  }
-  return true;
-}
-
-BackendFound FindPrinterBackend(std::string_view server_bin,
-                                std::string_view scheme, bool running_as_root,
-                                PrinterBackend& backend, Message& why) {
-  backend.path.Clear();
-  backend.path.Append(server_bin);
-  backend.path.Append("/backend/");
-  if (!backend.path.Append(scheme)) {
-    why.Assign("the backend folder's name is too long");
-    return BackendFound::kMissing;
-  }
-  struct stat info {};
-  if (stat(backend.path.c_str(), &info) != 0) {
-    int error = errno;
-    why.Assign("no backend for '");
-    why.Append(scheme);
-    why.Append("' (");
-    why.Append(backend.path.view());
-    why.Append(": ");
-    AppendError(why, error);
-    why.Append(")");
-    return BackendFound::kMissing;
-  }
-  if (!S_ISREG(info.st_mode) || (info.st_mode & S_IXUSR) == 0) {
-    why.Assign("the backend ");
-    why.Append(backend.path.view());
-    why.Append(" is not an executable file");
-    return BackendFound::kMissing;
-  }
-  backend.as_root = running_as_root && (info.st_mode & S_IXOTH) == 0;
-  // What the server itself refuses to run as root: a file that someone
-  // else could have changed.
-  if (running_as_root &&
-      (info.st_uid != 0 || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)) {
-    why.Assign("the backend ");
-    why.Append(backend.path.view());
-    why.Append(" is not root's alone, and is not run");
-    return BackendFound::kUnsafe;
-  }
-  return BackendFound::kFound;
-}
-
-bool PrinterUriFits(std::string_view printer_uri) {
-  return std::string_view("DEVICE_URI=").size() + printer_uri.size() <=
-         Path::capacity();
-}
-
-bool BecomeUser(const ServerUser& user) {
-  return setgroups(1, &user.gid) == 0 && setgid(user.gid) == 0 &&
-         setuid(user.uid) == 0 && (user.uid == 0 || setuid(0) != 0);
-}
 
 Delivery::Delivery() {
   sigset_t set;
@@ -359,24 +123,19 @@ bool Delivery::Prepare(const PrinterRun& run, Message& why) {
     if (got != 1) _exit(0);
     if (dup2(input[0], 0) < 0) _exit(kBackendFailed);
     if (change_user && !BecomeUser(user)) {
-      Say("ERROR: cannot become the server's user for the printer's "
+      SayToServer(
+          "ERROR: cannot become the server's user for the printer's "
           "backend\n");
       _exit(kBackendFailed);
     }
     if (guarded)
-      Guard(go[0], path, const_cast<char* const*>(argv.data()),
-            const_cast<char* const*>(envp.data()));
+      GuardRootBackend(go[0], path, const_cast<char* const*>(argv.data()),
+                       const_cast<char* const*>(envp.data()));
     // Gone with us: set after the change of user, which clears it.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(kBackendFailed);
-    sigset_t none;
-    sigemptyset(&none);
-    signal(SIGPIPE, SIG_DFL);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    execve(path, const_cast<char* const*>(argv.data()),
-           const_cast<char* const*>(envp.data()));
-    Say("ERROR: cannot run the printer's backend\n");
-    _exit(kBackendFailed);
+    ExecBackend(path, const_cast<char* const*>(argv.data()),
+                const_cast<char* const*>(envp.data()));
   }
   int error = errno;
   close(go[0]);
@@ -551,7 +310,8 @@ void Delivery::WaitForEnd() {
     }
     int timeout = counting ? MillisecondsLeft(deadline) : -1;
     if (counting && timeout == 0) {
-      Say("DEBUG: the printer's backend did not end after the cancel, and "
+      SayToServer(
+          "DEBUG: the printer's backend did not end after the cancel, and "
           "is killed\n");
       int status = SIGKILL;  // as a wait status: ended by SIGKILL
       if (kill(child_, SIGKILL) == 0) {

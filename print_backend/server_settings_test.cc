@@ -1,4 +1,4 @@
-#include "print_backend/delivery.h"
+#include "print_backend/server_settings.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ namespace {
 using printer_testing::TemporaryFolder;
 using printer_testing::write_file;
 
-TEST(DeliveryTest, TheServersUserIsReadFromItsFilesSettings) {
+TEST(ServerSettingsTest, TheServersUserIsReadFromItsFilesSettings) {
   TemporaryFolder folder;
   Message why;
   // As the server reads its files: numbers as they are, directives in any
@@ -49,7 +49,7 @@ TEST(DeliveryTest, TheServersUserIsReadFromItsFilesSettings) {
   }
 }
 
-TEST(DeliveryTest, ThePrintersBackendRunsAsTheServerWouldRunIt) {
+TEST(ServerSettingsTest, ThePrintersBackendRunsAsTheServerWouldRunIt) {
   TemporaryFolder folder;
   ASSERT_EQ(mkdir(folder.path("backend").c_str(), 0755), 0);
   ASSERT_TRUE(write_file(folder.path("backend/open"), "#!/bin/sh\n"));
