@@ -129,6 +129,10 @@ class PrivatePrintServer {
 // after; skipped where the machine cannot have one.
 class PrintServerTest : public ::testing::Test {
  protected:
+  PrintServerTest() = default;
+  explicit PrintServerTest(const PrintServerOptions& options)
+      : server_(options) {}
+
   void SetUp() override {
     std::string missing = PrivatePrintServer::unavailable();
     if (!missing.empty()) GTEST_SKIP() << missing;

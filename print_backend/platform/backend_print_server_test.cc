@@ -64,27 +64,15 @@ std::vector<pid_t> descendants(pid_t pid) {
   return found;
 }
 
-class BackendPrintServerTest : public ::testing::Test {
+class BackendPrintServerTest : public printer_testing::PrintServerTest {
  protected:
   BackendPrintServerTest()
-      : server_(PrintServerOptions{
+      : PrintServerTest(PrintServerOptions{
             .backends = {{VELMARK_BACKEND_BINARY, "velmark"},
                          {FONTLOOM_BACKEND_BINARY, "fontloom"}},
             // Far longer than any wait of these tests: a job's processes
             // that end, end by themselves.
             .job_kill_delay_seconds = 600}) {}
-
-  void SetUp() override {
-    std::string missing = PrivatePrintServer::unavailable();
-    if (!missing.empty()) GTEST_SKIP() << missing;
-    ASSERT_TRUE(server_.start());
-    ASSERT_FALSE(folder_.path().empty());
-  }
-  void TearDown() override {
-    if (server_.running()) {
-      EXPECT_TRUE(server_.stop());
-    }
-  }
 
   // Adds the queue; false, with skipped_ set, where raw queues are no
   // more.
@@ -119,8 +107,6 @@ class BackendPrintServerTest : public ::testing::Test {
     return server_.run_client("lpstat", {"-l", "-p", queue}).out;
   }
 
-  PrivatePrintServer server_;
-  TemporaryFolder folder_;
   std::string skipped_;
 };
 

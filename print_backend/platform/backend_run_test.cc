@@ -128,6 +128,19 @@ class BackendRunTest : public ::testing::Test {
     return path;
   }
 
+  // The printer's backends a test runs through: the one others may run;
+  // as root, also one that is root's alone, which runs as root.
+  std::vector<std::string> Schemes() {
+    std::vector<std::string> schemes = {"rec"};
+    if (geteuid() == 0) {
+      std::filesystem::copy_file(RECORDER_BINARY,
+                                 folder_.path("bin/backend/rootrec"));
+      chmod(folder_.path("bin/backend/rootrec").c_str(), 0700);
+      schemes.push_back("rootrec");
+    }
+    return schemes;
+  }
+
   TemporaryFolder folder_;
 };
 
@@ -219,13 +232,7 @@ TEST_F(BackendRunTest, ThePrintersBackendsEndIsTheJobs) {
       {"signal", 1, "ERROR: the printer's backend was ended by signal 9\n"},
   };
   // As root, also a printer's backend that runs as root.
-  std::vector<std::string> schemes = {"rec"};
-  if (geteuid() == 0) {
-    std::filesystem::copy_file(RECORDER_BINARY,
-                               folder_.path("bin/backend/rootrec"));
-    chmod(folder_.path("bin/backend/rootrec").c_str(), 0700);
-    schemes.push_back("rootrec");
-  }
+  std::vector<std::string> schemes = Schemes();
   for (const std::string& scheme : schemes) {
     for (const Case& c : cases) {
       RunResult run =
@@ -374,13 +381,7 @@ TEST_F(BackendRunTest, ACancelEndsAPrintersBackendThatWillNotEnd) {
   // and leaves no process of it. As root, also one that runs as root,
   // which we may no longer signal once we have given up root.
   std::string file = Document(8 * 1024 * 1024);
-  std::vector<std::string> schemes = {"rec"};
-  if (geteuid() == 0) {
-    std::filesystem::copy_file(RECORDER_BINARY,
-                               folder_.path("bin/backend/rootrec"));
-    chmod(folder_.path("bin/backend/rootrec").c_str(), 0700);
-    schemes.push_back("rootrec");
-  }
+  std::vector<std::string> schemes = Schemes();
   for (const std::string& scheme : schemes) {
     std::filesystem::remove(folder_.path("record/pid"));
     RunningProgram backend(
