@@ -1,20 +1,10 @@
 #include "print_backend/device_uri.h"
 
+#include "device_io/ascii.h"
 #include "print_backend/items.h"
 
 namespace print_backend {
 namespace {
-
-constexpr char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
 
 bool IsLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -54,7 +44,7 @@ UriFault ParseDeviceUri(std::string_view uri, std::string_view scheme,
     return UriFault::kBadScheme;
   parsed.printer_scheme = Slice(rest, 0, colon);
   for (std::string_view ours : kOurSchemes) {
-    if (SameIgnoringCase(parsed.printer_scheme, ours))
+    if (device_io::SameIgnoringAsciiCase(parsed.printer_scheme, ours))
       return UriFault::kPrinterIsOurs;
   }
   return UriFault::kNone;

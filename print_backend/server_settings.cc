@@ -8,22 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "device_io/ascii.h"
 #include "print_backend/items.h"
 
 namespace print_backend {
 namespace {
 
 void AppendError(Message& why, int error) { why.Append(strerror(error)); }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  auto lower = [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  };
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
 
 // The value of directive in a cups-files.conf line, or none: as the
 // server reads it, in any case, and a '#' starts a comment.
@@ -33,7 +24,8 @@ std::string_view DirectiveValue(std::string_view line,
   while (!line.empty() && (line[0] == ' ' || line[0] == '\t'))
     line.remove_prefix(1);
   if (line.size() <= directive.size() ||
-      !SameIgnoringCase(Slice(line, 0, directive.size()), directive) ||
+      !device_io::SameIgnoringAsciiCase(Slice(line, 0, directive.size()),
+                                        directive) ||
       (line[directive.size()] != ' ' && line[directive.size()] != '\t'))
     return {};
   line.remove_prefix(directive.size());

@@ -6,6 +6,7 @@
 
 #include "ascii_case.h"
 #include "command_line.h"
+#include "device_io/ascii.h"
 #include "device_system.h"
 #include "mode_setter.h"
 
@@ -54,13 +55,6 @@ class SinkSystem final : public DeviceSystem {
   bool failed_ = false;
 };
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (velmark::LowerCase(a[i]) != velmark::LowerCase(b[i])) return false;
-  return true;
-}
-
 }  // namespace
 
 VelmarkCodes::VelmarkCodes() {
@@ -89,7 +83,8 @@ bool VelmarkCodes::TakeQueue(const DeviceUri& uri, Refusal& why) {
   }
   bool known = false;
   for (std::size_t i = 0; i < velmark::kCommandSets.size(); ++i) {
-    if (SameIgnoringCase(set_[0], velmark::kCommandSets[i].name)) {
+    if (device_io::SameIgnoringAsciiCase(set_[0],
+                                         velmark::kCommandSets[i].name)) {
       command_set_ = static_cast<velmark::CommandSetId>(i);
       known = true;
     }
