@@ -109,7 +109,6 @@ TEST_F(BindingTest, TypedNameIsAFileOrANetworkPrinterButNeverACommand) {
   EXPECT_TRUE(device.Close(&why));
   EXPECT_EQ(read_file(file), "new");  // emptied at the switch
   // "|touch ..." is neither run nor made a file of that name.
-  std::string in_folder = folder_.path("|cat");
   EXPECT_FALSE(OpenTypedName(command.c_str(), device, &why));
   EXPECT_EQ(why.view(),
             "a command is bound to a device with its DEVICE_ variable");

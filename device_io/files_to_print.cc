@@ -132,15 +132,7 @@ bool FilesToPrint::Add(const char* name, const FileIdentity& printer,
 
 FilesToPrint::Outcome FilesToPrint::Send(std::size_t index, Device& device,
                                          Reason* why) {
-  switch (SendDocument(files_[index].fd, device, why)) {
-    case Sent::kSent:
-      return Outcome::kSent;
-    case Sent::kReadFailed:
-      return Outcome::kReadFailed;
-    case Sent::kWriteFailed:
-      return Outcome::kWriteFailed;
-  }
-  return Outcome::kWriteFailed;
+  return SendDocument(files_[index].fd, device, why);
 }
 
 }  // namespace device_io

@@ -1,6 +1,7 @@
 // Files sent to a printer as they are, after settings or codes, in the
 // same job: each opened and checked before the printer is opened, then
-// sent whole through one buffer.
+// sent whole (document_copy.h: the system's own copy where both ends allow
+// it, else one buffer).
 #ifndef DEVICE_IO_FILES_TO_PRINT_H_
 #define DEVICE_IO_FILES_TO_PRINT_H_
 
@@ -13,6 +14,7 @@
 #include "device_io/binding.h"
 #include "device_io/descriptor.h"
 #include "device_io/device.h"
+#include "device_io/document_copy.h"
 #include "device_io/reason.h"
 
 namespace device_io {
@@ -65,7 +67,7 @@ class FilesToPrint {
   // The name as messages give it: "standard input" for "-".
   std::string_view shown_name(std::size_t index) const;
 
-  enum class Outcome { kSent, kReadFailed, kWriteFailed };
+  using Outcome = Sent;
   // Sends file index whole to device; why says what failed.
   Outcome Send(std::size_t index, Device& device, Reason* why);
 

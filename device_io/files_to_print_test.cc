@@ -40,7 +40,7 @@ TEST_F(FilesToPrintTest, EachGoesWholeToEveryKindOfPrinter) {
     std::string out;  // where the printer writes: a file, or a command's
     bool command;
   } cases[] = {
-      {"a file, by copy_file_range", Path("printer.prn"), false},
+      {"a file open to append, through the buffer", Path("printer.prn"), false},
       {"a command, by sendfile", "cat > '" + received + "'", true},
   };
   for (const Case& c : cases) {

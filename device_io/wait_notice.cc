@@ -6,7 +6,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 
 #include "device_io/bounded_text.h"
 #include "device_io/descriptor.h"
@@ -23,11 +25,32 @@ std::string_view program_name;
 int screen_fd = -1;
 BoundedText<256> screen_bytes;
 BoundedText<256> screen_answer_bytes;
+// Each kind of wait with its text, in the order of WaitKind.
+struct WaitRow {
+  WaitKind kind;
+  std::string_view text;
+};
+constexpr auto kWaits = std::to_array<WaitRow>({
+    {WaitKind::kData, "waiting for the printer to take the data"},
+    {WaitKind::kCommandEnd, "waiting for the command to end"},
+    {WaitKind::kAnswer, "waiting for the printer to answer"},
+});
+constexpr bool InOrder() {
+  for (std::size_t i = 0; i < kWaits.size(); ++i)
+    if (static_cast<std::size_t>(kWaits[i].kind) != i) return false;
+  return true;
+}
+static_assert(InOrder(), "kWaits holds each WaitKind in its place");
+
+constexpr std::string_view WaitText(WaitKind kind) {
+  return kWaits[static_cast<std::size_t>(kind)].text;
+}
+
 // Each kind once a run on the standard error; a handler may set them.
-volatile sig_atomic_t line_said[3] = {};
+volatile sig_atomic_t line_said[kWaits.size()] = {};
 
 volatile sig_atomic_t& LineSaid(WaitKind kind) {
-  return line_said[static_cast<int>(kind)];
+  return line_said[static_cast<std::size_t>(kind)];
 }
 
 // What the timer's handler is to say: set before armed is, and formatted
@@ -42,18 +65,6 @@ volatile sig_atomic_t armed = 0;
 // would be two more calls to look up at every start.
 int timer_id = -1;
 bool timer_ready = false;
-
-constexpr std::string_view WaitText(WaitKind kind) {
-  switch (kind) {
-    case WaitKind::kData:
-      return "waiting for the printer to take the data";
-    case WaitKind::kCommandEnd:
-      return "waiting for the command to end";
-    case WaitKind::kAnswer:
-      return "waiting for the printer to answer";
-  }
-  return {};
-}
 
 void SayNotice(std::string_view name, std::string_view binding, WaitKind kind);
 

@@ -12,6 +12,7 @@ namespace device_io {
 
 inline constexpr int kStallMilliseconds = 2000;
 
+// A kind added here takes its row, in this order, in wait_notice.cc.
 enum class WaitKind {
   kData,        // "waiting for the printer to take the data"
   kCommandEnd,  // "waiting for the command to end"

@@ -46,7 +46,8 @@ TEST_F(WaitNoticeTest,
 
 TEST_F(WaitNoticeTest, EachKindOfWaitIsSaidOnceInARun) {
   // Three waits in one run that all last: the printer's, the printer's
-  // again on a second device, then the second command's end. The second
+  // again for a second command on the same device, then that command's
+  // end. The second
   // wait for the data is not said again; the wait of another kind is.
   std::string all_read = Path("all-read");
   std::string first = WaitForGo() + "cat > /dev/null";
