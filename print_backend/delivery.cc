@@ -196,7 +196,13 @@ bool Delivery::Wait(int fd, bool reading) {
                    {fd, static_cast<short>(reading ? POLLIN : POLLOUT), 0}};
   for (;;) {
     TakeSignals();
-    if (cancelled_ || ended_) return false;
+    if (cancelled_) return false;
+    // Every wait is for the backend to take more: one that has ended
+    // did not take the whole job, whatever it has left in the pipe.
+    if (ended_) {
+      untaken_ = true;
+      return false;
+    }
     int ready = poll(fds, 2, -1);
     if (ready < 0 && errno != EINTR) return false;
     if (fds[1].revents != 0) return true;
@@ -205,7 +211,7 @@ bool Delivery::Wait(int fd, bool reading) {
 
 bool Delivery::Send(std::string_view bytes) {
   while (!bytes.empty()) {
-    if (cancelled_ || ended_ || input_ < 0) return false;
+    if (cancelled_ || ended_ || input_ < 0) break;
     ssize_t done = write(input_, bytes.data(), bytes.size());
     if (done > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(done));
@@ -228,7 +234,9 @@ bool Delivery::SendDocument(int fd, Message& why) {
   // A file's pages go into the pipe as they are, uncopied; from anything
   // else, or where the system cannot, through the buffer.
   for (bool splicing = true; splicing;) {
-    if (cancelled_ || ended_ || input_ < 0) return true;
+    // A backend that has ended is found out by the next wait, unless the
+    // document has ended too.
+    if (cancelled_ || input_ < 0) return true;
     ssize_t moved = splice(fd, nullptr, input_, nullptr, kPipeSize,
                            SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
     if (moved == 0) return true;
