@@ -5,7 +5,7 @@
 #include <span>
 
 #include "ascii_case.h"
-#include "command_line.h"
+#include "command_text.h"
 #include "device_io/ascii.h"
 #include "device_system.h"
 #include "mode_setter.h"

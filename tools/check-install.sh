@@ -47,8 +47,12 @@ for program in velmark fontloom; do
     echo "the backend $program is not installed root's alone (0700)"
     exit 1
   fi
-  if [ "$("$backend")" != "network $program \"Unknown\" \"$("$backend" |
-      sed 's/.*"Unknown" "\(.*\)"$/\1/')\"" ]; then
+  case $program in
+    velmark) what="a dot-matrix printer's modes" ;;
+    fontloom) what="a LaserJet's PCL settings" ;;
+  esac
+  if [ "$("$backend")" != \
+    "network $program \"Unknown\" \"$program: $what ahead of every job\"" ]; then
     echo "the backend $program does not give its device line"
     exit 1
   fi
