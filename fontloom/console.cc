@@ -71,18 +71,30 @@ void Console::clear_status_row() {
 
 void Console::pause() { platform_.pause(); }
 
+namespace {
+
+// A notice on the status row: the row cleared, then the text.
+class StatusRowNotice {
+ public:
+  explicit StatusRowNotice(std::string_view text) {
+    for (std::string_view part : {kClearStatusRow, text}) {
+      for (char c : part) {
+        if (count_ < bytes_.size()) bytes_[count_++] = c;
+      }
+    }
+  }
+  std::string_view view() const { return {bytes_.data(), count_}; }
+
+ private:
+  std::array<char, 80> bytes_{};
+  std::size_t count_ = 0;
+};
+
+}  // namespace
+
 void Console::announce_waits() {
-  std::array<char, 80> bytes{};
-  std::array<char, 80> answer_bytes{};
-  std::size_t count = 0, answer_count = 0;
-  for (std::string_view part : {kClearStatusRow, waiting_text}) {
-    for (char c : part) bytes[count++] = c;
-  }
-  for (std::string_view part : {kClearStatusRow, answer_waiting_text}) {
-    for (char c : part) answer_bytes[answer_count++] = c;
-  }
-  platform_.show_waits_with({bytes.data(), count},
-                            {answer_bytes.data(), answer_count});
+  StatusRowNotice data(waiting_text), answer(answer_waiting_text);
+  platform_.show_waits_with(data.view(), answer.view());
 }
 
 void Console::end_screen() { platform_.end_screen(); }

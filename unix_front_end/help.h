@@ -17,7 +17,12 @@ inline constexpr std::string_view kBlanks = "                                ";
 
 template <typename Write>
 void Pad(Write& write, std::size_t shown, std::size_t width) {
-  if (shown < width) write(std::string_view(kBlanks.data(), width - shown));
+  // In pieces of kBlanks, so that no width reads past it.
+  for (std::size_t left = shown < width ? width - shown : 0; left > 0;) {
+    std::size_t piece = left < kBlanks.size() ? left : kBlanks.size();
+    write(std::string_view(kBlanks.data(), piece));
+    left -= piece;
+  }
 }
 
 // A line of a help text: indented, column and blanks up to width, then
