@@ -21,7 +21,6 @@ using namespace device_io::test;
 using printer_testing::eventually;
 using printer_testing::in_child_process;
 using printer_testing::read_file;
-using printer_testing::shell_wait_for;
 using printer_testing::TemporaryFolder;
 
 TEST(DevicePathTest, ModesAppendCreateOrTruncate) {

@@ -41,7 +41,9 @@ bool PrinterHasGone(int socket, const ScreenWake* wake, Reason& reason);
 
 // Shuts our side down and waits until the printer has acknowledged every
 // byte (for as long as it takes, saying so), then drain_milliseconds for
-// it to close its side. False, and why, on an error (a reset).
+// it to close its side. False, and why, on an error (a reset). A system
+// that cannot count the unacknowledged bytes (SIOCOUTQ) leaves the wait
+// for the printer's close alone, as before that count was had.
 bool DrainToPrinter(int socket, int drain_milliseconds,
                     const WaitNotice& notice, const ScreenWake* wake,
                     Reason& reason);

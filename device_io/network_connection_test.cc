@@ -24,12 +24,9 @@ namespace device_io {
 namespace {
 
 using namespace device_io::test;
-using printer_testing::eventually;
 using printer_testing::FakePrinter;
 using printer_testing::in_child_process;
 using printer_testing::PrinterBehaviour;
-using printer_testing::read_file;
-using printer_testing::shell_wait_for;
 using printer_testing::TemporaryFolder;
 
 TEST(DeviceSocketTest, PrinterReceivesExactlyTheBytes) {

@@ -9,7 +9,6 @@
 #include "command_line.h"
 #include "device_io/binding.h"
 #include "device_io/bounded_text.h"
-#include "device_io/device.h"
 #include "device_io/diagnostic.h"
 #include "device_io/signals.h"
 #include "device_io/standard_descriptors.h"
