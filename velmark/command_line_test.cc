@@ -37,7 +37,7 @@ Parsed Parse(const std::vector<std::string>& arguments,
   for (const char* word : line.words) parsed.words.emplace_back(word);
   parsed.quiet = line.quiet;
   parsed.output_named = line.output_named;
-  parsed.output = line.output;
+  parsed.output = line.output_named ? line.output : "";
   for (const char* file : line.print_files()) parsed.files.emplace_back(file);
   if (line.request == Request::kRefused) {
     const Refusal& refusal = line.refusal;

@@ -1,7 +1,7 @@
-// An in-memory DeviceSystem for tests: every device is a byte string, every
-// hand-on is recorded in order, and any step can be made to fail. The
-// arguments, the environment and the files to print are what the test
-// sets.
+// An in-memory FrontEndSystem, the core's DeviceSystem with it, for tests:
+// every device is a byte string, every hand-on is recorded in order, and
+// any step can be made to fail. The arguments, the environment and the
+// files to print are what the test sets.
 #ifndef VELMARK_TESTING_MEMORY_DEVICE_SYSTEM_H_
 #define VELMARK_TESTING_MEMORY_DEVICE_SYSTEM_H_
 
@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "device_system.h"
+#include "front_end.h"
 
 namespace velmark {
 
-class MemoryDeviceSystem : public DeviceSystem {
+class MemoryDeviceSystem : public FrontEndSystem {
  public:
   struct Device {
     std::string bytes;
@@ -37,27 +37,22 @@ class MemoryDeviceSystem : public DeviceSystem {
   // The files -p may name, by name; any other cannot be read.
   std::map<std::string, std::string> files;
   std::string unreadable_after;  // this file fails once its bytes are read
-  bool refuse_output = false;    // -o's name is none
-  // What ReadyDevices was given.
+  // What ReadyDevices was given: the name -o gave, as bound.
   std::string output;
   std::vector<std::string> files_readied;
 
-  Readiness ReadyDevices(const RunDevices& run) override {
-    if (!run.output_named && run.files.empty()) return Readiness::kReady;
+  bool ReadyDevices(const RunDevices& run) override {
+    if (run.printer == nullptr && run.files.empty()) return true;
     events.push_back("ready");
-    output = run.output;
-    if (run.output_named && refuse_output) {
-      WriteStandardError("velmark: output refused\n");
-      return Readiness::kRefused;
-    }
+    if (run.printer != nullptr) output = run.printer->given;
     for (const char* file : run.files) {
       if (!files.count(file)) {
         WriteStandardError(std::string("velmark: ") + file + ": unreadable\n");
-        return Readiness::kFailed;
+        return false;
       }
       files_readied.push_back(file);
     }
-    return Readiness::kReady;
+    return true;
   }
   FilesSent SendFiles(Handle handle, FailureReason& why) override {
     const std::string& key = names_.at(static_cast<std::size_t>(handle));
