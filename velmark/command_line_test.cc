@@ -244,7 +244,9 @@ TEST(CommandLineTest, OutputFilesAndQuietAreTakenBeforeTheFirstWord) {
     many.push_back("-p");
     many.push_back("f" + std::to_string(i));
   }
-  EXPECT_EQ(Parse(many).complaint, "velmark: more than 128 files to print\n");
+  EXPECT_EQ(Parse(many).complaint,
+            "velmark: more than " + std::to_string(kMaxPrintFiles) +
+                " files to print\n");
   many.resize(many.size() - 2);
   EXPECT_EQ(Parse(many).files.size(), kMaxPrintFiles);
 }
