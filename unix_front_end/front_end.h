@@ -23,8 +23,8 @@ struct Program {
   // Names its messages, its version line and its wait notices.
   std::string_view name;
   // Each appends the program's text.
-  void (*write_help)(HelpText& text);
-  void (*write_usage)(UsageText& text);
+  void (*write_help)(HelpText& text) = nullptr;
+  void (*write_usage)(UsageText& text) = nullptr;
   // The commands it starts for a device are part of its job, as in a shell
   // pipeline: an ending signal is passed on to them, so that a print
   // command cut short cancels its job rather than print part of it.
