@@ -17,21 +17,10 @@
 namespace fontloom {
 namespace {
 
-// The manual page's lines after the one that is header, up to ".El".
+// The manual page's lines after header, up to ".El".
 std::vector<std::string> manual_table(const std::string& header) {
-  std::string text =
-      printer_testing::read_file(PRINTER_SOURCE_DIR "/fontloom/doc/fontloom.1");
-  std::size_t at = text.find("\n" + header + "\n");
-  if (at == std::string::npos) return {"(no line '" + header + "')"};
-  std::vector<std::string> lines;
-  for (at += header.size() + 2; at < text.size();) {
-    std::size_t line_end = text.find('\n', at);
-    std::string line = text.substr(at, line_end - at);
-    if (line == ".El") break;
-    lines.push_back(line);
-    at = line_end + 1;
-  }
-  return lines;
+  return printer_testing::lines_after(
+      PRINTER_SOURCE_DIR "/fontloom/doc/fontloom.1", header, ".El");
 }
 
 // A sequence as the manual writes it: "ESC &l Ns Ar n Ns P" for

@@ -15,23 +15,12 @@
 namespace velmark {
 namespace {
 
-// The lines after the one that is header, up to the first that ends the
-// table.
+// A table of a document of the tree: its lines after header, up to end.
 std::vector<std::string> TableAfter(const std::string& path,
                                     const std::string& header,
                                     const std::string& end) {
-  std::string text = printer_testing::read_file(PRINTER_SOURCE_DIR "/" + path);
-  std::size_t at = text.find("\n" + header + "\n");
-  if (at == std::string::npos) return {"(no line '" + header + "')"};
-  std::vector<std::string> lines;
-  for (at += header.size() + 2; at < text.size();) {
-    std::size_t line_end = text.find('\n', at);
-    std::string line = text.substr(at, line_end - at);
-    if (line == end) break;
-    lines.push_back(line);
-    at = line_end + 1;
-  }
-  return lines;
+  return printer_testing::lines_after(PRINTER_SOURCE_DIR "/" + path, header,
+                                      end);
 }
 
 // A code as the manual writes it: controls by name, other bytes as they
