@@ -22,8 +22,9 @@ std::span<const char* const> ArgumentsOf(int argc, char** argv) {
   return {argv + 1, static_cast<std::size_t>(argc - 1)};
 }
 
-void SystemStreams::WriteStandardOutput(std::string_view text) {
-  device_io::WriteFully(STDOUT_FILENO, text.data(), text.size(), nullptr);
+bool SystemStreams::WriteStandardOutput(std::string_view text,
+                                        device_io::Reason& why) {
+  return device_io::WriteFully(STDOUT_FILENO, text.data(), text.size(), &why);
 }
 
 void SystemStreams::WriteStandardError(std::string_view text) {

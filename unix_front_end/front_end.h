@@ -10,6 +10,8 @@
 
 #include "device_io/binding.h"
 #include "device_io/bounded_text.h"
+#include "device_io/diagnostic.h"
+#include "device_io/reason.h"
 #include "unix_front_end/help.h"
 #include "unix_front_end/options.h"
 #include "unix_front_end/refusal.h"
@@ -42,11 +44,24 @@ void Start(const Program& program);
 std::span<const char* const> ArgumentsOf(int argc, char** argv);
 
 // The standard output and error, each text written whole; a front end
-// with a seam of its own for them gives its own.
+// with a seam of its own for them gives its own. False, and why, when not
+// all of text reached the standard output.
 struct SystemStreams {
-  void WriteStandardOutput(std::string_view text);
+  bool WriteStandardOutput(std::string_view text, device_io::Reason& why);
   void WriteStandardError(std::string_view text);
 };
+
+// text on the standard output; a failure, which loses the help or the
+// version, is said on the standard error and is exit status 1.
+template <typename Streams>
+int Show(std::string_view program, std::string_view text, Streams& streams) {
+  device_io::Reason why;
+  if (streams.WriteStandardOutput(text, why)) return 0;
+  device_io::DiagnosticLine line(program);
+  streams.WriteStandardError(
+      line.Field("standard output").Field(why.view()).Finish());
+  return 1;
+}
 
 // The refusal on the standard error, the usage after it when the refusal
 // wants it; returns kUsageStatus.
@@ -61,8 +76,9 @@ int Refuse(const Program& program, const Refusal& refusal, Streams& streams) {
 }
 
 // A command line that asks for no run, answered: the help or the version
-// line on the standard output (status 0), or the refusal (kUsageStatus).
-// False, and nothing written, when it asks for a run.
+// line on the standard output (status 0, or 1 when it could not be
+// written), or the refusal (kUsageStatus). False, and nothing written, when
+// it asks for a run.
 template <typename Streams>
 bool Answered(const Program& program, Request request, const Refusal& refusal,
               Streams& streams, int& status) {
@@ -72,16 +88,14 @@ bool Answered(const Program& program, Request request, const Refusal& refusal,
     case Request::kHelp: {
       HelpText help;
       program.write_help(help);
-      streams.WriteStandardOutput(help.view());
-      status = 0;
+      status = Show(program.name, help.view(), streams);
       return true;
     }
     case Request::kVersion: {
       device_io::BoundedText<64> version;
       auto write = [&](std::string_view piece) { version.Append(piece); };
       WriteVersion(write, program.name);
-      streams.WriteStandardOutput(version.view());
-      status = 0;
+      status = Show(program.name, version.view(), streams);
       return true;
     }
     case Request::kRefused:

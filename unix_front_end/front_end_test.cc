@@ -2,6 +2,7 @@
 // that asks for no run, and the rows of -o and -p.
 #include "unix_front_end/front_end.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -67,10 +68,18 @@ TEST(StartTest, GivesEveryFrontEndItsDescriptorsSignalsAndWaitNotices) {
   }
 }
 
-// What the streams were given.
+// What the streams were given; a broken output takes nothing.
 struct Streams {
+  bool output_broken = false;
   std::string output, error;
-  void WriteStandardOutput(std::string_view text) { output += text; }
+  bool WriteStandardOutput(std::string_view text, device_io::Reason& why) {
+    if (output_broken) {
+      why.SetErrno(EPIPE);
+      return false;
+    }
+    output += text;
+    return true;
+  }
   void WriteStandardError(std::string_view text) { error += text; }
 };
 
@@ -81,20 +90,27 @@ constexpr Program kProgram = {
 };
 
 TEST(AnswerTest, EachRequestButARunIsAnsweredOnItsStream) {
+  const std::string version = std::string("prog ") + kProjectVersion + "\n";
+  const std::string lost = "prog: standard output: Broken pipe\n";
   struct Case {
     Request request;
     bool with_usage;
+    bool output_broken;
     bool answered;
     int status;
     std::string output, error;
   } cases[] = {
-      {Request::kRun, false, false, -1, "", ""},
-      {Request::kHelp, false, true, 0, "the help\n", ""},
-      {Request::kVersion, false, true, 0,
-       std::string("prog ") + kProjectVersion + "\n", ""},
-      {Request::kRefused, false, true, kUsageStatus, "",
+      {Request::kRun, false, false, false, -1, "", ""},
+      {Request::kHelp, false, false, true, 0, "the help\n", ""},
+      {Request::kVersion, false, false, true, 0, version, ""},
+      {Request::kRefused, false, false, true, kUsageStatus, "",
        "prog: option '-x\\n' is wrong\n"},
-      {Request::kRefused, true, true, kUsageStatus, "",
+      {Request::kRefused, true, false, true, kUsageStatus, "",
+       "prog: option '-x\\n' is wrong\nusage: prog\n"},
+      // A help or a version that is lost is no success.
+      {Request::kHelp, false, true, true, 1, "", lost},
+      {Request::kVersion, false, true, true, 1, "", lost},
+      {Request::kRefused, true, true, true, kUsageStatus, "",
        "prog: option '-x\\n' is wrong\nusage: prog\n"},
   };
   for (const Case& c : cases) {
@@ -102,6 +118,7 @@ TEST(AnswerTest, EachRequestButARunIsAnsweredOnItsStream) {
     refusal.Text("option ").Typed("-x\n").Text(" is wrong").with_usage =
         c.with_usage;
     Streams streams;
+    streams.output_broken = c.output_broken;
     int status = -1;
     EXPECT_EQ(Answered(kProgram, c.request, refusal, streams, status),
               c.answered);

@@ -36,8 +36,10 @@ class FrontEndSystem : public DeviceSystem {
   virtual std::span<const char* const> Arguments() = 0;
   // The value of the environment variable name; empty when it is unset.
   virtual std::string_view Variable(const char* name) = 0;
-  // Unbuffered, straight to the standard output: help and version.
-  virtual void WriteStandardOutput(std::string_view text) = 0;
+  // Unbuffered, straight to the standard output: help and version. False,
+  // and why, when not all of text went out.
+  virtual bool WriteStandardOutput(std::string_view text,
+                                   device_io::Reason& why) = 0;
 
  protected:
   ~FrontEndSystem() = default;

@@ -165,8 +165,9 @@ std::string_view PosixDeviceSystem::Variable(const char* name) {
   return value == nullptr ? std::string_view() : value;
 }
 
-void PosixDeviceSystem::WriteStandardOutput(std::string_view text) {
-  device_io::WriteFully(STDOUT_FILENO, text.data(), text.size(), nullptr);
+bool PosixDeviceSystem::WriteStandardOutput(std::string_view text,
+                                            device_io::Reason& why) {
+  return device_io::WriteFully(STDOUT_FILENO, text.data(), text.size(), &why);
 }
 
 void PosixDeviceSystem::WriteFailureReport(std::string_view report) {

@@ -32,7 +32,8 @@ class PosixDeviceSystem final : public FrontEndSystem {
   void WriteStandardError(std::string_view text) override;
   std::span<const char* const> Arguments() override;
   std::string_view Variable(const char* name) override;
-  void WriteStandardOutput(std::string_view text) override;
+  bool WriteStandardOutput(std::string_view text,
+                           device_io::Reason& why) override;
   void WriteFailureReport(std::string_view report) override;
 
  private:

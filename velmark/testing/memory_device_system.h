@@ -5,6 +5,8 @@
 #ifndef VELMARK_TESTING_MEMORY_DEVICE_SYSTEM_H_
 #define VELMARK_TESTING_MEMORY_DEVICE_SYSTEM_H_
 
+#include <errno.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -30,9 +32,10 @@ class MemoryDeviceSystem : public FrontEndSystem {
   std::string standard_error;
   std::vector<std::string> events;  // "open con:", "write lpt1: 70", ...
 
-  std::string refuse_open;   // this name cannot be opened
-  std::string refuse_write;  // hand-ons to this name fail
-  std::string refuse_close;  // closing this name fails
+  std::string refuse_open;              // this name cannot be opened
+  std::string refuse_write;             // hand-ons to this name fail
+  std::string refuse_close;             // closing this name fails
+  bool standard_output_broken = false;  // nothing reaches it: EPIPE
 
   // The files -p may name, by name; any other cannot be read.
   std::map<std::string, std::string> files;
@@ -71,7 +74,8 @@ class MemoryDeviceSystem : public FrontEndSystem {
     return FilesSent::kSent;
   }
   void WriteFailureReport(std::string_view report) override {
-    WriteStandardOutput(report);
+    device_io::Reason why;
+    WriteStandardOutput(report, why);
   }
 
   Handle Open(std::string_view name, FailureReason& why) override {
@@ -123,9 +127,15 @@ class MemoryDeviceSystem : public FrontEndSystem {
     auto found = variables.find(name);
     return found == variables.end() ? std::string_view() : found->second;
   }
-  void WriteStandardOutput(std::string_view text) override {
+  bool WriteStandardOutput(std::string_view text,
+                           device_io::Reason& why) override {
     events.push_back("standard output");
+    if (standard_output_broken) {
+      why.SetErrno(EPIPE);
+      return false;
+    }
     standard_output.append(text);
+    return true;
   }
 
  private:
