@@ -28,6 +28,44 @@ Binding BindingOf(const DeviceDefault& device) {
   return {&device, device.path, false};
 }
 
+BoundName BindDevice(const DeviceDefault& device) {
+  Binding binding = BindingOf(device);
+  return {device.name.data(), binding, ParseTarget(binding.target)};
+}
+
+bool BindOutputName(const char* name, BoundName& bound, Reason* why,
+                    Dash dash) {
+  bound = {};
+  if (*name == '\0') {
+    SetText(why, "no name given");
+    return false;
+  }
+  Target target = ParseTarget(name, dash);
+  switch (target.kind) {
+    case TargetKind::kCommand:
+      // A name given never runs anything: a file called "|cat" is no more
+      // what was meant than the command.
+      SetText(why, "a command is bound to a device with its DEVICE_ variable");
+      return false;
+    case TargetKind::kSocket: {
+      SocketAddress address;
+      if (!ParseSocketAddress(target.rest, address, why)) return false;
+      break;
+    }
+    case TargetKind::kStandardOutput:
+      break;
+    case TargetKind::kPath:
+      if (const DeviceDefault* device = FindDevice(name)) {
+        bound = BindDevice(*device);
+        bound.given = name;
+        return true;
+      }
+      break;
+  }
+  bound = {name, {}, target};
+  return true;
+}
+
 namespace {
 
 // A stream closed by whoever started us is /dev/null now: it only looks
@@ -41,29 +79,9 @@ bool OpenStandardStreamFor(int stream, bool printer_bytes, Device& device,
   return device.OpenStandardStream(stream, why);
 }
 
-}  // namespace
-
-bool ConsoleHasNoTerminal(const Binding& binding) {
-  if (binding.device == nullptr || !binding.device->console ||
-      binding.from_environment)
-    return false;
-  OwnedFd fd(
-      open(binding.target, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-  return !fd.is_open() && errno == ENXIO;
-}
-
-bool OpenBinding(const Binding& binding, Device& device, Reason* why,
-                 const OpenOptions& options) {
-  Target target = ParseTarget(binding.target);
-  switch (target.kind) {
-    case TargetKind::kCommand:
-      return device.OpenCommand(target.rest.data(), why);
-    case TargetKind::kSocket:
-      return device.OpenSocket(target.rest, why, options.timeouts);
-    case TargetKind::kPath:
-    case TargetKind::kStandardOutput:  // a file named "-" in a binding
-      break;
-  }
+// A device's path, as its binding has it.
+bool OpenDevicePath(const Binding& binding, Device& device, Reason* why,
+                    const OpenOptions& options) {
   if (binding.from_environment)
     return device.OpenPath(binding.target, PathMode::kAppendOrCreate, why);
   Reason reason;
@@ -77,55 +95,33 @@ bool OpenBinding(const Binding& binding, Device& device, Reason* why,
   return false;
 }
 
-bool OpenTypedName(const char* name, Device& device, Reason* why,
-                   const OpenOptions& options) {
-  Target target = ParseTarget(name);
-  switch (target.kind) {
-    case TargetKind::kSocket:
-      return device.OpenSocket(target.rest, why, options.timeouts);
+}  // namespace
+
+bool ConsoleHasNoTerminal(const Binding& binding) {
+  if (binding.device == nullptr || !binding.device->console ||
+      binding.from_environment)
+    return false;
+  OwnedFd fd(
+      open(binding.target, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  return !fd.is_open() && errno == ENXIO;
+}
+
+bool OpenBound(const BoundName& bound, Device& device, Reason* why,
+               const OpenOptions& options) {
+  switch (bound.target.kind) {
     case TargetKind::kCommand:
-      // A typed name never runs anything: a file called "|cat" is no more
-      // what was meant than the command.
-      return CheckOutputName(name, why);
-    case TargetKind::kPath:
+      // Only a binding runs one: BindOutputName refuses it in a name given.
+      return device.OpenCommand(bound.target.rest.data(), why);
+    case TargetKind::kSocket:
+      return device.OpenSocket(bound.target.rest, why, options.timeouts);
     case TargetKind::kStandardOutput:
+      return OpenStandardStreamFor(STDOUT_FILENO, true, device, why);
+    case TargetKind::kPath:
       break;
   }
-  return device.OpenPath(name, PathMode::kCreateOrTruncate, why);
-}
-
-bool CheckOutputName(std::string_view name, Reason* why) {
-  if (name.empty()) {
-    SetText(why, "no name given");
-    return false;
-  }
-  Target target = ParseTarget(name, Dash::kStandardOutput);
-  switch (target.kind) {
-    case TargetKind::kCommand:
-      SetText(why, "a command is bound to a device with its DEVICE_ variable");
-      return false;
-    case TargetKind::kSocket: {
-      SocketAddress address;
-      return ParseSocketAddress(target.rest, address, why);
-    }
-    case TargetKind::kPath:
-    case TargetKind::kStandardOutput:
-      return true;
-  }
-  return true;
-}
-
-bool OpenOutputName(const char* name, Device& device, Reason* why,
-                    Binding* binding, const OpenOptions& options) {
-  if (ParseTarget(name, Dash::kStandardOutput).kind ==
-      TargetKind::kStandardOutput)
-    return OpenStandardStreamFor(STDOUT_FILENO, true, device, why);
-  if (const DeviceDefault* named = FindDevice(name)) {
-    Binding bound = BindingOf(*named);
-    if (binding != nullptr) *binding = bound;
-    return OpenBinding(bound, device, why, options);
-  }
-  return OpenTypedName(name, device, why, options);
+  if (bound.is_device())
+    return OpenDevicePath(bound.binding, device, why, options);
+  return device.OpenPath(bound.given, PathMode::kCreateOrTruncate, why);
 }
 
 }  // namespace device_io

@@ -62,22 +62,45 @@ struct OpenOptions {
   bool messages_only = false;
 };
 
+// A destination's name read and bound once, then handed on: what opens
+// it, what tells the files to print from its own file and what names it
+// in messages all take it from here.
+struct BoundName {
+  // The name as given: a user's (-o, fontloom's item V), or the device's.
+  const char* given = nullptr;
+  // A device's name, bound; no device for any other name.
+  Binding binding;
+  // What is opened: the binding's target, or the name given.
+  Target target;
+
+  bool is_device() const { return binding.device != nullptr; }
+};
+
+// The device, bound by its DEVICE_ variable or else its default.
+BoundName BindDevice(const DeviceDefault& device);
+
+// A name given for an output (velmark's and fontloom's -o, fontloom's item
+// V): a device's name is that device as bound; "-" is the standard output
+// where dash says so; "socket://HOST[:PORT]" a network printer; any other
+// name a file, created or emptied as a shell's ">" does. False, and why,
+// for a name that can be none: empty, a command (those are bound with
+// DEVICE_ variables), or a network printer's address that is none. name
+// is seen in place: it must outlive bound.
+bool BindOutputName(const char* name, BoundName& bound, Reason* why,
+                    Dash dash = Dash::kStandardOutput);
+
 // True when the binding is a console's own terminal and this process has
 // none (cron, ssh without a terminal, a service): opening it gives the
 // fallback stream instead.
 bool ConsoleHasNoTerminal(const Binding& binding);
 
-// Opens what the binding names. A path given by a variable is created when
-// missing and appended to; a default path is never created, so that no
-// plain file takes the place of a missing device node. A console whose
-// terminal is missing (no controlling terminal) is the fallback stream.
-bool OpenBinding(const Binding& binding, Device& device, Reason* why,
-                 const OpenOptions& options = {});
-
-// Opens a name a user typed, which is no device: "socket://HOST[:PORT]", or
-// else a file, created or emptied. A typed name never runs a command.
-bool OpenTypedName(const char* name, Device& device, Reason* why,
-                   const OpenOptions& options = {});
+// Opens what bound names. A path a device's variable gives is created when
+// missing and appended to; a device's default path is never created, so
+// that no plain file takes the place of a missing device node. A console
+// whose terminal is missing (no controlling terminal) is the fallback
+// stream.
+bool OpenBound(const BoundName& bound, Device& device, Reason* why,
+               const OpenOptions& options = {});
 
 // How messages name a standard stream a device writes, in place of its
 // binding.
@@ -85,23 +108,12 @@ constexpr std::string_view ShownStreamName(int stream) {
   return stream == 2 ? "standard error" : "standard output";
 }
 
-// An output name as messages name it: "standard output" for "-".
-constexpr std::string_view ShownOutputName(std::string_view name) {
-  return name == kStandardStreamName ? "standard output" : name;
+// How messages name what a name given for an output writes: "standard
+// output" for "-" where it is that, else the name as given.
+constexpr std::string_view ShownName(const BoundName& bound) {
+  return bound.target.kind == TargetKind::kStandardOutput ? "standard output"
+                                                          : bound.given;
 }
-
-// Whether name can name an output (-o): not empty, no command (those are
-// bound with DEVICE_ variables), and a network printer's address that is
-// one. False, and why, when it cannot.
-bool CheckOutputName(std::string_view name, Reason* why);
-
-// Opens an output name, checked: "-" is the standard output, a device name
-// that device as bound (its binding in *binding, when asked), and
-// "socket://HOST[:PORT]" a network printer; any other name is a file,
-// created or emptied as a shell's ">" does.
-bool OpenOutputName(const char* name, Device& device, Reason* why,
-                    Binding* binding = nullptr,
-                    const OpenOptions& options = {});
 
 }  // namespace device_io
 

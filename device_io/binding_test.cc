@@ -81,7 +81,7 @@ TEST_F(BindingTest, EachKindOfBindingOpens) {
     setenv("DEVICE_LPT1", target.c_str(), 1);
     Device device;
     Reason why;
-    ASSERT_TRUE(OpenBinding(BindingOf(table_[1]), device, &why)) << why.view();
+    ASSERT_TRUE(OpenBound(BindDevice(table_[1]), device, &why)) << why.view();
     EXPECT_TRUE(device.Write("bytes", 5, &why));
     EXPECT_TRUE(device.Close(&why)) << why.view();
   }
@@ -91,44 +91,97 @@ TEST_F(BindingTest, EachKindOfBindingOpens) {
   setenv("DEVICE_LPT1", "socket://", 1);
   Device device;
   Reason why;
-  EXPECT_FALSE(OpenBinding(BindingOf(table_[1]), device, &why));
+  EXPECT_FALSE(OpenBound(BindDevice(table_[1]), device, &why));
   EXPECT_EQ(why.view(), "no printer host given");
   setenv("DEVICE_LPT1", "|  ", 1);
-  EXPECT_FALSE(OpenBinding(BindingOf(table_[1]), device, &why));
+  EXPECT_FALSE(OpenBound(BindDevice(table_[1]), device, &why));
   EXPECT_EQ(why.view(), "empty command");
 }
 
-TEST_F(BindingTest, TypedNameIsAFileOrANetworkPrinterButNeverACommand) {
+// Opened as its name was bound: whatever the name, the same as it said.
+bool OpenGiven(const char* name, Device& device, Reason* why,
+               Dash dash = Dash::kStandardOutput) {
+  BoundName bound;
+  return BindOutputName(name, bound, why, dash) &&
+         OpenBound(bound, device, why);
+}
+
+TEST_F(BindingTest, NameGivenIsAFileOrANetworkPrinterButNeverACommand) {
   std::string file = folder_.path("memo.pcl"),
               command = "|touch '" + folder_.path("ran") + "'";
   { std::ofstream(file) << "old"; }
   Device device;
   Reason why;
-  ASSERT_TRUE(OpenTypedName(file.c_str(), device, &why)) << why.view();
+  ASSERT_TRUE(OpenGiven(file.c_str(), device, &why)) << why.view();
   EXPECT_TRUE(device.Write("new", 3, &why));
   EXPECT_TRUE(device.Close(&why));
   EXPECT_EQ(read_file(file), "new");  // emptied at the switch
   // "|touch ..." is neither run nor made a file of that name.
-  EXPECT_FALSE(OpenTypedName(command.c_str(), device, &why));
+  EXPECT_FALSE(OpenGiven(command.c_str(), device, &why));
   EXPECT_EQ(why.view(),
             "a command is bound to a device with its DEVICE_ variable");
-  EXPECT_FALSE(OpenTypedName("|cat", device, &why));
+  EXPECT_FALSE(OpenGiven("|cat", device, &why));
   EXPECT_FALSE(device.is_open());
   EXPECT_NE(access(folder_.path("ran").c_str(), F_OK), 0);
   EXPECT_NE(access("|cat", F_OK), 0);
-  EXPECT_FALSE(OpenTypedName("socket://", device, &why));
+  EXPECT_FALSE(OpenGiven("socket://", device, &why));
   EXPECT_EQ(why.view(), "no printer host given");
+  EXPECT_FALSE(OpenGiven("", device, &why));
+  EXPECT_EQ(why.view(), "no name given");
+}
+
+// What a name given stands for is read once, as it is bound: its kind, the
+// device and its binding, and the name that messages show.
+TEST_F(BindingTest, NameGivenIsBoundOnceAsWhatItNames) {
+  setenv("DEVICE_LPT1", "|lp -d office", 1);
+  struct Case {
+    const char* name;
+    Dash dash;
+    TargetKind kind;
+    const char* device;  // nullptr: no device
+    std::string_view target;
+    std::string_view shown;
+  } cases[] = {
+      {"prn:", Dash::kStandardOutput, TargetKind::kCommand, "PRN",
+       "lp -d office", "prn:"},
+      {"LPT1", Dash::kPath, TargetKind::kCommand, "LPT1", "lp -d office",
+       "LPT1"},
+      {"nul", Dash::kStandardOutput, TargetKind::kPath, "NUL", "/dev/null",
+       "nul"},
+      {"-", Dash::kStandardOutput, TargetKind::kStandardOutput, nullptr, "-",
+       "standard output"},
+      {"-", Dash::kPath, TargetKind::kPath, nullptr, "-", "-"},
+      {"socket://p:9101", Dash::kStandardOutput, TargetKind::kSocket, nullptr,
+       "p:9101", "socket://p:9101"},
+      {"memo.pcl", Dash::kStandardOutput, TargetKind::kPath, nullptr,
+       "memo.pcl", "memo.pcl"},
+  };
+  for (const Case& c : cases) {
+    BoundName bound;
+    Reason why;
+    ASSERT_TRUE(BindOutputName(c.name, bound, &why, c.dash)) << c.name;
+    EXPECT_EQ(bound.given, c.name);
+    EXPECT_EQ(bound.target.kind, c.kind) << c.name;
+    EXPECT_EQ(bound.target.rest, c.target) << c.name;
+    EXPECT_EQ(ShownName(bound), c.shown) << c.name;
+    if (c.device == nullptr) {
+      EXPECT_FALSE(bound.is_device()) << c.name;
+    } else {
+      ASSERT_TRUE(bound.is_device()) << c.name;
+      EXPECT_EQ(bound.binding.device->name, c.device);
+    }
+  }
 }
 
 TEST_F(BindingTest, VariablePathIsCreatedButADefaultNeverIs) {
   Device device;
   Reason why;
-  EXPECT_FALSE(OpenBinding(BindingOf(table_[1]), device, &why));
+  EXPECT_FALSE(OpenBound(BindDevice(table_[1]), device, &why));
   EXPECT_EQ(why.view(), "No such file or directory");
   EXPECT_NE(access(missing_.c_str(), F_OK), 0);
 
   setenv("DEVICE_LPT1", missing_.c_str(), 1);
-  ASSERT_TRUE(OpenBinding(BindingOf(table_[1]), device, &why));
+  ASSERT_TRUE(OpenBound(BindDevice(table_[1]), device, &why));
   device.Close(nullptr);
   EXPECT_EQ(access(missing_.c_str(), F_OK), 0);
 }
@@ -142,7 +195,7 @@ TEST_F(BindingTest, ConsoleWithoutATerminalIsStandardOutput) {
     close(file);
     Device device;
     Reason why;
-    bool ok = OpenBinding(BindingOf(table_[0]), device, &why) &&
+    bool ok = OpenBound(BindDevice(table_[0]), device, &why) &&
               device.fd() > STDERR_FILENO && device.Write("shown", 5, &why) &&
               device.Close(&why);
     // Our standard output stays open for what comes after.
@@ -158,7 +211,7 @@ TEST_F(BindingTest, ConsoleWithoutATerminalIsStandardOutput) {
     setenv("DEVICE_CON", "/dev/tty", 1);
     Device device;
     Reason why;
-    return OpenBinding(BindingOf(table_[0]), device, &why)
+    return OpenBound(BindDevice(table_[0]), device, &why)
                ? std::string("ok")
                : std::string(why.view());
   });
@@ -178,11 +231,11 @@ TEST_F(BindingTest, OnlyTheConsoleFallsBackWhenItsDefaultIsMissing) {
       {"NUL", "NUL", fifo.c_str()},
   };
   for (const DeviceDefault& named : devices) {
-    Binding binding = BindingOf(named);
-    ASSERT_FALSE(binding.from_environment) << named.name;
+    BoundName bound = BindDevice(named);
+    ASSERT_FALSE(bound.binding.from_environment) << named.name;
     Device device;
     Reason why;
-    EXPECT_FALSE(OpenBinding(binding, device, &why)) << named.name;
+    EXPECT_FALSE(OpenBound(bound, device, &why)) << named.name;
     EXPECT_FALSE(device.is_open()) << named.name;
     EXPECT_EQ(why.error(), ENXIO) << named.name;
     EXPECT_EQ(why.view(), "no reader on the FIFO") << named.name;

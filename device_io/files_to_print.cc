@@ -59,30 +59,19 @@ FileIdentity IdentityOf(const char* path) {
   return IdentityFrom(fstatat(AT_FDCWD, path, &info, 0), info);
 }
 
-FileIdentity IdentityOfTarget(const char* target) {
-  switch (ParseTarget(target).kind) {
-    case TargetKind::kPath:
-    case TargetKind::kStandardOutput:  // a file named "-" in a binding
-      break;
+FileIdentity IdentityOfBound(const BoundName& bound) {
+  switch (bound.target.kind) {
+    case TargetKind::kStandardOutput:
+      return IdentityOf(STDOUT_FILENO);
     case TargetKind::kCommand:
     case TargetKind::kSocket:
       return {};
+    case TargetKind::kPath:
+      break;
   }
-  return *target == '\0' ? FileIdentity() : IdentityOf(target);
-}
-
-FileIdentity IdentityOfBinding(const Binding& binding) {
-  if (ConsoleHasNoTerminal(binding)) return IdentityOf(STDOUT_FILENO);
-  return IdentityOfTarget(binding.target);
-}
-
-FileIdentity IdentityOfOutputName(const char* name) {
-  if (ParseTarget(name, Dash::kStandardOutput).kind ==
-      TargetKind::kStandardOutput)
-    return IdentityOf(STDOUT_FILENO);
-  if (const DeviceDefault* device = FindDevice(name))
-    return IdentityOfBinding(BindingOf(*device));
-  return IdentityOfTarget(name);
+  if (ConsoleHasNoTerminal(bound.binding)) return IdentityOf(STDOUT_FILENO);
+  const char* path = bound.target.rest.data();
+  return *path == '\0' ? FileIdentity() : IdentityOf(path);
 }
 
 FilesToPrint::~FilesToPrint() {

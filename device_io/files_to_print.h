@@ -35,15 +35,10 @@ struct FileIdentity {
 // The file descriptor fd is, or the file at path.
 FileIdentity IdentityOf(int fd);
 FileIdentity IdentityOf(const char* path);
-// The file an output name or a binding's target will write, when it is
-// one there is already: not a command nor a network printer.
-FileIdentity IdentityOfTarget(const char* target);
-// The file a device's binding will write: its target's, or the standard
-// output's for a console without its terminal.
-FileIdentity IdentityOfBinding(const Binding& binding);
-// The file an output name (-o) will write: the standard output's for "-",
-// a device's binding's, or the file named.
-FileIdentity IdentityOfOutputName(const char* name);
+// The file a bound name will write, when it is one there is already: the
+// standard output's for "-" and for a console without its terminal, a
+// path's; none for a command or a network printer.
+FileIdentity IdentityOfBound(const BoundName& bound);
 
 // A file to print as messages name it: "standard input" for "-".
 constexpr std::string_view ShownFileName(std::string_view name) {

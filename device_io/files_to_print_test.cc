@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,7 +130,9 @@ TEST_F(FilesToPrintTest, WhatCannotBePrintedIsRefusedBeforeThePrinterOpens) {
       {folder, "Is a directory"},
       {own, "input file is the printer's output"},
   };
-  FileIdentity printer = IdentityOfTarget(own.c_str());
+  BoundName bound;
+  ASSERT_TRUE(BindOutputName(own.c_str(), bound, nullptr));
+  FileIdentity printer = IdentityOfBound(bound);
   ASSERT_TRUE(printer.known);
   for (const Case& c : cases) {
     FilesToPrint files;
@@ -141,10 +144,17 @@ TEST_F(FilesToPrintTest, WhatCannotBePrintedIsRefusedBeforeThePrinterOpens) {
   // A device can be read and written at once.
   FilesToPrint devices;
   Reason why;
-  EXPECT_TRUE(devices.Add("/dev/null", IdentityOfTarget("/dev/null"), &why));
-  // Targets that are no file there is already have no identity.
-  for (const char* target : {"|lp", "socket://printer.example", ""})
-    EXPECT_FALSE(IdentityOfTarget(target).known) << target;
+  ASSERT_TRUE(BindOutputName("nul", bound, nullptr));
+  EXPECT_TRUE(devices.Add("/dev/null", IdentityOfBound(bound), &why));
+  // What is no file there is already has no identity.
+  std::string missing = Path("missing.pcl");
+  for (const char* name : {"socket://printer.example", missing.c_str()}) {
+    ASSERT_TRUE(BindOutputName(name, bound, nullptr)) << name;
+    EXPECT_FALSE(IdentityOfBound(bound).known) << name;
+  }
+  setenv("DEVICE_LPT2", "|lp", 1);
+  EXPECT_FALSE(IdentityOfBound(BindDevice(*FindDevice("LPT2"))).known);
+  unsetenv("DEVICE_LPT2");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,8 +66,11 @@ TEST(StandardDescriptorsTest, StreamsClosedAtStartAreNoPrinterAndNoDocument) {
     std::string result;
     Device printer;
     Reason why;
-    result +=
-        OpenOutputName("-", printer, &why) ? "open" : std::string(why.view());
+    BoundName standard_output;
+    result += BindOutputName("-", standard_output, &why) &&
+                      OpenBound(standard_output, printer, &why)
+                  ? "open"
+                  : std::string(why.view());
     result += "; ";
     FilesToPrint files;
     result += files.Add("-", FileIdentity{}, &why) ? "added"
@@ -74,13 +78,14 @@ TEST(StandardDescriptorsTest, StreamsClosedAtStartAreNoPrinterAndNoDocument) {
     result += "; ";
     // A console without its terminal that carries messages only writes
     // them there, as it always has.
-    Binding console{&kDeviceNames[0], "/dev/tty", false};
+    unsetenv("DEVICE_CON");
+    BoundName console = BindDevice(kDeviceNames[0]);
     OpenOptions messages;
     messages.messages_only = true;
     Device shown;
-    result += !ConsoleHasNoTerminal(console)                ? "has a terminal"
-              : OpenBinding(console, shown, &why, messages) ? "open"
-                                                            : why.view();
+    result += !ConsoleHasNoTerminal(console.binding)      ? "has a terminal"
+              : OpenBound(console, shown, &why, messages) ? "open"
+                                                          : why.view();
     return result;
   });
   EXPECT_EQ(outcome, "Bad file descriptor; Bad file descriptor; open");

@@ -3,15 +3,22 @@
 #ifndef FONTLOOM_BATCH_RUN_H_
 #define FONTLOOM_BATCH_RUN_H_
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
-#include "command_line.h"
 #include "platform.h"
 #include "settings.h"
 #include "text_blocks.h"
 
 namespace fontloom {
+
+// One step of a run without the screen, in the order of the command line.
+struct BatchStep {
+  bool is_file;
+  ChosenSetting setting;
+  std::size_t file;  // the index of the file to print readied
+};
 
 // Hands send(bytes) what the menus send for one setting: its sequence, or
 // the test text line by line, as T sends it. False as soon as send is.

@@ -57,7 +57,7 @@ class Reader {
       std::string_view text(
           list.data(), comma == std::string_view::npos ? list.size() : comma);
       ChosenSetting chosen;
-      if (!said_what_is_wrong(text, read_setting(text, chosen))) return false;
+      if (!setting_is_right(text, read_setting(text, chosen))) return false;
       BatchStep* step = next_step();
       if (step == nullptr) return false;
       *step = BatchStep{false, chosen, 0};
@@ -66,8 +66,9 @@ class Reader {
     }
   }
 
-  // True for a setting that is as it should be.
-  bool said_what_is_wrong(std::string_view text, SettingFault fault) {
+  // True for a setting as it should be; else false, and the refusal says
+  // what is wrong with it.
+  bool setting_is_right(std::string_view text, SettingFault fault) {
     std::string_view name = setting_name(text);
     std::string_view value = setting_value(text);
     switch (fault) {

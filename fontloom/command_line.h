@@ -1,5 +1,6 @@
 // fontloom's command line: the destination, settings and files of a run
-// without the screen, or the destination the menus start with.
+// without the screen, or the destination the menus start with. Part of
+// the front end, which the core does not include.
 #ifndef FONTLOOM_COMMAND_LINE_H_
 #define FONTLOOM_COMMAND_LINE_H_
 
@@ -9,6 +10,8 @@
 #include <span>
 #include <string_view>
 
+#include "batch_run.h"
+#include "destination.h"
 #include "settings.h"
 #include "unix_front_end/file_list.h"
 #include "unix_front_end/options.h"
@@ -28,33 +31,22 @@ using Refusal = unix_front_end::Refusal;
 // fontloom's options. The same rows give the usage, the help text and the
 // shell completion.
 inline constexpr auto kOptions = std::to_array<Option>({
-    {'o', "output", "DEST", "a destination", "[-o DEST]",
-     "send to DEST, not PRN: a device name,\n"
-     "socket://HOST[:PORT], a file (emptied first),\n"
-     "or - for standard output"},
+    unix_front_end::kOutputOption<kDefaultDestination>,
     {'s', "set", "SETTING[,...]", "a setting", "[-s SETTING[,SETTING...]]...",
      "send each SETTING as its menu item does"},
-    {'p', "print", "FILE", "a file", "[-p FILE]...",
-     "send FILE unchanged; - is standard input"},
+    unix_front_end::kPrintOption<>,
     {'h', "help", "", "", "", "show this help"},
     {'V', "version", "", "", "", "show fontloom's version"},
 });
 
 using Request = unix_front_end::Request;
 
-// One step of a run without the screen, in the order of the command line.
-// Each is filled as it is taken, so none is set beforehand: a command
-// line's room for them all is left as it comes.
-struct BatchStep {
-  bool is_file;
-  ChosenSetting setting;
-  std::size_t file;  // into files
-};
-
 struct CommandLine {
   Request request = Request::kRun;
   bool output_named = false;  // the last -o
-  std::string_view output;
+  const char* output = nullptr;
+  // Each filled as it is taken, so none is set beforehand: a command
+  // line's room for them all is left as it comes.
   std::array<BatchStep, kMaxSteps> steps;
   std::size_t step_count = 0;
   unix_front_end::FileList files;

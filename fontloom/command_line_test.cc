@@ -150,11 +150,14 @@ TEST(FontloomCommandLineTest, RefusalsNameWhatIsWrong) {
     many.push_back("-p");
     many.push_back("f" + std::to_string(i));
   }
-  EXPECT_EQ(parse(many).complaint, "fontloom: more than 128 files to print\n");
+  EXPECT_EQ(parse(many).complaint,
+            "fontloom: more than " + std::to_string(kMaxPrintFiles) +
+                " files to print\n");
   std::string list = "reset";
   for (std::size_t i = 1; i <= kMaxSteps; ++i) list += ",reset";
   EXPECT_EQ(parse({"-s", list}).complaint,
-            "fontloom: more than 256 settings and files\n");
+            "fontloom: more than " + std::to_string(kMaxSteps) +
+                " settings and files\n");
 }
 
 TEST(FontloomCommandLineTest, HelpShowsEverySettingWithItsKeyAndBytes) {

@@ -23,9 +23,6 @@ class SinkSystem final : public DeviceSystem {
 
   bool failed() const { return failed_; }
 
-  velmark::Readiness ReadyDevices(const velmark::RunDevices&) override {
-    return velmark::Readiness::kReady;
-  }
   Handle Open(std::string_view, velmark::FailureReason&) override { return 1; }
   bool Write(Handle, const std::uint8_t* bytes, std::size_t count,
              velmark::FailureReason& why) override {
@@ -42,12 +39,6 @@ class SinkSystem final : public DeviceSystem {
     failed_ = true;
   }
   void WriteStandardError(std::string_view) override { failed_ = true; }
-  // The run is chosen by the backend, not read from a command line.
-  std::span<const char* const> Arguments() override { return {}; }
-  // A backend has no environment of velmark's: VELMARK_EMULATION and the
-  // DEVICE_ variables are never read.
-  std::string_view Variable(const char*) override { return {}; }
-  void WriteStandardOutput(std::string_view) override { failed_ = true; }
   void WriteFailureReport(std::string_view) override { failed_ = true; }
 
  private:

@@ -58,4 +58,22 @@ bool write_file(const std::string& path, const std::string& bytes) {
 
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
+std::vector<std::string> lines_after(const std::string& path,
+                                     const std::string& header,
+                                     const std::string& end) {
+  std::string text = "\n" + read_file(path);
+  std::size_t at = text.find("\n" + header + "\n");
+  if (at == std::string::npos) return {"(no line '" + header + "')"};
+  std::vector<std::string> lines;
+  for (at += header.size() + 2; at < text.size();) {
+    std::size_t line_end = text.find('\n', at);
+    if (line_end == std::string::npos) line_end = text.size();
+    std::string line = text.substr(at, line_end - at);
+    if (line == end) break;
+    lines.push_back(line);
+    at = line_end + 1;
+  }
+  return lines;
+}
+
 }  // namespace printer_testing

@@ -1,10 +1,12 @@
 // Files for the tests: a temporary folder that is removed with everything
-// in it at the end, and files read or written whole.
+// in it at the end, files read or written whole, and a table of a document
+// read by its lines.
 #ifndef TESTING_FILES_H_
 #define TESTING_FILES_H_
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace printer_testing {
 
@@ -34,6 +36,11 @@ std::string read_file(const std::string& path);
 // umask); false when it cannot be written.
 bool write_file(const std::string& path, const std::string& bytes);
 bool exists(const std::string& path);
+// The lines of the file after the first line that is header, up to the
+// first that is end; a line saying so when there is no header.
+std::vector<std::string> lines_after(const std::string& path,
+                                     const std::string& header,
+                                     const std::string& end);
 
 }  // namespace printer_testing
 

@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+#include "device_io/bounded_text.h"
 #include "unix_front_end/refusal.h"
 
 namespace unix_front_end {
@@ -32,6 +33,50 @@ struct Option {
 
   constexpr bool takes_value() const { return !argument.empty(); }
 };
+
+// A text joined from constant pieces as the program is built, held for
+// the whole run: a row of a table may point into it.
+template <const std::string_view&... Pieces>
+inline constexpr auto kJoined = [] {
+  using Joined = device_io::BoundedText<(Pieces.size() + ...)>;
+  Joined text{typename Joined::Constant{}};
+  (text.Append(Pieces), ...);
+  return text;
+}();
+
+namespace shared_rows {
+inline constexpr std::string_view kNothing = "";
+inline constexpr std::string_view kOutputBefore = "send to DEST, not ";
+inline constexpr std::string_view kOutputAfter =
+    ": a device name,\n"
+    "socket://HOST[:PORT], a file (emptied first),\n"
+    "or - for standard output";
+inline constexpr std::string_view kPrint = "send FILE unchanged";
+inline constexpr std::string_view kPrintEnd = "; - is standard input";
+}  // namespace shared_rows
+
+// The rows both programs' tables share, each with the program's own part
+// of its text. -o: the destination in place of printer, the program's
+// default device.
+template <const std::string_view& printer>
+inline constexpr Option kOutputOption = {
+    'o',
+    "output",
+    "DEST",
+    "a destination",
+    "[-o DEST]",
+    kJoined<shared_rows::kOutputBefore, printer, shared_rows::kOutputAfter>.view()};
+// -p: the files to print, and what the program says of when they go
+// before and after "send FILE unchanged".
+template <const std::string_view& before = shared_rows::kNothing,
+          const std::string_view& after = shared_rows::kNothing>
+inline constexpr Option kPrintOption = {
+    'p',
+    "print",
+    "FILE",
+    "a file",
+    "[-p FILE]...",
+    kJoined<before, shared_rows::kPrint, after, shared_rows::kPrintEnd>.view()};
 
 // What the reader met next.
 enum class Met : std::uint8_t {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "testing/program_run.h"
+#include "unix_front_end/front_end.h"
 #include "unix_front_end/help.h"
 
 namespace unix_front_end {
@@ -141,13 +142,16 @@ TEST(RefusalTest, HeldReasonIsShownAndTheUsageOnlyWhenWanted) {
 }
 
 TEST(RefusalTest, AnOutputNameIsCheckedAsTheDeviceLibraryOpensIt) {
-  for (std::string_view name : {"memo.pcl", "-", "lpt1", "socket://host"}) {
+  for (const char* name : {"memo.pcl", "-", "lpt1", "socket://host"}) {
     Refusal refusal;
-    EXPECT_TRUE(CheckOutput(name, refusal)) << name;
+    device_io::BoundName bound;
+    EXPECT_TRUE(BindOutput(name, bound, refusal)) << name;
     EXPECT_EQ(refusal.size(), 0u) << name;
+    EXPECT_STREQ(bound.given, name);
   }
   Refusal refusal;
-  ASSERT_FALSE(CheckOutput("|lpr", refusal));
+  device_io::BoundName bound;
+  ASSERT_FALSE(BindOutput("|lpr", bound, refusal));
   RefusalText text;
   RenderRefusal("prog", refusal, "(usage)\n", text);
   EXPECT_EQ(text.view(),

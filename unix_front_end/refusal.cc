@@ -1,7 +1,5 @@
 #include "unix_front_end/refusal.h"
 
-#include "device_io/binding.h"
-
 namespace unix_front_end {
 
 void RenderRefusal(std::string_view program, const Refusal& refusal,
@@ -17,13 +15,6 @@ void RenderRefusal(std::string_view program, const Refusal& refusal,
   }
   text.Assign(line.Finish());
   if (refusal.with_usage) text.Append(usage);
-}
-
-bool CheckOutput(std::string_view name, Refusal& refusal) {
-  device_io::Reason why;
-  if (device_io::CheckOutputName(name, &why)) return true;
-  refusal.Text("output ").Typed(name).Text(": ").Held(why.view());
-  return false;
 }
 
 }  // namespace unix_front_end

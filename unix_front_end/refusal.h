@@ -53,18 +53,17 @@ class Refusal {
   device_io::BoundedText<device_io::Reason::kCapacity> held_;
 };
 
+// The usage a refusal may end with.
+using UsageText = device_io::BoundedText<512>;
 // The line and the usage after it, written whole in one go.
 using RefusalText =
-    device_io::BoundedText<device_io::DiagnosticLine::kCapacity + 512>;
+    device_io::BoundedText<device_io::DiagnosticLine::kCapacity +
+                           UsageText::capacity()>;
 
 // "program: " and the pieces, typed ones quoted and escaped as the device
 // library's diagnostics are; then usage, when the refusal wants it.
 void RenderRefusal(std::string_view program, const Refusal& refusal,
                    std::string_view usage, RefusalText& text);
-
-// An output name (-o) that is none: "output 'NAME': why". False, and the
-// refusal, when name can be no destination.
-bool CheckOutput(std::string_view name, Refusal& refusal);
 
 }  // namespace unix_front_end
 

@@ -1,5 +1,7 @@
-// The one case fold of velmark's words and command-set names: ASCII only,
-// so that no locale can change what a word means.
+// The case fold of velmark's core, for the words it is given: ASCII only,
+// so that no locale can change what a word means. (The command line folds
+// the names of command sets with the device library's fold, which the
+// core does not include.)
 #ifndef VELMARK_ASCII_CASE_H_
 #define VELMARK_ASCII_CASE_H_
 

@@ -108,7 +108,6 @@ auto Appender(Text& text) {
 }  // namespace
 
 void FormatUsage(UsageText& text) {
-  text.Clear();
   auto write = Appender(text);
   unix_front_end::WriteUsage(write, "velmark", kOptions, "[WORD...]");
 }
@@ -116,7 +115,7 @@ void FormatUsage(UsageText& text) {
 void FormatHelp(HelpText& text) {
   UsageText usage;
   FormatUsage(usage);
-  text.Assign(usage.view());
+  text.Append(usage.view());
   auto write = Appender(text);
   write(
       "\n"
@@ -148,12 +147,6 @@ void FormatHelp(HelpText& text) {
       "\n"
       "DEVICE_LPT1 and DEVICE_CON bind the printer and the console; see "
       "velmark(1).\n");
-}
-
-void FormatVersion(VersionLine& line) {
-  line.Clear();
-  auto write = Appender(line);
-  unix_front_end::WriteVersion(write, "velmark");
 }
 
 }  // namespace velmark

@@ -9,7 +9,9 @@
 
 #include "device_io/bounded_text.h"
 #include "function_table.h"
+#include "mode_setter.h"
 #include "unix_front_end/file_list.h"
+#include "unix_front_end/front_end.h"
 #include "unix_front_end/options.h"
 #include "unix_front_end/refusal.h"
 
@@ -25,18 +27,34 @@ constexpr std::size_t kMaxPrintFiles = unix_front_end::FileList::kCapacity;
 using Option = unix_front_end::Option;
 using Refusal = unix_front_end::Refusal;
 
+// The printer as the help and messages name it: lpt1, its channel's name
+// without the colon.
+inline constexpr std::string_view kPrinterDevice = {kPrinterName.data(),
+                                                    kPrinterName.size() - 1};
+// When the files of -p go.
+inline constexpr std::string_view kFilesBefore = "after the codes, ";
+inline constexpr std::string_view kFilesAfter = ", in the\nsame job";
+
+// -e's part of the usage, "[-e native|escp]", from the table of sets.
+inline constexpr auto kSetUsage = [] {
+  device_io::BoundedText<8 * (kCommandSetCount + 1)> text{
+      device_io::BoundedText<8 * (kCommandSetCount + 1)>::Constant{}};
+  text.Append("[-e ");
+  for (std::size_t i = 0; i < kCommandSets.size(); ++i) {
+    if (i > 0) text.Append("|");
+    text.Append(kCommandSets[i].name);
+  }
+  text.Append("]");
+  return text;
+}();
+
 // velmark's options. The same rows give the usage, the help text and the
 // shell completion.
 inline constexpr auto kOptions = std::to_array<Option>({
-    {'e', "emulation", "SET", "a command set", "[-e native|escp]",
+    {'e', "emulation", "SET", "a command set", kSetUsage.view(),
      "send the codes of command set SET"},
-    {'o', "output", "DEST", "a destination", "[-o DEST]",
-     "send to DEST, not lpt1: a device name,\n"
-     "socket://HOST[:PORT], a file (emptied first),\n"
-     "or - for standard output"},
-    {'p', "print", "FILE", "a file", "[-p FILE]...",
-     "after the codes, send FILE unchanged, in the\n"
-     "same job; - is standard input"},
+    unix_front_end::kOutputOption<kPrinterDevice>,
+    unix_front_end::kPrintOption<kFilesBefore, kFilesAfter>,
     {'q', "quiet", "", "", "[-q]",
      "no confirmations; unknown words go to standard error"},
     {'h', "help", "", "", "", "show this help"},
@@ -51,7 +69,7 @@ struct CommandLine {
   bool quiet = false;
   // The printer named by -o (the last one named), or none.
   bool output_named = false;
-  std::string_view output;
+  const char* output = nullptr;
   unix_front_end::FileList files;      // -p, in order
   std::span<const char* const> words;  // the arguments from the first word
   Refusal refusal;                     // when refused
@@ -66,17 +84,13 @@ struct CommandLine {
 CommandLine ParseCommandLine(std::span<const char* const> arguments,
                              std::string_view emulation);
 
-using UsageText = device_io::BoundedText<256>;
+using unix_front_end::HelpText;
+using unix_front_end::UsageText;
 // "usage: velmark [-e native|escp] ... [WORD...]" and the line of the
-// options that stand alone.
+// options that stand alone, appended.
 void FormatUsage(UsageText& text);
-
-using HelpText = device_io::BoundedText<3072>;
-// The usage, the options, the command sets and the words.
+// The usage, the options, the command sets and the words, appended.
 void FormatHelp(HelpText& text);
-
-using VersionLine = device_io::BoundedText<64>;
-void FormatVersion(VersionLine& line);
 
 }  // namespace velmark
 

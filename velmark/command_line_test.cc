@@ -37,7 +37,7 @@ Parsed Parse(const std::vector<std::string>& arguments,
   for (const char* word : line.words) parsed.words.emplace_back(word);
   parsed.quiet = line.quiet;
   parsed.output_named = line.output_named;
-  parsed.output = line.output;
+  parsed.output = line.output_named ? line.output : "";
   for (const char* file : line.print_files()) parsed.files.emplace_back(file);
   if (line.request == Request::kRefused) {
     const Refusal& refusal = line.refusal;
@@ -244,7 +244,9 @@ TEST(CommandLineTest, OutputFilesAndQuietAreTakenBeforeTheFirstWord) {
     many.push_back("-p");
     many.push_back("f" + std::to_string(i));
   }
-  EXPECT_EQ(Parse(many).complaint, "velmark: more than 128 files to print\n");
+  EXPECT_EQ(Parse(many).complaint,
+            "velmark: more than " + std::to_string(kMaxPrintFiles) +
+                " files to print\n");
   many.resize(many.size() - 2);
   EXPECT_EQ(Parse(many).files.size(), kMaxPrintFiles);
 }

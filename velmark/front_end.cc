@@ -5,43 +5,27 @@
 
 namespace velmark {
 
-int RunVelmark(DeviceSystem& system) {
+const unix_front_end::Program kProgram = {
+    .name = "velmark",
+    .write_help = FormatHelp,
+    .write_usage = FormatUsage,
+    .commands_share_its_end = true,
+};
+
+int RunVelmark(FrontEndSystem& system) {
   CommandLine line =
       ParseCommandLine(system.Arguments(), system.Variable(kEmulationVariable));
-  switch (line.request) {
-    case Request::kHelp: {
-      HelpText help;
-      FormatHelp(help);
-      system.WriteStandardOutput(help.view());
-      return 0;
-    }
-    case Request::kVersion: {
-      VersionLine version;
-      FormatVersion(version);
-      system.WriteStandardOutput(version.view());
-      return 0;
-    }
-    case Request::kRefused: {
-      UsageText usage;
-      FormatUsage(usage);
-      unix_front_end::RefusalText text;
-      unix_front_end::RenderRefusal("velmark", line.refusal, usage.view(),
-                                    text);
-      system.WriteStandardError(text.view());
-      return kUsageStatus;
-    }
-    case Request::kRun:
-      break;
-  }
-  switch (system.ReadyDevices(
-      {line.output_named, line.output, line.print_files()})) {
-    case Readiness::kReady:
-      break;
-    case Readiness::kRefused:
-      return kUsageStatus;
-    case Readiness::kFailed:
-      return 1;
-  }
+  int status = 0;
+  if (unix_front_end::Answered(kProgram, line.request, line.refusal, system,
+                               status))
+    return status;
+  device_io::BoundName printer;
+  if (line.output_named &&
+      !unix_front_end::BindOutput(line.output, printer, line.refusal))
+    return unix_front_end::Refuse(kProgram, line.refusal, system);
+  if (!system.ReadyDevices(
+          {line.output_named ? &printer : nullptr, line.print_files()}))
+    return 1;
   ModeSetter run(system);
   switch (run.Run(
       {line.command_set, line.quiet, line.files.size() > 0, line.words})) {

@@ -430,13 +430,12 @@ TEST(ModeSetterTest, FilesFollowTheCodesAndStopAtAFailure) {
 
 TEST(ModeSetterTest, OutputRefusedOpensNothingAndQuietOpensNoConsole) {
   MemoryDeviceSystem refusing;
-  refusing.arguments = {"-o", "nowhere", "pica"};
-  refusing.refuse_output = true;
+  refusing.arguments = {"-o", "|lpr", "pica"};
   Outcome refused = RunWith(refusing);
   EXPECT_EQ(refused.status, 2);
   EXPECT_EQ(refused.system.events,
-            (std::vector<std::string>{"ready", "standard error"}));
-  EXPECT_EQ(refused.system.output, "nowhere");
+            (std::vector<std::string>{"standard error"}));
+  EXPECT_EQ(refused.system.output, "");
 
   // -q: no console; what it would have shown of an unknown word is on
   // standard error.

@@ -22,48 +22,49 @@ int DestinationSlots::open_descriptor() const {
   return -1;
 }
 
+bool DestinationSlots::bind(std::string_view name, Slot& slot,
+                            device_io::BoundName& bound,
+                            device_io::Reason& why) {
+  // Held as a text the system takes: a name that does not fit is too long
+  // for it as well.
+  if (!slot.given.Assign(name)) {
+    why.SetErrno(ENAMETOOLONG);
+    return false;
+  }
+  // The start's own name binds as it did: "-" can only have been given it
+  // where the standard output is allowed.
+  if (start_ != nullptr && name == start_->given) {
+    bound = *start_;
+    return true;
+  }
+  // Typed at V, "-" is a file of that name: the screen is the standard
+  // output.
+  return device_io::BindOutputName(slot.given.c_str(), bound, &why,
+                                   standard_output_allowed_
+                                       ? device_io::Dash::kStandardOutput
+                                       : device_io::Dash::kPath);
+}
+
 int DestinationSlots::open(std::string_view name) {
   Slot* slot = find(-1);
   if (slot == nullptr) return -EMFILE;
-  device_io::Reason why;
-  bool opened = false;
-  slot->target = {};
   slot->device.SetScreenWake(wake_);
-  // Held as a text the system takes: a name that does not fit is too long
-  // for it as well.
-  if (!slot->name.Assign(name)) {
-    why.SetErrno(ENAMETOOLONG);
-  } else if (device_io::ParseTarget(name, device_io::Dash::kStandardOutput)
-                     .kind == device_io::TargetKind::kStandardOutput &&
-             !standard_output_allowed_) {
-    // Typed at V, "-" is a file of that name: the screen is the standard
-    // output.
-    opened = device_io::OpenTypedName(slot->name.c_str(), slot->device, &why);
-  } else {
-    // Named already while it opens (a network printer may be slow to
-    // answer), by texts that outlast the open.
-    if (const device_io::DeviceDefault* device =
-            device_io::FindDevice(slot->name.c_str()))
-      slot->device.SetLabel(device->name, device_io::BindingOf(*device).target);
-    else
-      slot->device.SetLabel(device_io::ShownOutputName(name), {});
-    // As velmark's -o opens it: a device as bound, a network printer, the
-    // standard output, or a file; never a command.
-    device_io::Binding binding;
-    opened = device_io::OpenOutputName(slot->name.c_str(), slot->device, &why,
-                                       &binding);
-    if (binding.device != nullptr) {
-      slot->name.Assign(binding.device->name);
-      slot->target = binding.target;
-    } else {
-      slot->name.Assign(device_io::ShownOutputName(name));
-    }
-  }
-  if (!opened) {
+  device_io::Reason why;
+  device_io::BoundName bound;
+  bool bound_ok = bind(name, *slot, bound, why);
+  // As velmark's -o opens it: a device as bound, a network printer, the
+  // standard output, or a file; never a command. Named already while it
+  // opens (a network printer may be slow to answer), by texts that
+  // outlast the open.
+  slot->name = !bound_ok           ? slot->given.view()
+               : bound.is_device() ? bound.binding.device->name
+                                   : device_io::ShownName(bound);
+  slot->target = bound_ok && bound.is_device() ? bound.binding.target : "";
+  slot->device.SetLabel(slot->name, slot->target);
+  if (!bound_ok || !device_io::OpenBound(bound, slot->device, &why)) {
     keep_failure(*slot, why);
     return why.error() > 0 ? -why.error() : -EIO;
   }
-  slot->device.SetLabel(slot->name.view(), slot->target);
   return slot->device.fd();
 }
 
@@ -108,7 +109,7 @@ void DestinationSlots::close(int handle) {
 void DestinationSlots::keep_failure(const Slot& slot,
                                     const device_io::Reason& why) {
   device_io::DiagnosticLine line("fontloom");
-  line.Field(slot.name.view());
+  line.Field(slot.name);
   if (!slot.target.empty()) line.Field(slot.target);
   failures_.keep(line.Field(why.view()).Finish());
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "device_io/binding.h"
 #include "device_io/bounded_text.h"
 #include "device_io/device.h"
 #include "device_io/files_to_print.h"
@@ -35,6 +36,10 @@ class DestinationSlots {
   void close(int handle);
   // "-" names the standard output from here on.
   void allow_standard_output() { standard_output_allowed_ = true; }
+  // The destination the run starts with, bound already (nullptr: none):
+  // opened by its name again, it is not bound a second time. Seen in
+  // place.
+  void start_with(const device_io::BoundName* start) { start_ = start; }
   // The screen that the waits of each destination draw again when asked;
   // seen in place.
   void wake_screen_with(const device_io::ScreenWake* wake) { wake_ = wake; }
@@ -44,15 +49,22 @@ class DestinationSlots {
  private:
   struct Slot {
     device_io::Device device;
-    device_io::BoundedText<PATH_MAX> name;
-    std::string_view target;  // a device's binding; empty for a name
+    device_io::BoundedText<PATH_MAX> given;  // the name, as opened
+    // As failures name it: a device's name, or the name given; and a
+    // device's binding, empty for a name.
+    std::string_view name;
+    std::string_view target;
   };
 
   Slot* find(int handle);
+  // The name given, in slot, bound; false, and why, when it can be none.
+  bool bind(std::string_view name, Slot& slot, device_io::BoundName& bound,
+            device_io::Reason& why);
   void keep_failure(const Slot& slot, const device_io::Reason& why);
 
   FailureLog& failures_;
   bool standard_output_allowed_ = false;
+  const device_io::BoundName* start_ = nullptr;
   const device_io::ScreenWake* wake_ = nullptr;
   // One is open at a time; a switch closes the old one before it opens
   // the new.

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "device_io/binding.h"
 #include "testing/files.h"
 
 namespace fontloom {
@@ -81,6 +82,49 @@ TEST_F(DestinationSlotsTest, FailuresAreKeptWithTheDevicesNameAndBinding) {
             "fontloom: LPT2: " + bound + ": No such file or directory\n");
   EXPECT_EQ(failures_.line(1),
             "fontloom: " + missing + ": No such file or directory\n");
+}
+
+// The start's name is bound once, by the front end: opened by that name,
+// at the start or again at V, it is what was bound then, and a failure
+// names that binding. Any other name is bound as it is opened.
+TEST_F(DestinationSlotsTest, TheStartIsOpenedAsItWasBound) {
+  std::string first = path("first"), later = path("later"),
+              missing = path("no/such/folder");
+  struct Case {
+    std::string bound_to;  // DEVICE_LPT2 when the start is bound
+    int handle_sign;       // of what opening it gives: > 0 or < 0
+    std::string failure;   // kept; empty: none
+  } cases[] = {
+      {first, 1, ""},
+      {missing, -1,
+       "fontloom: LPT2: " + missing + ": No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    FailureLog failures;
+    DestinationSlots slots{failures};
+    setenv("DEVICE_LPT2", c.bound_to.c_str(), 1);
+    device_io::BoundName start;
+    ASSERT_TRUE(device_io::BindOutputName("lpt2", start, nullptr));
+    slots.start_with(&start);
+    setenv("DEVICE_LPT2", later.c_str(), 1);
+    for (int open = 0; open < 2; ++open) {
+      int handle = slots.open("lpt2");
+      EXPECT_EQ(handle > 0, c.handle_sign > 0) << c.bound_to;
+      if (handle > 0) slots.close(handle);
+    }
+    EXPECT_EQ(access(later.c_str(), F_OK), -1) << c.bound_to;
+    // Kept once: the log keeps a line once.
+    ASSERT_EQ(failures.size(), c.failure.empty() ? 0u : 1u) << c.bound_to;
+    if (!c.failure.empty()) {
+      EXPECT_EQ(failures.line(0), c.failure);
+    }
+  }
+  EXPECT_EQ(access(first.c_str(), F_OK), 0);
+  // Another name for the same device is bound as it opens.
+  int other = slots_.open("LPT2:");
+  ASSERT_GT(other, 0);
+  slots_.close(other);
+  EXPECT_EQ(access(later.c_str(), F_OK), 0);
 }
 
 TEST_F(DestinationSlotsTest, NameUpToThePathLimit) {

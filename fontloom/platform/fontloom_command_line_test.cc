@@ -142,6 +142,20 @@ TEST_F(FontloomBinaryTest, RefusalsOpenNothingAndSendNothing) {
   EXPECT_EQ(read_file(memo), "kept");
 }
 
+// A help or a version the standard output cannot take is lost: no
+// success, and said.
+TEST_F(FontloomBinaryTest, HelpThatCannotBeWrittenIsAFailure) {
+  for (const char* option : {"-h", "--help", "-V"}) {
+    printer_testing::RunResult full = printer_testing::run_program(
+        {.binary = "/bin/sh",
+         .arguments = {"-c", std::string("exec '" FONTLOOM_BINARY "' ") +
+                                 option + " > /dev/full"}});
+    EXPECT_EQ(full.status, 1) << option;
+    EXPECT_EQ(full.err, "fontloom: standard output: No space left on device\n")
+        << option;
+  }
+}
+
 TEST_F(FontloomBinaryTest, DestinationThatFailsIsSaidWithItsBinding) {
   Piped full = run_piped("", {}, {"-o", "/dev/full", "-s", "a:a,reset"});
   EXPECT_EQ(full.status, 1);

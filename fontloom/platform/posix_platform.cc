@@ -26,24 +26,23 @@ long long now_milliseconds() {
 
 }  // namespace
 
-PosixPlatform::PosixPlatform(Mode mode)
+PosixPlatform::PosixPlatform(Mode mode, const device_io::BoundName& start)
     : mode_(mode),
+      start_(start),
       keys_from_terminal_(isatty(kKeys) == 1),
       utf8_(environment_is_utf8()),
       replay_(utf8_) {
   report_on_ending_signal(&failures_);
   destinations_.wake_screen_with(&screen_wake_);
+  destinations_.start_with(&start_);
   if (mode_ == Mode::kBatch) {
     screen_ended_ = true;
     destinations_.allow_standard_output();
-    device_io::SayWaitsOnStandardError("fontloom");
   }
 }
 
-bool PosixPlatform::ready_files(std::string_view destination,
-                                std::span<const char* const> files) {
-  device_io::FileIdentity identity =
-      device_io::IdentityOfOutputName(destination.data());
+bool PosixPlatform::ready_files(std::span<const char* const> files) {
+  device_io::FileIdentity identity = device_io::IdentityOfBound(start_);
   for (const char* name : files) {
     device_io::Reason why;
     if (files_.Add(name, identity, &why)) continue;

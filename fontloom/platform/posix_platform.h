@@ -11,6 +11,7 @@
 
 #include <span>
 
+#include "device_io/binding.h"
 #include "device_io/files_to_print.h"
 #include "device_io/poll_wait.h"
 #include "platform.h"
@@ -28,15 +29,16 @@ class PosixPlatform final : public Platform {
   static constexpr int kEscapeDelayMilliseconds = 50;
 
   // With the screen, or a run without it, whose waits are said on the
-  // standard error from the start and whose "-" names the standard output.
+  // standard error throughout and whose "-" names the standard output.
   enum class Mode { kScreen, kBatch };
-  explicit PosixPlatform(Mode mode);
+  // start: the destination the run starts with, as the front end bound it;
+  // seen in place.
+  PosixPlatform(Mode mode, const device_io::BoundName& start);
 
   // Opens and checks each file to print before any destination, against
-  // the destination named; says what is wrong with one on the standard
-  // error.
-  bool ready_files(std::string_view destination,
-                   std::span<const char* const> files);
+  // the destination the run starts with; says what is wrong with one on
+  // the standard error.
+  bool ready_files(std::span<const char* const> files);
 
   void write_screen(std::string_view bytes) override;
   int read_byte() override;
@@ -70,6 +72,7 @@ class PosixPlatform final : public Platform {
   void keep_failure(std::string_view what, const device_io::Reason& why);
 
   Mode mode_;
+  const device_io::BoundName& start_;
   bool keys_from_terminal_;
   bool utf8_;
   bool screen_ended_ = false;

@@ -1,19 +1,14 @@
 #include "platform/posix_device_system.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
 #include "device_io/diagnostic.h"
-#include "device_io/socket_address.h"
-#include "unix_front_end/refusal.h"
 
 namespace velmark {
 namespace {
-
-constexpr std::string_view kPrinterDevice = "lpt1";
 
 void CopyReason(const device_io::Reason& reason, FailureReason& why) {
   why.Assign(reason.view());
@@ -27,38 +22,32 @@ std::string_view DeviceName(std::string_view name) {
 
 }  // namespace
 
-device_io::FileIdentity PosixDeviceSystem::PrinterIdentity() const {
-  if (output_named_) return device_io::IdentityOfOutputName(output_);
-  if (printer_binding_.device == nullptr) return {};
-  return device_io::IdentityOfBinding(printer_binding_);
+PosixDeviceSystem::Named* PosixDeviceSystem::Find(std::string_view name) {
+  name = DeviceName(name);
+  for (Named& named : named_) {
+    if (named.device == name) return &named;
+  }
+  return nullptr;
 }
 
-Readiness PosixDeviceSystem::ReadyDevices(const RunDevices& devices) {
-  output_named_ = devices.output_named;
-  output_ = devices.output.data();  // one of the arguments, or its tail
-  unix_front_end::Refusal refusal;
-  if (output_named_ && !unix_front_end::CheckOutput(devices.output, refusal)) {
-    unix_front_end::RefusalText text;
-    unix_front_end::RenderRefusal("velmark", refusal, {}, text);
-    device_io::WriteStandardError(text.view());
-    return Readiness::kRefused;
-  }
-  const device_io::DeviceDefault* printer =
-      output_named_ ? device_io::FindDevice(output_)
-                    : device_io::FindDevice(kPrinterDevice);
-  if (printer != nullptr) printer_binding_ = device_io::BindingOf(*printer);
-
-  device_io::FileIdentity identity = PrinterIdentity();
+bool PosixDeviceSystem::ReadyDevices(const RunDevices& devices) {
+  printer_named_ = devices.printer != nullptr;
+  printer().name =
+      printer_named_
+          ? *devices.printer
+          : device_io::BindDevice(*device_io::FindDevice(printer().device));
+  printer().bound = true;
+  device_io::FileIdentity identity = device_io::IdentityOfBound(printer().name);
   printer_is_standard_output_ =
       identity == device_io::IdentityOf(STDOUT_FILENO);
   for (const char* name : devices.files) {
     device_io::Reason why;
     if (!files_.Add(name, identity, &why)) {
       SayFileFailure(device_io::ShownFileName(name), why);
-      return Readiness::kFailed;
+      return false;
     }
   }
-  return Readiness::kReady;
+  return true;
 }
 
 void PosixDeviceSystem::SayFileFailure(std::string_view name,
@@ -69,18 +58,21 @@ void PosixDeviceSystem::SayFileFailure(std::string_view name,
 
 DeviceSystem::Handle PosixDeviceSystem::Open(std::string_view name,
                                              FailureReason& why) {
-  std::string_view device_name = DeviceName(name);
-  bool printer = device_name == kPrinterDevice;
-  const device_io::DeviceDefault* device = device_io::FindDevice(name);
+  Named* named = Find(name);
   Handle handle = 0;
   while (handle < static_cast<Handle>(devices_.size()) &&
          devices_[static_cast<std::size_t>(handle)].is_open())
     ++handle;
-  if (device == nullptr || handle == static_cast<Handle>(devices_.size())) {
-    why.Assign(device == nullptr ? "no such device" : strerror(EMFILE));
+  if (named == nullptr || handle == static_cast<Handle>(devices_.size())) {
+    why.Assign(named == nullptr ? "no such device" : strerror(EMFILE));
     return kNoHandle;
   }
-  device_io::Reason reason;
+  if (!named->bound) {
+    named->name = device_io::BindDevice(*device_io::FindDevice(named->device));
+    named->bound = true;
+  }
+  bool printer = named == &this->printer();
+  const device_io::BoundName& bound = named->name;
   device_io::Device& opened = devices_[static_cast<std::size_t>(handle)];
   // The console does not fall back to a standard output the printer has;
   // a printer that is a console without its terminal is that output.
@@ -88,37 +80,27 @@ DeviceSystem::Handle PosixDeviceSystem::Open(std::string_view name,
   if (printer_is_standard_output_ && !printer)
     options.console_fallback = STDERR_FILENO;
   options.messages_only = !printer;
-  // lpt1's binding was looked up already, as the devices were readied.
-  device_io::Binding binding = printer && printer_binding_.device == device
-                                   ? printer_binding_
-                                   : device_io::BindingOf(*device);
   // The names are velmark's constants or its arguments, and the bindings
   // live in the environment or the table: all for the whole run.
-  const device_io::Binding& used =
-      printer && output_named_ ? printer_binding_ : binding;
-  std::string_view shown = used.device != nullptr ? used.target : "";
-  std::string_view label_name =
-      printer && output_named_ ? PrinterName() : device_name;
+  named->shown_name =
+      printer && printer_named_ ? device_io::ShownName(bound) : named->device;
+  named->shown_binding = bound.is_device() ? bound.binding.target : "";
   // Named already while it opens: a network printer may be slow to answer.
-  opened.SetLabel(label_name, shown);
-  bool ok = printer && output_named_
-                ? device_io::OpenOutputName(output_, opened, &reason, nullptr,
-                                            options)
-                : device_io::OpenBinding(binding, opened, &reason, options);
+  opened.SetLabel(named->shown_name, named->shown_binding);
+  device_io::Reason reason;
+  bool ok = device_io::OpenBound(bound, opened, &reason, options);
   // A console without its terminal: what it writes, or failed to, is
   // named, not the terminal it could not have.
-  if (used.device != nullptr && used.device->console &&
+  if (bound.is_device() && bound.binding.device->console &&
       (ok ? opened.standard_stream() >= 0
-          : device_io::ConsoleHasNoTerminal(used))) {
-    shown = device_io::ShownStreamName(ok ? opened.standard_stream()
-                                          : options.console_fallback);
-    (printer ? printer_stream_ : console_stream_) = shown;
-  }
+          : device_io::ConsoleHasNoTerminal(bound.binding)))
+    named->shown_binding = device_io::ShownStreamName(
+        ok ? opened.standard_stream() : options.console_fallback);
   if (!ok) {
     CopyReason(reason, why);
     return kNoHandle;
   }
-  opened.SetLabel(label_name, shown);
+  opened.SetLabel(named->shown_name, named->shown_binding);
   return handle;
 }
 
@@ -156,25 +138,16 @@ bool PosixDeviceSystem::Close(Handle handle, FailureReason& why) {
   return false;
 }
 
-std::string_view PosixDeviceSystem::PrinterName() const {
-  return output_named_ ? device_io::ShownOutputName(output_) : kPrinterDevice;
-}
-
 void PosixDeviceSystem::ExplainFailure(std::string_view name,
                                        std::string_view reason) {
-  name = DeviceName(name);
   device_io::DiagnosticLine line("velmark");
-  bool printer = name == kPrinterDevice;
-  std::string_view stream = printer ? printer_stream_ : console_stream_;
-  if (printer && output_named_) {
-    line.Field(PrinterName());
-    if (printer_binding_.device != nullptr)
-      line.Field(stream.empty() ? printer_binding_.target : stream);
+  // As it was opened, or tried: the core explains no other.
+  const Named* named = Find(name);
+  if (named == nullptr || named->shown_name.empty()) {
+    line.Field(DeviceName(name));
   } else {
-    line.Field(name);
-    if (const device_io::DeviceDefault* device = device_io::FindDevice(name))
-      line.Field(stream.empty() ? device_io::BindingOf(*device).target
-                                : stream);
+    line.Field(named->shown_name);
+    if (!named->shown_binding.empty()) line.Field(named->shown_binding);
   }
   device_io::WriteStandardError(line.Field(reason).Finish());
 }
@@ -184,9 +157,7 @@ void PosixDeviceSystem::WriteStandardError(std::string_view text) {
 }
 
 std::span<const char* const> PosixDeviceSystem::Arguments() {
-  // A program may be started with no arguments at all, not even its name.
-  if (argc_ < 1) return {};
-  return {argv_ + 1, static_cast<std::size_t>(argc_ - 1)};
+  return unix_front_end::ArgumentsOf(argc_, argv_);
 }
 
 std::string_view PosixDeviceSystem::Variable(const char* name) {
@@ -194,8 +165,9 @@ std::string_view PosixDeviceSystem::Variable(const char* name) {
   return value == nullptr ? std::string_view() : value;
 }
 
-void PosixDeviceSystem::WriteStandardOutput(std::string_view text) {
-  device_io::WriteFully(STDOUT_FILENO, text.data(), text.size(), nullptr);
+bool PosixDeviceSystem::WriteStandardOutput(std::string_view text,
+                                            device_io::Reason& why) {
+  return device_io::WriteFully(STDOUT_FILENO, text.data(), text.size(), &why);
 }
 
 void PosixDeviceSystem::WriteFailureReport(std::string_view report) {

@@ -7,20 +7,22 @@
 #define VELMARK_PLATFORM_POSIX_DEVICE_SYSTEM_H_
 
 #include <array>
+#include <string_view>
 
+#include "command_line.h"
 #include "device_io/binding.h"
 #include "device_io/device.h"
 #include "device_io/files_to_print.h"
 #include "device_io/signals.h"
-#include "device_system.h"
+#include "front_end.h"
 
 namespace velmark {
 
-class PosixDeviceSystem final : public DeviceSystem {
+class PosixDeviceSystem final : public FrontEndSystem {
  public:
   PosixDeviceSystem(int argc, char** argv) : argc_(argc), argv_(argv) {}
 
-  Readiness ReadyDevices(const RunDevices& devices) override;
+  bool ReadyDevices(const RunDevices& devices) override;
   Handle Open(std::string_view name, FailureReason& why) override;
   bool Write(Handle handle, const std::uint8_t* bytes, std::size_t count,
              FailureReason& why) override;
@@ -30,29 +32,37 @@ class PosixDeviceSystem final : public DeviceSystem {
   void WriteStandardError(std::string_view text) override;
   std::span<const char* const> Arguments() override;
   std::string_view Variable(const char* name) override;
-  void WriteStandardOutput(std::string_view text) override;
+  bool WriteStandardOutput(std::string_view text,
+                           device_io::Reason& why) override;
   void WriteFailureReport(std::string_view report) override;
 
  private:
-  device_io::FileIdentity PrinterIdentity() const;
-  // The printer's name in what velmark says: "lpt1", or the output named.
-  std::string_view PrinterName() const;
+  // One of the two devices, bound once (the printer as the devices are
+  // readied, the console as it opens), and named in messages as it was
+  // opened: its name, and its binding or the standard stream it writes.
+  struct Named {
+    std::string_view device;  // "lpt1", "con": as the core names it
+    bool bound = false;
+    device_io::BoundName name = {};
+    std::string_view shown_name = {};
+    std::string_view shown_binding = {};
+  };
+
+  // The device the core's name stands for ("lpt1:", "con:"); none for
+  // any other.
+  Named* Find(std::string_view name);
+  Named& printer() { return named_[1]; }
   void SayFileFailure(std::string_view name, const device_io::Reason& why);
 
   int argc_;
   char** argv_;
-  std::array<device_io::Device, 2> devices_;  // con and lpt1
+  std::array<Named, 2> named_{{{"con"}, {kPrinterDevice}}};
+  std::array<device_io::Device, 2> devices_;  // as they were opened
   // An ending signal reaches the group of each command they run.
   static_assert(std::tuple_size_v<decltype(devices_)> <=
                 device_io::kMostOpenDevices);
-  bool output_named_ = false;
-  const char* output_ = nullptr;
-  device_io::Binding printer_binding_;
+  bool printer_named_ = false;  // by -o
   bool printer_is_standard_output_ = false;
-  // The standard stream each wrote in place of a console's missing
-  // terminal, as messages name it; empty when none.
-  std::string_view printer_stream_;
-  std::string_view console_stream_;
   device_io::FilesToPrint files_;
 };
 

@@ -228,6 +228,18 @@ TEST_F(VelmarkBinaryTest, NetworkPrinterTakesTheCodesAndTheDocuments) {
   EXPECT_TRUE(printer.received() == kElite8lpi + bytes);
 }
 
+// A help or a version the standard output cannot take is lost: no
+// success, and said.
+TEST_F(VelmarkBinaryTest, HelpThatCannotBeWrittenIsAFailure) {
+  for (const char* option : {"-h", "--help", "-V"}) {
+    Result full = Detached(VelmarkInShell(
+        std::string("exec '" VELMARK_BINARY "' ") + option + " > /dev/full"));
+    EXPECT_EQ(full.status, 1) << option;
+    EXPECT_EQ(full.err, "velmark: standard output: No space left on device\n")
+        << option;
+  }
+}
+
 TEST_F(VelmarkBinaryTest, BadOptionsOpenNothing) {
   struct Case {
     std::vector<std::string> args;

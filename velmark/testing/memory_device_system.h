@@ -1,19 +1,21 @@
-// An in-memory DeviceSystem for tests: every device is a byte string, every
-// hand-on is recorded in order, and any step can be made to fail. The
-// arguments, the environment and the files to print are what the test
-// sets.
+// An in-memory FrontEndSystem, the core's DeviceSystem with it, for tests:
+// every device is a byte string, every hand-on is recorded in order, and
+// any step can be made to fail. The arguments, the environment and the
+// files to print are what the test sets.
 #ifndef VELMARK_TESTING_MEMORY_DEVICE_SYSTEM_H_
 #define VELMARK_TESTING_MEMORY_DEVICE_SYSTEM_H_
+
+#include <errno.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
-#include "device_system.h"
+#include "front_end.h"
 
 namespace velmark {
 
-class MemoryDeviceSystem : public DeviceSystem {
+class MemoryDeviceSystem : public FrontEndSystem {
  public:
   struct Device {
     std::string bytes;
@@ -30,34 +32,30 @@ class MemoryDeviceSystem : public DeviceSystem {
   std::string standard_error;
   std::vector<std::string> events;  // "open con:", "write lpt1: 70", ...
 
-  std::string refuse_open;   // this name cannot be opened
-  std::string refuse_write;  // hand-ons to this name fail
-  std::string refuse_close;  // closing this name fails
+  std::string refuse_open;              // this name cannot be opened
+  std::string refuse_write;             // hand-ons to this name fail
+  std::string refuse_close;             // closing this name fails
+  bool standard_output_broken = false;  // nothing reaches it: EPIPE
 
   // The files -p may name, by name; any other cannot be read.
   std::map<std::string, std::string> files;
   std::string unreadable_after;  // this file fails once its bytes are read
-  bool refuse_output = false;    // -o's name is none
-  // What ReadyDevices was given.
+  // What ReadyDevices was given: the name -o gave, as bound.
   std::string output;
   std::vector<std::string> files_readied;
 
-  Readiness ReadyDevices(const RunDevices& run) override {
-    if (!run.output_named && run.files.empty()) return Readiness::kReady;
+  bool ReadyDevices(const RunDevices& run) override {
+    if (run.printer == nullptr && run.files.empty()) return true;
     events.push_back("ready");
-    output = run.output;
-    if (run.output_named && refuse_output) {
-      WriteStandardError("velmark: output refused\n");
-      return Readiness::kRefused;
-    }
+    if (run.printer != nullptr) output = run.printer->given;
     for (const char* file : run.files) {
       if (!files.count(file)) {
         WriteStandardError(std::string("velmark: ") + file + ": unreadable\n");
-        return Readiness::kFailed;
+        return false;
       }
       files_readied.push_back(file);
     }
-    return Readiness::kReady;
+    return true;
   }
   FilesSent SendFiles(Handle handle, FailureReason& why) override {
     const std::string& key = names_.at(static_cast<std::size_t>(handle));
@@ -76,7 +74,8 @@ class MemoryDeviceSystem : public DeviceSystem {
     return FilesSent::kSent;
   }
   void WriteFailureReport(std::string_view report) override {
-    WriteStandardOutput(report);
+    device_io::Reason why;
+    WriteStandardOutput(report, why);
   }
 
   Handle Open(std::string_view name, FailureReason& why) override {
@@ -128,9 +127,15 @@ class MemoryDeviceSystem : public DeviceSystem {
     auto found = variables.find(name);
     return found == variables.end() ? std::string_view() : found->second;
   }
-  void WriteStandardOutput(std::string_view text) override {
+  bool WriteStandardOutput(std::string_view text,
+                           device_io::Reason& why) override {
     events.push_back("standard output");
+    if (standard_output_broken) {
+      why.SetErrno(EPIPE);
+      return false;
+    }
     standard_output.append(text);
+    return true;
   }
 
  private:

@@ -1,0 +1,67 @@
+#include "front_end.h"
+
+#include "batch_run.h"
+#include "command_line.h"
+#include "main_program.h"
+#include "platform/posix_platform.h"
+#include "platform/terminal.h"
+
+namespace fontloom {
+namespace {
+
+template <typename Text>
+auto appender(Text& text) {
+  return [&text](std::string_view piece) { text.Append(piece); };
+}
+
+// The destination the run starts with, bound once: -o's, checked, or PRN.
+// False, and the refusal, when it can be none.
+bool bind_start(const CommandLine& line, device_io::BoundName& start,
+                Refusal& refusal) {
+  if (!line.output_named)
+    return device_io::BindOutputName(kDefaultDestination.data(), start,
+                                     nullptr);
+  if (!unix_front_end::BindOutput(line.output, start, refusal)) return false;
+  if (!line.batch() &&
+      start.target.kind == device_io::TargetKind::kStandardOutput) {
+    refusal.Text("output ")
+        .Typed(line.output)
+        .Text(": standard output is the screen");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const unix_front_end::Program kProgram = {
+    .name = "fontloom",
+    .write_help =
+        [](unix_front_end::HelpText& text) { write_help(appender(text)); },
+    .write_usage =
+        [](unix_front_end::UsageText& text) { write_usage(appender(text)); },
+};
+
+int run_front_end(std::span<const char* const> arguments) {
+  CommandLine line = parse_command_line(arguments);
+  unix_front_end::SystemStreams streams;
+  int status = 0;
+  if (unix_front_end::Answered(kProgram, line.request, line.refusal, streams,
+                               status))
+    return status;
+  device_io::BoundName start;
+  if (!bind_start(line, start, line.refusal))
+    return unix_front_end::Refuse(kProgram, line.refusal, streams);
+  if (!line.batch()) {
+    PosixPlatform platform(PosixPlatform::Mode::kScreen, start);
+    run_fontloom(platform, start.given, line.output_named);
+    return platform.finish();
+  }
+  PosixPlatform platform(PosixPlatform::Mode::kBatch, start);
+  handle_ending_signals();
+  if (platform.ready_files(line.print_files()))
+    run_batch(platform, start.given, line.batch_steps());
+  return platform.finish();
+}
+
+}  // namespace fontloom
