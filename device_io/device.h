@@ -28,7 +28,7 @@ enum class PathMode {
   kCreateOrTruncate,
 };
 
-class Device {
+class Device final : public DocumentTarget {
  public:
   Device() = default;
   // Closes and reaps what is left, without waiting for anything: Close is
@@ -68,12 +68,12 @@ class Device {
   // it, a command that has stopped reading is a failed write. A command
   // that has ended, or a printer that has closed its side, fails the write
   // at once and for good: its reason stays the same.
-  bool Write(const void* bytes, std::size_t count, Reason* why);
+  bool Write(const void* bytes, std::size_t count, Reason* why) override;
   // Sends what is left of the regular file open on in through the
   // system's own copy, where both ends allow it: to a regular file not
   // open to append (copy_file_range), or to a pipe, a FIFO, a socket or a
   // terminal (sendfile).
-  Copied CopyFrom(int in, Reason* why);
+  Copied CopyFrom(int in, Reason* why) override;
   // A command that has already ended, without waiting for it. The reason
   // is how it ended; Close reports the same.
   bool Ended(Reason* why);

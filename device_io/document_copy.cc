@@ -1,11 +1,10 @@
 #include "device_io/document_copy.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-
-#include "device_io/device.h"
 
 namespace device_io {
 namespace {
@@ -26,20 +25,46 @@ bool CannotCopyHere(int error) {
 constexpr std::size_t kCopyBufferSize = 128 * 1024;
 char copy_buffer[kCopyBufferSize];
 
-// Reads once, waiting for a standard input that is set not to block: its
-// file description is shared with the shell, so it stays as it is.
-ssize_t ReadSome(int fd, char* buffer, std::size_t size) {
+using ReadWait = DocumentTarget::ReadWait;
+
+// Reads once into the buffer, waiting for a standard input that is set
+// not to block: its file description is shared with the shell, so it
+// stays as it is. kReadable with the bytes got, or why not.
+ReadWait ReadSome(int fd, DocumentTarget& target, std::size_t& got,
+                  Reason* why) {
   for (;;) {
-    ssize_t got = read(fd, buffer, size);
-    if (got >= 0) return got;
+    ssize_t read_now = read(fd, copy_buffer, kCopyBufferSize);
+    if (read_now >= 0) {
+      got = static_cast<std::size_t>(read_now);
+      return ReadWait::kReadable;
+    }
     if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
-    pollfd readable{fd, POLLIN, 0};
-    if (poll(&readable, 1, -1) < 0 && errno != EINTR) return -1;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+      SetErrno(why, errno);
+      return ReadWait::kReadFailed;
+    }
+    ReadWait waited = target.WaitUntilReadable(fd, why);
+    if (waited != ReadWait::kReadable) return waited;
   }
 }
 
+// Whether a copy that could not go on now waits for its source: a source
+// with nothing to read yet, rather than an output that is full.
+bool SourceIsEmpty(int in) {
+  pollfd readable{in, POLLIN, 0};
+  return poll(&readable, 1, 0) == 0;
+}
+
 }  // namespace
+
+ReadWait DocumentTarget::WaitUntilReadable(int in, Reason* why) {
+  pollfd readable{in, POLLIN, 0};
+  if (poll(&readable, 1, -1) < 0 && errno != EINTR) {
+    SetErrno(why, errno);
+    return ReadWait::kReadFailed;
+  }
+  return ReadWait::kReadable;
+}
 
 Copied CopyToFile(int in, int out, const WaitNotice& notice, Reason* why) {
   bool any = false;
@@ -74,17 +99,43 @@ Copied SendToStream(int in, const StreamSide& out, Reason* why) {
     int error = errno;
     if (error == EINTR) continue;
     if (error == EAGAIN || error == EWOULDBLOCK) {
-      if (!out.wait_until_writable(out.device, why)) return Copied::kFailed;
+      if (!out.wait_until_writable(out.owner, why)) return Copied::kFailed;
       continue;
     }
     if (!any && CannotCopyHere(error)) return Copied::kNotHere;
-    out.failed(out.device, error, why);
+    out.failed(out.owner, error, why);
     return Copied::kFailed;
   }
 }
 
-Sent SendDocument(int in, Device& device, Reason* why) {
-  switch (device.CopyFrom(in, why)) {
+Copied SpliceToPipe(int in, const StreamSide& out, Reason* why) {
+  bool any = false;
+  for (;;) {
+    ssize_t moved = splice(in, nullptr, out.fd, nullptr, kCopyChunk,
+                           SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+    if (moved > 0) {
+      any = true;
+      continue;
+    }
+    if (moved == 0) return Copied::kAll;
+    int error = errno;
+    if (error == EINTR) continue;
+    if (error == EAGAIN) {
+      // The pipe is full, or the source has nothing yet.
+      bool waited = SourceIsEmpty(in) && out.wait_until_readable != nullptr
+                        ? out.wait_until_readable(out.owner, in, why)
+                        : out.wait_until_writable(out.owner, why);
+      if (!waited) return Copied::kFailed;
+      continue;
+    }
+    if (!any && CannotCopyHere(error)) return Copied::kNotHere;
+    out.failed(out.owner, error, why);
+    return Copied::kFailed;
+  }
+}
+
+Sent SendDocument(int in, DocumentTarget& target, Reason* why) {
+  switch (target.CopyFrom(in, why)) {
     case Copied::kAll:
       return Sent::kSent;
     case Copied::kFailed:
@@ -93,14 +144,17 @@ Sent SendDocument(int in, Device& device, Reason* why) {
       break;
   }
   for (;;) {
-    ssize_t got = ReadSome(in, copy_buffer, kCopyBufferSize);
-    if (got < 0) {
-      SetErrno(why, errno);
-      return Sent::kReadFailed;
+    std::size_t got = 0;
+    switch (ReadSome(in, target, got, why)) {
+      case ReadWait::kReadable:
+        break;
+      case ReadWait::kReadFailed:
+        return Sent::kReadFailed;
+      case ReadWait::kStopped:
+        return Sent::kWriteFailed;
     }
     if (got == 0) return Sent::kSent;
-    if (!device.Write(copy_buffer, static_cast<std::size_t>(got), why))
-      return Sent::kWriteFailed;
+    if (!target.Write(copy_buffer, got, why)) return Sent::kWriteFailed;
   }
 }
 

@@ -1,7 +1,8 @@
 // One run of velmark once its command line is read and its devices are
-// readied: open the channels, fill the function table, reset the printer,
-// take the command text, then send and confirm each command word in turn,
-// and send the files after them.
+// readied: open the channels, the run's codes (run_codes.h: the function
+// table filled, the printer reset, the command text taken, each word sent)
+// to the printer with each word confirmed on the console, and the files
+// after them.
 #ifndef VELMARK_MODE_SETTER_H_
 #define VELMARK_MODE_SETTER_H_
 
@@ -11,16 +12,15 @@
 #include <string_view>
 
 #include "channel.h"
-#include "command_text.h"
 #include "device_system.h"
 #include "failure_report.h"
 #include "function_table.h"
+#include "run_codes.h"
 
 namespace velmark {
 
 constexpr std::string_view kConsoleName = "con:";
 constexpr std::string_view kPrinterName = "lpt1:";
-constexpr std::int16_t kTabInterval = 8;
 
 // What the command line chose for the run.
 struct RunChoice {
@@ -37,7 +37,7 @@ enum class RunEnd : std::uint8_t {
   kFileFailed,  // a file could not be printed; said on the standard error
 };
 
-class ModeSetter {
+class ModeSetter final : private RunSteps {
  public:
   explicit ModeSetter(DeviceSystem& system)
       : system_(system), console_(system), printer_(system) {}
@@ -48,15 +48,17 @@ class ModeSetter {
   const FunctionTable& table() const { return table_; }
 
  private:
-  bool RunSteps();
-  bool FillTable();
-  bool SendFunction(std::int16_t index);
-  // The set's tab stops: its lead, the stops, its end.
-  bool SetTabStops(std::int16_t interval);
+  bool RunAllSteps();
   bool SendFiles();
-  bool PrinterBytes(std::span<const std::uint8_t> bytes);
-  bool HandleWord();
-  bool ReportInvalidWord();
+  // RunSteps: the codes to the printer, each word confirmed or reported.
+  bool PrinterBytes(std::span<const std::uint8_t> bytes) override;
+  void StepReached(Step step) override { step_ = step; }
+  void WordTaken() override { ++wordNumber_; }
+  bool KnownWord(const FunctionEntry& entry) override;
+  bool UnknownWord(std::string_view word) override;
+  void Failed(std::string_view message, std::uint16_t errorCode,
+              std::uint16_t status, Check check) override;
+  bool ReportInvalidWord(std::string_view word);
   bool ShowValidWords();
   // What the console shows; quiet, only what it shows of an unknown word,
   // gathered for the standard error.
@@ -80,9 +82,6 @@ class ModeSetter {
   std::span<const char* const> words_;
   CountedText<1024> quietText_;
   FunctionTable table_;
-  CommandText commandText_;
-  std::size_t commandFront_ = 0;  // what is left starts here
-  Word currentWord_;
   bool listShown_ = false;
   Step step_ = Step::kOpenConsole;
   std::uint16_t wordNumber_ = 0;
