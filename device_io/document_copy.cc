@@ -128,9 +128,13 @@ Copied SpliceToPipe(int in, const StreamSide& out, Reason* why) {
       if (!waited) return Copied::kFailed;
       continue;
     }
+    if (error == EPIPE) {
+      out.failed(out.owner, error, why);
+      return Copied::kFailed;
+    }
     if (!any && CannotCopyHere(error)) return Copied::kNotHere;
-    out.failed(out.owner, error, why);
-    return Copied::kFailed;
+    SetErrno(why, error);
+    return Copied::kReadFailed;
   }
 }
 
@@ -140,6 +144,8 @@ Sent SendDocument(int in, DocumentTarget& target, Reason* why) {
       return Sent::kSent;
     case Copied::kFailed:
       return Sent::kWriteFailed;
+    case Copied::kReadFailed:
+      return Sent::kReadFailed;
     case Copied::kNotHere:
       break;
   }

@@ -12,8 +12,10 @@
 namespace device_io {
 
 // kNotHere when the ends do not allow the system's copy, before any byte
-// went this way: the document is then for reads and writes.
-enum class Copied { kAll, kNotHere, kFailed };
+// went this way: the document is then for reads and writes. kFailed: the
+// output took no more; kReadFailed: the document could not be read (told
+// apart only where the output fails otherwise, as a pipe does).
+enum class Copied { kAll, kNotHere, kFailed, kReadFailed };
 
 // The rest of the regular file open on in, into the regular file out
 // (copy_file_range), which must not be open to append. Each call is armed
@@ -38,7 +40,8 @@ struct StreamSide {
 Copied SendToStream(int in, const StreamSide& out, Reason* why);
 
 // The rest of what is open on in (a file, a pipe, a socket), into a pipe
-// that does not block, page by page, uncopied (splice).
+// that does not block, page by page, uncopied (splice); the pipe fails
+// with EPIPE alone, so any other error is the document's.
 Copied SpliceToPipe(int in, const StreamSide& out, Reason* why);
 
 // Where a document goes: a device, a job's pipe.

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
@@ -15,9 +16,9 @@
 #include <vector>
 
 #include "testing/bytes.h"
-#include "testing/expected_output.h"
 #include "testing/files.h"
 #include "testing/program_run.h"
+#include "velmark/testing/expected_output.h"
 
 namespace {
 
@@ -83,16 +84,18 @@ class BackendRunTest : public ::testing::Test {
                            "User 65534\nGroup 65534\n"));
   }
 
+  // shell: what the shell that starts it does first.
   Program Backend(const std::string& binary,
                   const std::vector<std::string>& arguments,
                   const std::string& device_uri,
-                  const std::string& mode = "read", bool channels = true) {
+                  const std::string& mode = "read", bool channels = true,
+                  const std::string& shell = "") {
     // Descriptors 3 and 4, as the server gives them, through a shell.
     Program program{.binary = "/bin/sh",
                     .arguments = {"-c",
-                                  channels ? "exec \"$0\" \"$@\" 3</dev/null "
-                                             "4</dev/zero"
-                                           : "exec \"$0\" \"$@\"",
+                                  shell + (channels ? "exec \"$0\" \"$@\" "
+                                                      "3</dev/null 4</dev/zero"
+                                                    : "exec \"$0\" \"$@\""),
                                   binary},
                     .set = {{"CUPS_SERVERBIN", folder_.path("bin")},
                             {"CUPS_SERVERROOT", folder_.path("conf")},
@@ -118,6 +121,36 @@ class BackendRunTest : public ::testing::Test {
   }
 
   std::string Record() { return read_file(folder_.path("record/record")); }
+  // The record from its uid on: how it ran.
+  std::string RecordedRun() {
+    std::string record = Record();
+    std::size_t uid = record.find("\nuid=");
+    return uid == std::string::npos ? record : record.substr(uid + 1);
+  }
+
+  // How a printer's backend runs, as the server runs every backend: as
+  // root, as its User (root, when the backend is root's alone) with its
+  // Group as the only group; umask 077; descriptors 0 to 4 alone, 3 and 4
+  // the server's; no signal blocked or ignored.
+  static std::string RunAsTheServerRunsIt(bool root_only) {
+    std::string uid, gid, groups;
+    if (geteuid() == 0) {
+      uid = root_only ? "0" : "65534";
+      gid = groups = "65534";
+    } else {
+      uid = std::to_string(getuid());
+      gid = std::to_string(getgid());
+      std::vector<gid_t> ours(64);
+      ours.resize(static_cast<std::size_t>(
+          std::max(0, getgroups(static_cast<int>(ours.size()), ours.data()))));
+      for (gid_t group : ours)
+        groups += (groups.empty() ? "" : ",") + std::to_string(group);
+    }
+    return "uid=" + uid + "\ngid=" + gid +
+           "\n3=/dev/null\n4=/dev/zero\ngroups=" + groups +
+           "\numask=0077\nfds=0,1,2,3,4\nblocked=0000000000000000\n"
+           "ignored=0000000000000000\n";
+  }
   std::string Received() { return read_file(folder_.path("record/received")); }
   bool PrinterBackendRan() { return exists(folder_.path("record/record")); }
 
@@ -184,14 +217,27 @@ TEST_F(BackendRunTest, EachCopyOfAFileStartsWithTheCodes) {
   // Run as the server runs a backend: the printer's URI without its
   // credentials in argv[0], with them in DEVICE_URI; one copy; the
   // server's channels passed on.
-  std::string uid = geteuid() == 0 ? "65534" : std::to_string(geteuid());
   EXPECT_EQ(Record(),
             "arg=rec://host/q\narg=17\narg=alice\narg=A title\narg=1\n"
             "arg=job-uuid=urn:uuid:1 velmark=double finishings=3\n"
-            "DEVICE_URI=rec://who:secret@host/q\nuid=" +
-                uid + "\ngid=" +
-                (geteuid() == 0 ? "65534" : std::to_string(getegid())) +
-                "\n3=/dev/null\n4=/dev/zero\n");
+            "DEVICE_URI=rec://who:secret@host/q\n" +
+                RunAsTheServerRunsIt(false));
+}
+
+TEST_F(BackendRunTest, ThePrintersBackendRunsAsTheServerRunsEveryBackend) {
+  // Whatever we were started with: signals ignored, our umask, a
+  // descriptor of our own left open on exec.
+  std::string file = Document(1000);
+  for (const std::string& scheme : Schemes()) {
+    RunResult run = printer_testing::run_program(
+        Backend(VELMARK_BACKEND_BINARY, {"1", "u", "t", "1", "", file},
+                "velmark:/escp/elite/" + scheme + ":/x", "read", true,
+                "trap '' HUP PIPE USR1; umask 022; exec 7</dev/null; "),
+        {.child_signal_ignored = true});
+    EXPECT_EQ(run.status, 0) << scheme << " " << run.err;
+    EXPECT_EQ(RecordedRun(), RunAsTheServerRunsIt(scheme == "rootrec"))
+        << scheme;
+  }
 }
 
 TEST_F(BackendRunTest, FromStandardInputThereIsOneCopy) {
@@ -452,7 +498,8 @@ TEST_F(BackendRunTest, AsRootThePrintersBackendRunsAsTheServerWouldRunIt) {
   RunResult run = Run(VELMARK_BACKEND_BINARY, {"1", "u", "t", "1", "", file},
                       "velmark:/escp/elite/rootrec:/x");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(Record().find("\nuid=0\ngid=0\n"), std::string::npos) << Record();
+  EXPECT_NE(Record().find("\nuid=0\ngid=65534\n"), std::string::npos)
+      << Record();
   // What the server would not run as root, nor do we.
   chmod(folder_.path("bin/backend/rootrec").c_str(), 0720);
   run = Run(VELMARK_BACKEND_BINARY, {"1", "u", "t", "1", "", file},

@@ -1,19 +1,24 @@
 // A printer's backend for the tests, in place of the server's: records
-// how it was run (its arguments, DEVICE_URI, its user, descriptors 3 and
-// 4) in RECORDER_FOLDER, then takes its standard input as RECORDER_MODE
+// how it was run (its arguments, DEVICE_URI, its user, groups and umask,
+// descriptors 3 and 4, every descriptor it has, its signal mask and the
+// signals it ignores) in RECORDER_FOLDER, then takes its standard input as
+// RECORDER_MODE
 // says: "read" all of it into received (the default), "exit:N" the same
 // and exit N, "unread" nothing and exit 0, "signal" nothing and end by
 // SIGKILL, "hang" nothing, deaf to SIGTERM as the server's backends are
 // while they print, until it is killed; "deaf" deaf to SIGTERM too, reads
 // 64 KiB, says so in started, and reads the rest once there is a file go;
 // "take:N" reads N bytes into received, no more, and exits 0.
+#include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 
 namespace {
@@ -46,6 +51,36 @@ std::string descriptor(int fd) {
   return size < 0 ? "closed" : std::string(target, static_cast<size_t>(size));
 }
 
+// The value of a line of /proc/self/status, e.g. "SigBlk".
+std::string status_line(const std::string& name) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(name + ":\t", 0) == 0) return line.substr(name.size() + 2);
+  }
+  return "";
+}
+
+// Its descriptors, in order, but the one that lists them.
+std::string descriptors() {
+  std::string list;
+  DIR* listing = opendir("/proc/self/fd");
+  if (listing == nullptr) return "none";
+  int own = dirfd(listing);
+  std::string found[64];
+  int count = 0;
+  for (dirent* entry; (entry = readdir(listing)) != nullptr && count < 64;) {
+    if (entry->d_name[0] == '.' || atoi(entry->d_name) == own) continue;
+    found[count++] = entry->d_name;
+  }
+  closedir(listing);
+  for (int i = 0; i < count; ++i)
+    for (int j = i + 1; j < count; ++j)
+      if (atoi(found[j].c_str()) < atoi(found[i].c_str()))
+        std::swap(found[i], found[j]);
+  for (int i = 0; i < count; ++i) list += (i > 0 ? "," : "") + found[i];
+  return list;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,6 +97,15 @@ int main(int argc, char** argv) {
   record += "uid=" + std::to_string(getuid()) + "\n";
   record += "gid=" + std::to_string(getgid()) + "\n";
   record += "3=" + descriptor(3) + "\n4=" + descriptor(4) + "\n";
+  gid_t groups[64];
+  int group_count = getgroups(64, groups);
+  record += "groups=";
+  for (int i = 0; i < group_count; ++i)
+    record += (i > 0 ? "," : "") + std::to_string(groups[i]);
+  record += "\numask=" + status_line("Umask") + "\n";
+  record += "fds=" + descriptors() + "\n";
+  record += "blocked=" + status_line("SigBlk") + "\n";
+  record += "ignored=" + status_line("SigIgn") + "\n";
   write_file("pid", std::to_string(getpid()));
   write_file("record", record);
   if (mode == "unread") return 0;
