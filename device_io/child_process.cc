@@ -93,6 +93,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
   gate_ = std::move(other.gate_);
   ended_ = std::exchange(other.ended_, false);
   status_ = std::exchange(other.status_, 0);
+  wait_error_ = std::exchange(other.wait_error_, 0);
   return *this;
 }
 
@@ -138,12 +139,12 @@ bool ChildProcess::Start(const ChildStart& start, OwnedFd& input, Reason* why) {
   return true;
 }
 
-void ChildProcess::Go() {
-  if (!gate_.is_open()) return;
+bool ChildProcess::Go(Reason* why) {
+  if (!gate_.is_open()) return true;
   const char token = 1;
   // Held open until we end: a guard of a child that keeps root sees our
   // end there.
-  WriteFully(gate_.get(), &token, 1, nullptr);
+  return WriteFully(gate_.get(), &token, 1, why);
 }
 
 void ChildProcess::Abandon() {
@@ -165,7 +166,9 @@ bool ChildProcess::HasEnded(const ScreenWake* wake) {
     if (PollUntil(&ended, 1, 0, wake) <= 0) return false;
   }
   int status = 0;
-  if (WaitFor(pid_, status, WNOHANG) != pid_) return false;
+  pid_t waited = WaitFor(pid_, status, WNOHANG);
+  if (waited < 0) wait_error_ = errno;
+  if (waited != pid_) return false;
   Ended(status);
   return true;
 }
@@ -214,6 +217,20 @@ std::size_t ChildProcess::Unread() const {
   return static_cast<std::size_t>(unread);
 }
 
+bool ChildProcess::TakeBackUnread() {
+  if (!reader_.is_open()) return true;
+  // Into /dev/null, by a splice that does not wait: the read end itself
+  // stays blocking, as the child's standard input is the same open file.
+  OwnedFd null(open("/dev/null", O_WRONLY | O_CLOEXEC));
+  if (!null.is_open()) return false;
+  for (;;) {
+    ssize_t moved = splice(reader_.get(), nullptr, null.get(), nullptr,
+                           std::size_t{1} << 20, SPLICE_F_NONBLOCK);
+    if (moved > 0 || (moved < 0 && errno == EINTR)) continue;
+    return moved == 0 || errno == EAGAIN;
+  }
+}
+
 void ChildProcess::DiscardUnread() {
   // With no writer left, each read gives what is there or the end; the
   // read end stays blocking, as the child's standard input is the same
@@ -237,6 +254,7 @@ void ChildProcess::Release() {
   pid_ = -1;
   ended_ = false;
   status_ = 0;
+  wait_error_ = 0;
 }
 
 [[noreturn]] void ExecChild(const ChildStart& start) {
@@ -277,7 +295,11 @@ namespace {
 [[noreturn]] void GuardChild(const ChildRun& run) {
   pid_t guard = static_cast<pid_t>(syscall(SYS_getpid));
   pid_t child = fork();
-  if (child < 0) _exit(run.start.exec_failed_status);
+  if (child < 0) {
+    WriteFully(STDERR_FILENO, run.start.exec_failed_line.data(),
+               run.start.exec_failed_line.size(), nullptr);
+    _exit(run.start.exec_failed_status);
+  }
   if (child == 0) {
     close(run.gate);
     if (!DiesWithParent(guard)) _exit(run.start.exec_failed_status);

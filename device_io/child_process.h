@@ -81,8 +81,9 @@ class ChildProcess {
   // Starts it; *input is the write end of its standard input, closed on
   // exec. False, and why, when it cannot be.
   bool Start(const ChildStart& start, OwnedFd& input, Reason* why);
-  // A gated child may run now. The gate is held open until we end.
-  void Go();
+  // A gated child may run now; false, and why, when it could not be told
+  // (Abandon it then). The gate is held open until we end.
+  bool Go(Reason* why);
   // A gated child that has not been let run goes without running, and is
   // waited for; its input must be closed already.
   void Abandon();
@@ -94,6 +95,9 @@ class ChildProcess {
   bool ended() const { return ended_; }
   // Its wait status, once it has ended.
   int status() const { return status_; }
+  // Why a look at its end failed (waitpid's error other than EINTR), or
+  // 0: it may then have ended unseen.
+  int wait_error() const { return wait_error_; }
 
   // Whether it has ended, without waiting for it.
   bool HasEnded(const ScreenWake* wake);
@@ -108,6 +112,10 @@ class ChildProcess {
 
   // The bytes it has left in its pipe, unread; 0 where they are not known.
   std::size_t Unread() const;
+  // Takes them out of the pipe without waiting, while its input is still
+  // open, so that it is given none of them when the input then ends;
+  // false where the system cannot (DiscardUnread then, once it is closed).
+  bool TakeBackUnread();
   // Takes them out of the pipe, once its input is closed, so that it sees
   // the end of its input at once.
   void DiscardUnread();
@@ -122,6 +130,7 @@ class ChildProcess {
   OwnedFd gate_;    // the write end of its start gate
   bool ended_ = false;
   int status_ = 0;
+  int wait_error_ = 0;
 };
 
 // In a child, its last step: the descriptors it is not to have closed, its

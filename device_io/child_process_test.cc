@@ -46,7 +46,7 @@ int RunToEnd(const ChildStart& start) {
   Reason why;
   if (!child.Start(start, input, &why)) return -1;
   input.Reset();
-  child.Go();
+  if (!child.Go(&why)) return -1;
   if (!child.Wait({"", "", WaitKind::kCommandEnd}, nullptr, why)) return -1;
   return child.status();
 }
@@ -83,7 +83,7 @@ TEST(ChildProcessTest, WhatItLeavesInItsPipeIsCountedAndCanBeTakenOut) {
     OwnedFd input;
     ASSERT_TRUE(child.Start(start, input, nullptr));
     ASSERT_TRUE(WriteFully(input.get(), "0123456789", 10, nullptr));
-    child.Go();
+    ASSERT_TRUE(child.Go(nullptr));
     Reason why;
     ASSERT_TRUE(child.Wait({"", "", WaitKind::kCommandEnd}, nullptr, why));
     EXPECT_TRUE(WIFEXITED(child.status()) && WEXITSTATUS(child.status()) == 3);
@@ -263,8 +263,8 @@ TEST(ChildProcessTest, AGuardedChildThatKeepsRootEndsWithUs) {
     // Held until this process ends, as a job holds them.
     static ChildProcess child;
     static OwnedFd input;
-    if (!child.Start(start, input, nullptr)) return std::string("no start");
-    child.Go();
+    if (!child.Start(start, input, nullptr) || !child.Go(nullptr))
+      return std::string("no start");
     if (!eventually([&] { return exists(pid_file); }))
       return std::string("it did not start");
     pid_t guarded = std::stoi(read_file(pid_file));

@@ -88,7 +88,17 @@ bool Delivery::Prepare(const PrinterRun& run, Reason& why) {
   return true;
 }
 
-void Delivery::Go() { printer_.Go(); }
+bool Delivery::Go(Reason& why) {
+  Reason reason;
+  if (printer_.Go(&reason)) return true;
+  why.Set("cannot start the printer's backend: ");
+  why.Append(reason.view());
+  return false;
+}
+
+bool Delivery::PrinterGone() const {
+  return printer_.ended() || printer_.wait_error() != 0;
+}
 
 void Delivery::Abandon() {
   input_.Reset();
@@ -106,19 +116,21 @@ bool Delivery::WaitFor(int fd, short events) {
   std::array<pollfd, 3> fds{{{events_.get(), POLLIN, 0},
                              {fd, events, 0},
                              {printer_.watch_fd(), POLLIN, 0}}};
-  for (;;) {
+  // What came with fd's readiness is taken first: a wait that ends with
+  // the backend's end too is its end.
+  for (bool ready = false;; ready = fds[1].revents != 0) {
     TakeEvents();
     if (cancelled_) return false;
     // Every wait is for the backend to take more: one that has ended
     // did not take the whole job, whatever it has left in the pipe.
-    if (printer_.ended()) {
+    if (PrinterGone()) {
       untaken_ = true;
       return false;
     }
+    if (ready) return true;
     if (device_io::PollUntil(fds.data(), fds.size(), device_io::kNoDeadline) <
         0)
       return false;
-    if (fds[1].revents != 0) return true;
   }
 }
 
@@ -142,9 +154,17 @@ bool Delivery::Write(const void* bytes, std::size_t count, Reason* why) {
   TakeEvents();
   if (cancelled_ || !input_.is_open()) return false;
   device_io::WritableWait wait{WaitUntilWritable, this};
-  if (device_io::WriteFully(input_.get(), bytes, count, why, &wait))
+  Reason reason;
+  if (device_io::WriteFully(input_.get(), bytes, count, &reason, &wait))
     return true;
-  if (!cancelled_) untaken_ = true;
+  if (cancelled_) return false;
+  untaken_ = true;
+  // A write that failed, not a wait that ended: ours to tell.
+  if (reason.error() != 0 && failure_.empty()) {
+    failure_.Set("cannot write to the printer's backend: ");
+    failure_.Append(reason.view());
+  }
+  if (why != nullptr) *why = reason;
   return false;
 }
 
@@ -186,10 +206,10 @@ void Delivery::WaitForEnd() {
   long long deadline = device_io::kNoDeadline;
   for (;;) {
     TakeEvents();
-    if (printer_.ended()) return;
+    if (PrinterGone()) return;
     if (cancelled_ && deadline == device_io::kNoDeadline) {
       // Its input ends at once: what it has not read is taken back.
-      printer_.DiscardUnread();
+      EndInput();
       deadline = device_io::NowMilliseconds() + kEndMilliseconds;
     }
     if (deadline != device_io::kNoDeadline &&
@@ -208,10 +228,28 @@ void Delivery::WaitForEnd() {
   }
 }
 
-int Delivery::Finish(Reason& why) {
+void Delivery::EndInput() {
+  if (cancelled_) printer_.TakeBackUnread();
   input_.Reset();
+  if (cancelled_) printer_.DiscardUnread();
+}
+
+int Delivery::Finish(Reason& why) {
+  TakeEvents();
+  EndInput();
   WaitForEnd();
   if (cancelled_) return kBackendFailed;
+  if (!printer_.ended()) {
+    why.SetErrno(printer_.wait_error());
+    Reason reason = why;
+    why.Set("cannot wait for the printer's backend: ");
+    why.Append(reason.view());
+    return kBackendFailed;
+  }
+  if (!failure_.empty()) {
+    why = failure_;
+    return kBackendFailed;
+  }
   int status = printer_.status();
   if (WIFSIGNALED(status)) {
     why.Set("the printer's backend was ended by signal ");

@@ -39,9 +39,10 @@ class Delivery final : public device_io::DocumentTarget {
   // Starts the printer's backend, waiting at its gate before it runs;
   // false, and why, when it cannot be.
   bool Prepare(const PrinterRun& run, Reason& why);
-  // Lets the printer's backend run, or, when the job is refused, end
-  // without having been run.
-  void Go();
+  // Lets the printer's backend run (false, and why, when it cannot be
+  // told: Abandon it then), or, when the job is refused, end without
+  // having been run.
+  bool Go(Reason& why);
   void Abandon();
 
   // Bytes for the printer's backend: false once the job is cancelled or
@@ -64,6 +65,10 @@ class Delivery final : public device_io::DocumentTarget {
  private:
   // Takes what the job's signals and the backend say.
   void TakeEvents();
+  // Its input ends; after a cancel, with none of what it has not read.
+  void EndInput();
+  // Whether the backend has ended, or can no longer be seen to.
+  bool PrinterGone() const;
   // Until fd is ready for events, or the job ends: false when it is
   // cancelled, or the backend has ended (which did not take the job).
   bool WaitFor(int fd, short events);
@@ -78,6 +83,7 @@ class Delivery final : public device_io::DocumentTarget {
   device_io::OwnedFd input_;  // the write end of its standard input
   bool cancelled_ = false;
   bool untaken_ = false;  // the backend ended before taking everything
+  Reason failure_;        // a write of ours that failed, the first
   // What its process is given, made before the fork.
   Path argv0_;
   Path device_uri_;

@@ -27,7 +27,11 @@ class Job {
       system_.AbandonPrinterBackend();
       return status;
     }
-    system_.LetPrinterBackendRun();
+    if (Reason why; !system_.LetPrinterBackendRun(why)) {
+      system_.AbandonPrinterBackend();
+      SayError(why.view());
+      return kBackendFailed;
+    }
     return SendCopies();
   }
 

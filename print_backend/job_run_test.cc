@@ -48,16 +48,15 @@ Outcome RunJob(const std::vector<std::string>& arguments,
   for (std::string& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
   VelmarkCodes codes;
-  int status = RunBackend(codes, system, static_cast<int>(texts.size()),
-                          argv.data());
+  int status =
+      RunBackend(codes, system, static_cast<int>(texts.size()), argv.data());
   return {status, system};
 }
 
 const std::vector<std::string> kFindAsRoot = {
     "find /usr/lib/cups/backend/rec as root",
     "read the server's user in /etc/cups",
-    "start rec as 65534:65534 for rec:/x",
-    "give up root for 65534:65534"};
+    "start rec as 65534:65534 for rec:/x", "give up root for 65534:65534"};
 
 std::vector<std::string> AsRootThen(std::vector<std::string> then) {
   std::vector<std::string> events = kFindAsRoot;
@@ -92,9 +91,8 @@ TEST(JobRunTest, RootGoesBeforeTheJobIsReadAndEachFaultHasItsStatus) {
        [](MemoryJobSystem&) {},
        0,
        "",
-       {"find /usr/lib/cups/backend/rec",
-        "start rec for rec:/x", "open /doc", "go", "codes",
-        "document", "finish"}},
+       {"find /usr/lib/cups/backend/rec", "start rec for rec:/x", "open /doc",
+        "go", "codes", "document", "finish"}},
       {"root's alone: as root, with the server's group",
        {"1", "u", "t", "1", "", "/doc"},
        [](MemoryJobSystem& system) {
@@ -105,9 +103,8 @@ TEST(JobRunTest, RootGoesBeforeTheJobIsReadAndEachFaultHasItsStatus) {
        "",
        {"find /usr/lib/cups/backend/rec as root",
         "read the server's user in /etc/cups",
-        "start rec as root:65534 for rec:/x",
-        "give up root for 65534:65534", "open /doc", "go", "codes",
-        "document", "finish"}},
+        "start rec as root:65534 for rec:/x", "give up root for 65534:65534",
+        "open /doc", "go", "codes", "document", "finish"}},
       {"the server's folders",
        {"1", "u", "t", "1", "", "/doc"},
        [](MemoryJobSystem& system) {
@@ -118,9 +115,8 @@ TEST(JobRunTest, RootGoesBeforeTheJobIsReadAndEachFaultHasItsStatus) {
        0,
        "",
        {"find /sb/backend/rec as root", "read the server's user in /sr",
-        "start rec as 65534:65534 for rec:/x",
-        "give up root for 65534:65534", "open /doc", "go", "codes",
-        "document", "finish"}},
+        "start rec as 65534:65534 for rec:/x", "give up root for 65534:65534",
+        "open /doc", "go", "codes", "document", "finish"}},
       {"no printer's backend",
        {"1", "u", "t", "1", "", "/doc"},
        [](MemoryJobSystem& system) {
@@ -188,6 +184,15 @@ TEST(JobRunTest, RootGoesBeforeTheJobIsReadAndEachFaultHasItsStatus) {
        1,
        "ERROR: cannot open the document '/doc': Permission denied\n",
        AsRootThen({"open /doc", "abandon"})},
+      {"not let run",
+       {"1", "u", "t", "1", "", "/doc"},
+       [](MemoryJobSystem& system) {
+         system.root = true;
+         system.go_works = false;
+       },
+       1,
+       "ERROR: cannot start the printer's backend: EIO\n",
+       AsRootThen({"open /doc", "go", "abandon"})},
       {"two copies",
        {"1", "u", "t", "2", "velmark=double", "/doc"},
        root,
@@ -209,8 +214,8 @@ TEST(JobRunTest, RootGoesBeforeTheJobIsReadAndEachFaultHasItsStatus) {
        },
        1,
        "ERROR: cannot read the document again for its next copy\n",
-       AsRootThen({"open /doc", "go", "codes", "document", "rewind",
-                   "finish"})},
+       AsRootThen(
+           {"open /doc", "go", "codes", "document", "rewind", "finish"})},
       {"not read",
        {"1", "u", "t", "2", "", "/doc"},
        [](MemoryJobSystem& system) {
@@ -277,32 +282,31 @@ TEST(JobRunTest, TheQueuesFaultsStopItBeforeAnythingIsStarted) {
        "'velmark:/escp/elite/velmark:/escp//rec:/x'\n"},
       {"velmark:/escp/elite/rec://u:secret@" + std::string(5000, 'a'),
        "ERROR: the printer's device URI is too long\n"},
-      {"velmark:/escp/elite", "ERROR: no printer's device URI in "
-                              "'velmark:/escp/elite'\n"},
+      {"velmark:/escp/elite",
+       "ERROR: no printer's device URI in "
+       "'velmark:/escp/elite'\n"},
   };
   for (const Case& c : cases) {
-    Outcome outcome = RunJob({"1", "u", "t", "1", "", "/doc"},
-                             [](MemoryJobSystem& system) {
-                               system.root = true;
-                             },
-                             c.uri);
+    Outcome outcome = RunJob(
+        {"1", "u", "t", "1", "", "/doc"},
+        [](MemoryJobSystem& system) { system.root = true; }, c.uri);
     EXPECT_EQ(outcome.status, 4) << c.uri;
     EXPECT_EQ(outcome.system.err, c.err) << c.uri;
     EXPECT_TRUE(outcome.system.events.empty()) << c.uri;
   }
-  Outcome none = RunJob({"1", "u", "t", "1", "", "/doc"},
-                        [](MemoryJobSystem& system) {
-                          system.variables.erase("DEVICE_URI");
-                        });
+  Outcome none = RunJob(
+      {"1", "u", "t", "1", "", "/doc"},
+      [](MemoryJobSystem& system) { system.variables.erase("DEVICE_URI"); });
   EXPECT_EQ(none.status, 4);
-  EXPECT_EQ(none.system.err,
-            "ERROR: no DEVICE_URI: the server names the queue's device there\n");
+  EXPECT_EQ(
+      none.system.err,
+      "ERROR: no DEVICE_URI: the server names the queue's device there\n");
 }
 
 TEST(JobRunTest, EachCopyIsTheCodesThenTheDocument) {
-  Outcome outcome =
-      RunJob({"17", "alice", "A title", "2", "velmark=double", "/doc"},
-             [](MemoryJobSystem&) {}, "velmark:/native/elite/rec:/x");
+  Outcome outcome = RunJob(
+      {"17", "alice", "A title", "2", "velmark=double", "/doc"},
+      [](MemoryJobSystem&) {}, "velmark:/native/elite/rec:/x");
   ASSERT_EQ(outcome.status, 0) << outcome.system.err;
   std::string copy = velmark::kNativeStart + "\x1c\x1f" + "document";
   EXPECT_EQ(outcome.system.printed, copy + copy);

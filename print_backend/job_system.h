@@ -39,7 +39,9 @@ class JobSystem : public ByteSink {
   virtual bool OpenDocument(const char* path, Reason& why) = 0;
   // Back to the document's start, for its next copy.
   virtual bool RewindDocument() = 0;
-  virtual void LetPrinterBackendRun() = 0;
+  // The printer's backend let run; false, and why, when it could not be
+  // told to (it is then to be let go).
+  virtual bool LetPrinterBackendRun(Reason& why) = 0;
   // ByteSink's Send: bytes for the printer's backend, as Delivery's.
   // The document, whole; false, and why, when it cannot be read.
   virtual bool SendDocument(Reason& why) = 0;

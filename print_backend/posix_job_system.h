@@ -23,7 +23,7 @@ class PosixJobSystem final : public JobSystem {
   void AbandonPrinterBackend() override { delivery_.Abandon(); }
   bool OpenDocument(const char* path, Reason& why) override;
   bool RewindDocument() override;
-  void LetPrinterBackendRun() override { delivery_.Go(); }
+  bool LetPrinterBackendRun(Reason& why) override { return delivery_.Go(why); }
   bool Send(std::string_view bytes) override { return delivery_.Send(bytes); }
   bool SendDocument(Reason& why) override;
   bool Cancelled() override { return delivery_.cancelled(); }

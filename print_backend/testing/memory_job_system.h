@@ -24,6 +24,7 @@ class MemoryJobSystem final : public JobSystem {
   bool start_works = true;
   bool give_up_works = true;
   bool open_works = true;
+  bool go_works = true;
   bool rewind_works = true;
   std::string document = "document";
   // The copy (from 1) whose document cannot be read; 0: none.
@@ -93,7 +94,11 @@ class MemoryJobSystem final : public JobSystem {
     events.push_back("rewind");
     return rewind_works;
   }
-  void LetPrinterBackendRun() override { events.push_back("go"); }
+  bool LetPrinterBackendRun(Reason& why) override {
+    events.push_back("go");
+    if (!go_works) why.Set("cannot start the printer's backend: EIO");
+    return go_works;
+  }
   bool Send(std::string_view bytes) override {
     // One "codes" for the codes of one copy, sent in pieces.
     if (events.empty() || events.back() != "codes") events.push_back("codes");

@@ -8,14 +8,20 @@
 // SIGKILL, "hang" nothing, deaf to SIGTERM as the server's backends are
 // while they print, until it is killed; "deaf" deaf to SIGTERM too, reads
 // 64 KiB, says so in started, and reads the rest once there is a file go;
-// "take:N" reads N bytes into received, no more, and exits 0.
+// "take:N" reads N bytes into received, no more, and exits 0; "hup", deaf
+// to SIGTERM, reads nothing until its input has no writer left, then
+// what is still in the pipe, and exits 0; "drain" reads nothing until
+// there is a file go, then what is in the pipe at that moment, and exits
+// 0 with the rest of the job unread.
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -81,6 +87,26 @@ std::string descriptors() {
   return list;
 }
 
+// What the pipe holds now, without waiting for more.
+std::string what_is_there() {
+  std::string taken;
+  char buffer[65536];
+  for (int count = 0; ioctl(0, FIONREAD, &count) == 0 && count > 0;) {
+    size_t wanted = static_cast<size_t>(count) < sizeof buffer
+                        ? static_cast<size_t>(count)
+                        : sizeof buffer;
+    ssize_t got = read(0, buffer, wanted);
+    if (got <= 0) break;
+    taken.append(buffer, static_cast<size_t>(got));
+  }
+  return taken;
+}
+
+// The test's own pace, a file it makes; not a wait of the test's.
+void wait_for_go() {
+  while (access((folder + "/go").c_str(), F_OK) != 0) usleep(10000);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,7 +115,8 @@ int main(int argc, char** argv) {
   folder = where;
   const char* mode_value = getenv("RECORDER_MODE");
   std::string mode = mode_value != nullptr ? mode_value : "read";
-  if (mode == "hang" || mode == "deaf") signal(SIGTERM, SIG_IGN);
+  if (mode == "hang" || mode == "deaf" || mode == "hup")
+    signal(SIGTERM, SIG_IGN);
   std::string record;
   for (int i = 0; i < argc; ++i) record += std::string("arg=") + argv[i] + "\n";
   const char* uri = getenv("DEVICE_URI");
@@ -127,6 +154,18 @@ int main(int argc, char** argv) {
     write_file("received", received);
     return 0;
   }
+  if (mode == "hup") {
+    pollfd input{0, 0, 0};
+    while (poll(&input, 1, -1) >= 0 && (input.revents & POLLHUP) == 0) {
+    }
+    write_file("received", what_is_there());
+    return 0;
+  }
+  if (mode == "drain") {
+    wait_for_go();
+    write_file("received", what_is_there());
+    return 0;
+  }
   if (mode == "deaf") {
     while (received.size() < sizeof buffer) {
       ssize_t got = read(0, buffer, sizeof buffer - received.size());
@@ -134,8 +173,7 @@ int main(int argc, char** argv) {
       received.append(buffer, static_cast<size_t>(got));
     }
     write_file("started", "");
-    // The test's own pace, a file it makes; not a wait of the test's.
-    while (access((folder + "/go").c_str(), F_OK) != 0) usleep(10000);
+    wait_for_go();
   }
   for (;;) {
     ssize_t got = read(0, buffer, sizeof buffer);
