@@ -322,13 +322,14 @@ TEST_F(BackendRunTest, ACancelEndsAPrintersBackendThatWillNotEnd) {
         printer_testing::parse_process_stat(
             read_file("/proc/" + std::to_string(printer) + "/stat"))
             .parent);
-    // Not root while it reads the job.
+    // Not root while it reads the job, nor in root's groups.
     if (geteuid() == 0) {
       std::string status =
           read_file("/proc/" + std::to_string(backend.pid()) + "/status");
-      EXPECT_NE(status.find("\nUid:\t65534\t65534\t65534\t65534\n"),
-                std::string::npos)
-          << status;
+      for (const char* line :
+           {"\nUid:\t65534\t65534\t65534\t65534\n",
+            "\nGid:\t65534\t65534\t65534\t65534\n", "\nGroups:\t65534 \n"})
+        EXPECT_NE(status.find(line), std::string::npos) << status;
     }
     // As the server cancels: SIGTERM to the job's process group.
     ASSERT_EQ(kill(-backend.pid(), SIGTERM), 0);
