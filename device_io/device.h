@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "device_io/command_process.h"
@@ -74,6 +75,7 @@ class Device final : public DocumentTarget {
   // open to append (copy_file_range), or to a pipe, a FIFO, a socket or a
   // terminal (sendfile).
   Copied CopyFrom(int in, Reason* why) override;
+  std::uint64_t OutputOffset() override;
   // A command that has already ended, without waiting for it. The reason
   // is how it ended; Close reports the same.
   bool Ended(Reason* why);

@@ -22,18 +22,18 @@ bool CannotCopyHere(int error) {
 
 // One buffer for every file: far more than a channel's block, so that a
 // document goes out at the speed the devices allow.
-constexpr std::size_t kCopyBufferSize = 128 * 1024;
+constexpr std::size_t kCopyBufferSize = 256 * 1024;
 char copy_buffer[kCopyBufferSize];
 
 using ReadWait = DocumentTarget::ReadWait;
 
-// Reads once into the buffer, waiting for a standard input that is set
-// not to block: its file description is shared with the shell, so it
-// stays as it is. kReadable with the bytes got, or why not.
-ReadWait ReadSome(int fd, DocumentTarget& target, std::size_t& got,
-                  Reason* why) {
+// Reads once into the buffer, at most size bytes, waiting for a standard
+// input that is set not to block: its file description is shared with the
+// shell, so it stays as it is. kReadable with the bytes got, or why not.
+ReadWait ReadSome(int fd, DocumentTarget& target, std::size_t size,
+                  std::size_t& got, Reason* why) {
   for (;;) {
-    ssize_t read_now = read(fd, copy_buffer, kCopyBufferSize);
+    ssize_t read_now = read(fd, copy_buffer, size);
     if (read_now >= 0) {
       got = static_cast<std::size_t>(read_now);
       return ReadWait::kReadable;
@@ -149,9 +149,11 @@ Sent SendDocument(int in, DocumentTarget& target, Reason* why) {
     case Copied::kNotHere:
       break;
   }
-  for (;;) {
+  // The first read up to the buffer's next multiple in the output.
+  std::size_t size = kCopyBufferSize - target.OutputOffset() % kCopyBufferSize;
+  for (;; size = kCopyBufferSize) {
     std::size_t got = 0;
-    switch (ReadSome(in, target, got, why)) {
+    switch (ReadSome(in, target, size, got, why)) {
       case ReadWait::kReadable:
         break;
       case ReadWait::kReadFailed:

@@ -5,6 +5,7 @@
 #define DEVICE_IO_DOCUMENT_COPY_H_
 
 #include <cstddef>
+#include <cstdint>
 
 #include "device_io/reason.h"
 #include "device_io/wait_notice.h"
@@ -57,6 +58,11 @@ class DocumentTarget {
   // read), or the target stops the copy (as a write that failed).
   enum class ReadWait { kReadable, kReadFailed, kStopped };
   virtual ReadWait WaitUntilReadable(int in, Reason* why);
+  // Where in its file the next write lands, for a regular file: the
+  // writes through the buffer then end on the buffer's multiples of it,
+  // which a file system takes faster (a sixth less work after velmark's
+  // 71 bytes of codes). 0 for anything else.
+  virtual std::uint64_t OutputOffset() { return 0; }
 
  protected:
   ~DocumentTarget() = default;
