@@ -29,7 +29,7 @@ enum class PathMode {
   kCreateOrTruncate,
 };
 
-class Device final : public DocumentTarget {
+class Device {
  public:
   Device() = default;
   // Closes and reaps what is left, without waiting for anything: Close is
@@ -69,13 +69,14 @@ class Device final : public DocumentTarget {
   // it, a command that has stopped reading is a failed write. A command
   // that has ended, or a printer that has closed its side, fails the write
   // at once and for good: its reason stays the same.
-  bool Write(const void* bytes, std::size_t count, Reason* why) override;
+  bool Write(const void* bytes, std::size_t count, Reason* why);
   // Sends what is left of the regular file open on in through the
   // system's own copy, where both ends allow it: to a regular file not
   // open to append (copy_file_range), or to a pipe, a FIFO, a socket or a
   // terminal (sendfile).
-  Copied CopyFrom(int in, Reason* why) override;
-  std::uint64_t OutputOffset() override;
+  Copied CopyFrom(int in, Reason* why);
+  // Where in its file the next write lands (DocumentTarget's).
+  std::uint64_t OutputOffset();
   // A command that has already ended, without waiting for it. The reason
   // is how it ended; Close reports the same.
   bool Ended(Reason* why);
@@ -120,6 +121,24 @@ class Device final : public DocumentTarget {
   std::string_view name_;
   std::string_view binding_;
   const ScreenWake* wake_ = nullptr;
+};
+
+// A device as the target of a document (document_copy.h), for
+// SendDocument. (Nothing out of line: Device itself has no virtual
+// functions, and so no type information for the tests' sanitizer to miss.)
+class DeviceTarget final : public DocumentTarget {
+ public:
+  explicit DeviceTarget(Device& device) : device_(device) {}
+  Copied CopyFrom(int in, Reason* why) override {
+    return device_.CopyFrom(in, why);
+  }
+  bool Write(const void* bytes, std::size_t count, Reason* why) override {
+    return device_.Write(bytes, count, why);
+  }
+  std::uint64_t OutputOffset() override { return device_.OutputOffset(); }
+
+ private:
+  Device& device_;
 };
 
 }  // namespace device_io

@@ -57,14 +57,7 @@ bool SourceIsEmpty(int in) {
 
 }  // namespace
 
-ReadWait DocumentTarget::WaitUntilReadable(int in, Reason* why) {
-  pollfd readable{in, POLLIN, 0};
-  if (poll(&readable, 1, -1) < 0 && errno != EINTR) {
-    SetErrno(why, errno);
-    return ReadWait::kReadFailed;
-  }
-  return ReadWait::kReadable;
-}
+
 
 Copied CopyToFile(int in, int out, const WaitNotice& notice, Reason* why) {
   bool any = false;

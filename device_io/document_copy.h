@@ -4,6 +4,9 @@
 #ifndef DEVICE_IO_DOCUMENT_COPY_H_
 #define DEVICE_IO_DOCUMENT_COPY_H_
 
+#include <errno.h>
+#include <poll.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -57,7 +60,14 @@ class DocumentTarget {
   // waits until it has, or why not: in failed (the document could not be
   // read), or the target stops the copy (as a write that failed).
   enum class ReadWait { kReadable, kReadFailed, kStopped };
-  virtual ReadWait WaitUntilReadable(int in, Reason* why);
+  virtual ReadWait WaitUntilReadable(int in, Reason* why) {
+    pollfd readable{in, POLLIN, 0};
+    if (poll(&readable, 1, -1) < 0 && errno != EINTR) {
+      SetErrno(why, errno);
+      return ReadWait::kReadFailed;
+    }
+    return ReadWait::kReadable;
+  }
   // Where in its file the next write lands, for a regular file: the
   // writes through the buffer then end on the buffer's multiples of it,
   // which a file system takes faster (a sixth less work after velmark's

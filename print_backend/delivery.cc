@@ -31,34 +31,7 @@ Delivery::Delivery()
 }
 
 bool Delivery::Prepare(const PrinterRun& run, Reason& why) {
-  // Everything the child needs is made before the fork: after it, only
-  // calls that are safe there.
-  argv0_.Clear();
-  if (run.printer_uri.size() <= argv0_.capacity()) {
-    std::array<char, Path::capacity()> plain;
-    argv0_.Append(
-        {plain.data(), WithoutCredentials(run.printer_uri, plain.data())});
-  }
-  device_uri_.Assign("DEVICE_URI=");
-  if (!device_uri_.Append(run.printer_uri)) {
-    why.Set("the printer's device URI is too long");
-    return false;
-  }
-  if (getenv("DEVICE_URI") == nullptr) {
-    why.Set("no DEVICE_URI for the printer's backend");
-    return false;
-  }
-  argv_ = {argv0_.c_str(),
-           run.job_arguments[0],
-           run.job_arguments[1],
-           run.job_arguments[2],
-           "1",
-           run.job_arguments[4],
-           nullptr};
-  process_ = {.from_root = run.from_root,
-              .user = run.user,
-              .root_only = run.backend->as_root,
-              .device_uri = device_uri_.c_str()};
+  if (!GiveArguments(run, why)) return false;
   // Run as the server runs a backend: in the job's process group, so that
   // the server's cancel reaches it, with the signals at their defaults
   // and only the server's descriptors.
@@ -85,6 +58,40 @@ bool Delivery::Prepare(const PrinterRun& run, Reason& why) {
   // The read end stays blocking: the backend's standard input is the same
   // open file.
   fcntl(input_.get(), F_SETFL, O_NONBLOCK);
+  return true;
+}
+
+bool Delivery::GiveArguments(const PrinterRun& run, Reason& why) {
+  // Everything the child needs is made before the fork: after it, only
+  // calls that are safe there.
+  argv0_.Clear();
+  if (run.printer_uri.size() <= argv0_.capacity()) {
+    std::array<char, Path::capacity()> plain;
+    argv0_.Append(
+        {plain.data(), WithoutCredentials(run.printer_uri, plain.data())});
+  }
+  device_uri_.Assign("DEVICE_URI=");
+  if (!device_uri_.Append(run.printer_uri)) {
+    why.Set("the printer's device URI is too long");
+    return false;
+  }
+  // Its environment is ours, with this DEVICE_URI in place of the
+  // queue's.
+  if (getenv("DEVICE_URI") == nullptr) {
+    why.Set("no DEVICE_URI for the printer's backend");
+    return false;
+  }
+  argv_ = {argv0_.c_str(),
+           run.job_arguments[0],
+           run.job_arguments[1],
+           run.job_arguments[2],
+           "1",
+           run.job_arguments[4],
+           nullptr};
+  process_ = {.from_root = run.from_root,
+              .user = run.user,
+              .root_only = run.backend->as_root,
+              .device_uri = device_uri_.c_str()};
   return true;
 }
 

@@ -63,6 +63,8 @@ class Delivery final : public device_io::DocumentTarget {
   ReadWait WaitUntilReadable(int in, Reason* why) override;
 
  private:
+  // Its arguments, DEVICE_URI and user, made before the fork.
+  bool GiveArguments(const PrinterRun& run, Reason& why);
   // Takes what the job's signals and the backend say.
   void TakeEvents();
   // Its input ends; after a cancel, with none of what it has not read.

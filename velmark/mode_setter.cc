@@ -21,7 +21,7 @@ bool ModeSetter::RunAllSteps() {
   if (!printer_.Open(kPrinterName))
     return FailChannel(printer_, Check::kPrinterOpen);
   listShown_ = false;
-  if (!RunCodes(commandSet_, words_, table_, *this)) return false;
+  if (!RunCodes(commandSet_, words_, table_, steps_)) return false;
   step_ = Step::kSendFiles;
   if (printFiles_ && !SendFiles()) return false;
   step_ = Step::kCloseChannels;

@@ -37,7 +37,7 @@ enum class RunEnd : std::uint8_t {
   kFileFailed,  // a file could not be printed; said on the standard error
 };
 
-class ModeSetter final : private RunSteps {
+class ModeSetter {
  public:
   explicit ModeSetter(DeviceSystem& system)
       : system_(system), console_(system), printer_(system) {}
@@ -48,16 +48,40 @@ class ModeSetter final : private RunSteps {
   const FunctionTable& table() const { return table_; }
 
  private:
+  // Its part in the run's codes: the codes to the printer, each word
+  // confirmed or reported. (A class of its own, with nothing out of line:
+  // ModeSetter itself has no virtual functions, and so no type
+  // information for the tests' sanitizer to miss.)
+  class Steps final : public RunSteps {
+   public:
+    explicit Steps(ModeSetter& setter) : setter_(setter) {}
+    bool PrinterBytes(std::span<const std::uint8_t> bytes) override {
+      return setter_.PrinterBytes(bytes);
+    }
+    void StepReached(Step step) override { setter_.step_ = step; }
+    void WordTaken() override { ++setter_.wordNumber_; }
+    bool KnownWord(const FunctionEntry& entry) override {
+      return setter_.KnownWord(entry);
+    }
+    bool UnknownWord(std::string_view word) override {
+      return setter_.UnknownWord(word);
+    }
+    void Failed(std::string_view message, std::uint16_t errorCode,
+                std::uint16_t status, Check check) override {
+      setter_.Failed(message, errorCode, status, check);
+    }
+
+   private:
+    ModeSetter& setter_;
+  };
+
   bool RunAllSteps();
   bool SendFiles();
-  // RunSteps: the codes to the printer, each word confirmed or reported.
-  bool PrinterBytes(std::span<const std::uint8_t> bytes) override;
-  void StepReached(Step step) override { step_ = step; }
-  void WordTaken() override { ++wordNumber_; }
-  bool KnownWord(const FunctionEntry& entry) override;
-  bool UnknownWord(std::string_view word) override;
+  bool PrinterBytes(std::span<const std::uint8_t> bytes);
+  bool KnownWord(const FunctionEntry& entry);
+  bool UnknownWord(std::string_view word);
   void Failed(std::string_view message, std::uint16_t errorCode,
-              std::uint16_t status, Check check) override;
+              std::uint16_t status, Check check);
   bool ReportInvalidWord(std::string_view word);
   bool ShowValidWords();
   // What the console shows; quiet, only what it shows of an unknown word,
@@ -86,6 +110,7 @@ class ModeSetter final : private RunSteps {
   Step step_ = Step::kOpenConsole;
   std::uint16_t wordNumber_ = 0;
   Failure failure_;
+  Steps steps_{*this};
   bool reported_ = false;
   bool fileFailed_ = false;  // said on the standard error, no report
 };
