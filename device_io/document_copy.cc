@@ -57,8 +57,6 @@ bool SourceIsEmpty(int in) {
 
 }  // namespace
 
-
-
 Copied CopyToFile(int in, int out, const WaitNotice& notice, Reason* why) {
   bool any = false;
   for (;;) {
@@ -80,10 +78,21 @@ Copied CopyToFile(int in, int out, const WaitNotice& notice, Reason* why) {
   }
 }
 
-Copied SendToStream(int in, const StreamSide& out, Reason* why) {
+namespace {
+
+// One way of moving the rest of in into a stream, and whether its errors
+// but EPIPE are the source's (a pipe as the output fails with EPIPE
+// alone).
+struct StreamMove {
+  long (*move)(int in, int out);
+  bool source_errors;
+};
+
+Copied MoveIntoStream(int in, const StreamSide& out, const StreamMove& how,
+                      Reason* why) {
   bool any = false;
   for (;;) {
-    long moved = syscall(SYS_sendfile, out.fd, in, nullptr, kCopyChunk);
+    long moved = how.move(in, out.fd);
     if (moved > 0) {
       any = true;
       continue;
@@ -92,43 +101,43 @@ Copied SendToStream(int in, const StreamSide& out, Reason* why) {
     int error = errno;
     if (error == EINTR) continue;
     if (error == EAGAIN || error == EWOULDBLOCK) {
-      if (!out.wait_until_writable(out.owner, why)) return Copied::kFailed;
-      continue;
-    }
-    if (!any && CannotCopyHere(error)) return Copied::kNotHere;
-    out.failed(out.owner, error, why);
-    return Copied::kFailed;
-  }
-}
-
-Copied SpliceToPipe(int in, const StreamSide& out, Reason* why) {
-  bool any = false;
-  for (;;) {
-    ssize_t moved = splice(in, nullptr, out.fd, nullptr, kCopyChunk,
-                           SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
-    if (moved > 0) {
-      any = true;
-      continue;
-    }
-    if (moved == 0) return Copied::kAll;
-    int error = errno;
-    if (error == EINTR) continue;
-    if (error == EAGAIN) {
-      // The pipe is full, or the source has nothing yet.
-      bool waited = SourceIsEmpty(in) && out.wait_until_readable != nullptr
+      // The output is full, or a source that can be empty has nothing yet.
+      bool waited = out.wait_until_readable != nullptr && SourceIsEmpty(in)
                         ? out.wait_until_readable(out.owner, in, why)
                         : out.wait_until_writable(out.owner, why);
       if (!waited) return Copied::kFailed;
       continue;
     }
-    if (error == EPIPE) {
-      out.failed(out.owner, error, why);
-      return Copied::kFailed;
-    }
     if (!any && CannotCopyHere(error)) return Copied::kNotHere;
-    SetErrno(why, error);
-    return Copied::kReadFailed;
+    if (how.source_errors && error != EPIPE) {
+      SetErrno(why, error);
+      return Copied::kReadFailed;
+    }
+    out.failed(out.owner, error, why);
+    return Copied::kFailed;
   }
+}
+
+}  // namespace
+
+Copied SendToStream(int in, const StreamSide& out, Reason* why) {
+  // By syscall(2), as the copy to a file.
+  constexpr StreamMove kSendfile{[](int from, int to) {
+                                   return syscall(SYS_sendfile, to, from,
+                                                  nullptr, kCopyChunk);
+                                 },
+                                 false};
+  return MoveIntoStream(in, out, kSendfile, why);
+}
+
+Copied SpliceToPipe(int in, const StreamSide& out, Reason* why) {
+  constexpr StreamMove kSplice{[](int from, int to) -> long {
+                                 return splice(
+                                     from, nullptr, to, nullptr, kCopyChunk,
+                                     SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+                               },
+                               true};
+  return MoveIntoStream(in, out, kSplice, why);
 }
 
 Sent SendDocument(int in, DocumentTarget& target, Reason* why) {
