@@ -114,8 +114,11 @@ bool ChildProcess::Start(const ChildStart& start, OwnedFd& input, Reason* why) {
   }
   // Fewer wake-ups of either side; the system's own size when refused.
   if (start.pipe_size > 0) fcntl(writer.get(), F_SETPIPE_SZ, start.pipe_size);
-  // By number: one library call fewer for the programs to look up.
-  pid_t parent = static_cast<pid_t>(syscall(SYS_getpid));
+  // For the child's own step; by number: one library call fewer for the
+  // programs to look up.
+  pid_t parent = start.in_child != nullptr
+                     ? static_cast<pid_t>(syscall(SYS_getpid))
+                     : 0;
   pid_t child = fork();
   if (child < 0) {
     SetErrno(why, errno);
@@ -244,6 +247,7 @@ void ChildProcess::DiscardUnread() {
 }
 
 void ChildProcess::Release() {
+  if (!started()) return;
   reader_.Reset();
   watch_.Reset();
   gate_.Reset();

@@ -28,10 +28,10 @@ bool CommandProcess::Start(const char* command, OwnedFd& input, Reason* why) {
                    .argv = const_cast<char* const*>(argv),
                    .own_group = true,
                    .signals = ResetSignalsForCommand};
-  ChildProcess child;
-  if (!child.Start(start, input, why)) return false;
-  Forget();
-  child_ = std::move(child);
+  // In place: the one held before goes once the new one runs.
+  pid_t before = child_.started() ? child_.pid() : -1;
+  if (!child_.Start(start, input, why)) return false;
+  if (before > 0) CommandEnded(before);
   CommandStarted(child_.pid());
   return true;
 }
@@ -66,7 +66,6 @@ void CommandProcess::EndedReason(std::size_t unsent, Reason& reason) const {
 
 void CommandProcess::Forget() {
   if (child_.started()) CommandEnded(child_.pid());
-  child_ = ChildProcess();
 }
 
 }  // namespace device_io

@@ -49,7 +49,8 @@ class CommandProcess {
   void EndedReason(std::size_t unsent, Reason& reason) const;
 
  private:
-  // Off the list of commands an ending signal is passed on to.
+  // Off the list of commands an ending signal is passed on to; the child
+  // itself goes with child_.
   void Forget();
 
   ChildProcess child_;

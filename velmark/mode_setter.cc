@@ -14,17 +14,17 @@ RunEnd ModeSetter::Run(const RunChoice& choice) {
 }
 
 bool ModeSetter::RunAllSteps() {
-  step_ = Step::kOpenConsole;
+  steps_.step = Step::kOpenConsole;
   if (!quiet_ && !console_.Open(kConsoleName))
     return FailChannel(console_, Check::kConsoleOpen);
-  step_ = Step::kOpenPrinter;
+  steps_.step = Step::kOpenPrinter;
   if (!printer_.Open(kPrinterName))
     return FailChannel(printer_, Check::kPrinterOpen);
   listShown_ = false;
   if (!RunCodes(commandSet_, words_, table_, steps_)) return false;
-  step_ = Step::kSendFiles;
+  steps_.step = Step::kSendFiles;
   if (printFiles_ && !SendFiles()) return false;
-  step_ = Step::kCloseChannels;
+  steps_.step = Step::kCloseChannels;
   return true;
 }
 
@@ -137,9 +137,9 @@ bool ModeSetter::Fail(std::string_view message, std::uint16_t errorCode,
   failure_.message.Assign(message);
   failure_.errorCode = errorCode;
   failure_.status = status;
-  failure_.place.step = step_;
+  failure_.place.step = steps_.step;
   failure_.place.check = check;
-  failure_.place.word = wordNumber_;
+  failure_.place.word = steps_.wordsTaken;
   failure_.place.printerBytes =
       static_cast<std::uint16_t>(printer_.bytesWritten());
   return false;
@@ -153,7 +153,7 @@ void ModeSetter::ReportFailure() {
 }
 
 void ModeSetter::CloseChannels() {
-  step_ = Step::kCloseChannels;
+  steps_.step = Step::kCloseChannels;
   struct Closing {
     Channel& channel;
     Check check;

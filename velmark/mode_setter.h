@@ -58,8 +58,6 @@ class ModeSetter {
     bool PrinterBytes(std::span<const std::uint8_t> bytes) override {
       return setter_.PrinterBytes(bytes);
     }
-    void StepReached(Step step) override { setter_.step_ = step; }
-    void WordTaken() override { ++setter_.wordNumber_; }
     bool KnownWord(const FunctionEntry& entry) override {
       return setter_.KnownWord(entry);
     }
@@ -107,8 +105,6 @@ class ModeSetter {
   CountedText<1024> quietText_;
   FunctionTable table_;
   bool listShown_ = false;
-  Step step_ = Step::kOpenConsole;
-  std::uint16_t wordNumber_ = 0;
   Failure failure_;
   Steps steps_{*this};
   bool reported_ = false;

@@ -96,28 +96,28 @@ class CodeRun {
       : setId_(set), set_(kCommandSets[set]), table_(table), steps_(steps) {}
 
   bool Run(std::span<const char* const> words) {
-    steps_.StepReached(Step::kFillTable);
+    steps_.step = Step::kFillTable;
     Check failed = Check::kFunctionRow;
     if (!FillFunctionTable(table_, setId_, failed))
       return Fail("Signed Value Out of Range", kSignedValueOutOfRange, failed);
 
-    steps_.StepReached(Step::kResetPrinter);
+    steps_.step = Step::kResetPrinter;
     if (!SendFunction(kResetEntry) ||
         (!set_.tabsAfterWords && !SetTabStops(kTabInterval)))
       return false;
 
-    steps_.StepReached(Step::kTakeCommandText);
+    steps_.step = Step::kTakeCommandText;
     if (!JoinWords(words, commandText_)) {
       steps_.Failed("Parameter retrieval failure", 0, 1, Check::kCommandText);
       // The printer is set up all the same, as after an empty command text.
-      steps_.StepReached(Step::kResetPrinter);
+      steps_.step = Step::kResetPrinter;
       if (set_.tabsAfterWords) SetTabStops(kTabInterval);
       return false;
     }
 
-    steps_.StepReached(Step::kHandleWords);
+    steps_.step = Step::kHandleWords;
     if (!HandleWords()) return false;
-    steps_.StepReached(Step::kResetPrinter);
+    steps_.step = Step::kResetPrinter;
     return !set_.tabsAfterWords || SetTabStops(kTabInterval);
   }
 
@@ -157,7 +157,7 @@ class CodeRun {
     std::size_t front = 0;
     while (front < text.size() && text[front] == kBlank) ++front;
     while (front < text.size()) {
-      steps_.WordTaken();
+      ++steps_.wordsTaken;
       TakeWord(text, front, word_);
       std::int16_t entry = FindWord(table_, word_.view());
       if (entry == kNoEntry) {

@@ -24,10 +24,13 @@ constexpr std::int16_t kTabInterval = 8;
 // false ends the run there.
 class RunSteps {
  public:
+  // Where the run is, for a failure report: its step, and the words taken
+  // from the command text so far.
+  Step step = Step::kFillTable;
+  std::uint16_t wordsTaken = 0;
+
   // The printer's bytes, in order.
   virtual bool PrinterBytes(std::span<const std::uint8_t> bytes) = 0;
-  // The step the run is at now, for the failure report.
-  virtual void StepReached(Step step) { (void)step; }
   // A known word, once its code is out: its entry.
   virtual bool KnownWord(const FunctionEntry& entry) {
     (void)entry;
@@ -38,8 +41,6 @@ class RunSteps {
     (void)word;
     return true;
   }
-  // A word taken from the command text, before it is looked up.
-  virtual void WordTaken() {}
   // One of the run's checks failed: its report's message, error code and
   // status, and the place that looked.
   virtual void Failed(std::string_view message, std::uint16_t errorCode,
