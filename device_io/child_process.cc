@@ -70,8 +70,9 @@ bool InputOnZero(int reader) {
   // first, before any signal can be sent to it.
   if (start.own_group) setpgid(0, 0);
   // Our end of its input, and of the gate: a copy of its own would keep
-  // either from ever ending, in a child that runs no program (a guard).
-  close(ends.writer);
+  // either from ever ending, in a child that runs no program (a guard,
+  // which is a step of its own). Else the exec closes it.
+  if (start.in_child != nullptr) close(ends.writer);
   if (ends.gate_reader >= 0) {
     close(ends.gate_writer);
     WaitAtGate(ends.gate_reader);
