@@ -182,8 +182,8 @@ bool Delivery::Send(std::string_view bytes) {
 Copied Delivery::CopyFrom(int in, Reason* why) {
   TakeEvents();
   if (cancelled_ || !input_.is_open()) return Copied::kFailed;
-  // A file's pages go into the pipe as they are, uncopied; from anything
-  // else, or where the system cannot, through the buffer.
+  // The document's pages go into the pipe as they are, uncopied; where
+  // the system cannot splice from it, through the buffer.
   device_io::StreamSide side{input_.get(), WaitUntilWritable, Refused, this,
                              WaitUntilReadableFor};
   return device_io::SpliceToPipe(in, side, why);
