@@ -117,9 +117,8 @@ bool ChildProcess::Start(const ChildStart& start, OwnedFd& input, Reason* why) {
   if (start.pipe_size > 0) fcntl(writer.get(), F_SETPIPE_SZ, start.pipe_size);
   // For the child's own step; by number: one library call fewer for the
   // programs to look up.
-  pid_t parent = start.in_child != nullptr
-                     ? static_cast<pid_t>(syscall(SYS_getpid))
-                     : 0;
+  pid_t parent =
+      start.in_child != nullptr ? static_cast<pid_t>(syscall(SYS_getpid)) : 0;
   pid_t child = fork();
   if (child < 0) {
     SetErrno(why, errno);
