@@ -1,14 +1,14 @@
-// A network printer for the bench: listens on a port of 127.0.0.1 that it
-// prints, and takes every connection's bytes and drops them, counting
-// them into the file named, once each connection has ended.
+// A network printer for the bench: listens on a port of 127.0.0.1, says it
+// on its standard output, and takes every connection's bytes and drops
+// them, saying how many on a line of its own once each connection has
+// ended.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <stdio.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-int main(int argc, char** argv) {
-  if (argc != 2) return 2;
+int main() {
   int listener = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -29,10 +29,7 @@ int main(int argc, char** argv) {
     for (ssize_t got; (got = read(peer, buffer, sizeof buffer)) > 0;)
       total += got;
     close(peer);
-    FILE* count = fopen(argv[1], "w");
-    if (count != nullptr) {
-      fprintf(count, "%lld\n", total);
-      fclose(count);
-    }
+    printf("%lld\n", total);
+    fflush(stdout);
   }
 }

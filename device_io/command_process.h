@@ -1,14 +1,13 @@
-// A shell command a device feeds on its standard input: started in a
-// process group of its own, watched, and waited for at the end, with the
-// reason it gives for how it ended.
+// A shell command a device feeds on its standard input: a child process
+// (child_process.h) started in a process group of its own, watched, and
+// waited for at the end, with the reason it gives for how it ended.
 #ifndef DEVICE_IO_COMMAND_PROCESS_H_
 #define DEVICE_IO_COMMAND_PROCESS_H_
-
-#include <sys/types.h>
 
 #include <cstddef>
 #include <utility>
 
+#include "device_io/child_process.h"
 #include "device_io/descriptor.h"
 #include "device_io/poll_wait.h"
 #include "device_io/reason.h"
@@ -21,7 +20,7 @@ class CommandProcess {
   CommandProcess() = default;
   // Reaps it if it has ended, without waiting: it runs on otherwise,
   // printing what it was given.
-  ~CommandProcess() { Abandon(); }
+  ~CommandProcess() { Forget(); }
   CommandProcess(CommandProcess&& other) noexcept { *this = std::move(other); }
   CommandProcess& operator=(CommandProcess&& other) noexcept;
   CommandProcess(const CommandProcess&) = delete;
@@ -34,9 +33,9 @@ class CommandProcess {
   // pipe's read end is kept, so that what the command leaves unread is
   // known. A command it held before goes once the new one runs.
   bool Start(const char* command, OwnedFd& input, Reason* why);
-  bool started() const { return pid_ > 0; }
+  bool started() const { return child_.started(); }
   // Readable once it has ended, or -1 where the system cannot watch it.
-  int watch_fd() const { return watch_.get(); }
+  int watch_fd() const { return child_.watch_fd(); }
 
   // Whether it has ended, without waiting for it.
   bool HasEnded(const ScreenWake* wake);
@@ -50,15 +49,11 @@ class CommandProcess {
   void EndedReason(std::size_t unsent, Reason& reason) const;
 
  private:
-  void Ended(int status);
-  std::size_t Unread() const;
-  void Abandon();
+  // Off the list of commands an ending signal is passed on to; the child
+  // itself goes with child_.
+  void Forget();
 
-  pid_t pid_ = -1;
-  OwnedFd reader_;  // the read end of its pipe, kept
-  OwnedFd watch_;   // a pidfd of it
-  bool ended_ = false;
-  int status_ = 0;
+  ChildProcess child_;
 };
 
 }  // namespace device_io

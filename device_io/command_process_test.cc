@@ -146,6 +146,34 @@ TEST(DeviceCommandTest, CommandRunsInAProcessGroupOfItsOwn) {
   EXPECT_NE(group, static_cast<long>(getpgrp()));
 }
 
+TEST(DeviceCommandTest, NoDeviceOpenedBeforeReachesACommandStartedLater) {
+  // A console bound to a file and a printer bound to a FIFO, then a
+  // command: it has its pipe and our standard descriptors, not theirs.
+  TemporaryFolder folder;
+  std::string console = folder.path("console");
+  std::string fifo = folder.path("fifo");
+  std::string listed = folder.path("listed");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  Device file, printer, command;
+  Reason why;
+  ASSERT_TRUE(file.OpenPath(console.c_str(), PathMode::kAppendOrCreate, &why))
+      << why.view();
+  ASSERT_TRUE(printer.OpenPath(fifo.c_str(), PathMode::kAppend, &why))
+      << why.view();
+  std::string script =
+      "for fd in /proc/$$/fd/*; do readlink \"$fd\"; done > '" + listed +
+      "'; exit 0";
+  ASSERT_TRUE(command.OpenCommand(script.c_str(), &why));
+  ASSERT_TRUE(command.Close(&why)) << why.view();
+  std::string targets = read_file(listed);
+  EXPECT_EQ(targets.find(console), std::string::npos) << targets;
+  EXPECT_EQ(targets.find(fifo), std::string::npos) << targets;
+  EXPECT_NE(targets.find("pipe:"), std::string::npos) << targets;
+  close(reader);
+}
+
 TEST(DeviceCommandTest, CommandGetsThePipeWhenOurStandardInputIsClosed) {
   TemporaryFolder folder;
   std::string received = folder.path("received");

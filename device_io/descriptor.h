@@ -1,6 +1,6 @@
 // A descriptor of our own, closed once by whoever holds it last, so that
-// none is closed by hand; and the full write that devices and messages go
-// through.
+// none is closed by hand; and the full write that messages and the
+// backends' pipes go through (a device has its own, with its notices).
 #ifndef DEVICE_IO_DESCRIPTOR_H_
 #define DEVICE_IO_DESCRIPTOR_H_
 
@@ -52,9 +52,18 @@ class OwnedFd {
   int fd_ = -1;
 };
 
-// write(2) until all count bytes are out, through EINTR and short writes.
-// Safe in a signal handler.
-bool WriteFully(int fd, const void* bytes, std::size_t count, Reason* why);
+// How a write to a descriptor that does not block waits until it takes
+// more: false, and why, when it never will (its reader has ended, the job
+// is cancelled).
+struct WritableWait {
+  bool (*wait)(void* owner, Reason* why);
+  void* owner;
+};
+
+// write(2) until all count bytes are out, through EINTR and short writes,
+// and with wait, through EAGAIN. Safe in a signal handler, without wait.
+bool WriteFully(int fd, const void* bytes, std::size_t count, Reason* why,
+                const WritableWait* wait = nullptr);
 
 }  // namespace device_io
 

@@ -263,6 +263,14 @@ Copied Device::CopyFrom(int in, Reason* why) {
   return SendToStream(in, side, why);
 }
 
+std::uint64_t Device::OutputOffset() {
+  // Written at its end: its size, as far as it matters here.
+  struct stat info {};
+  if (!regular_file_ || fstatat(fd_.get(), "", &info, AT_EMPTY_PATH) != 0)
+    return 0;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
 bool Device::Close(Reason* why) {
   if (!is_open()) return true;
   Reason reason;

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "device_io/command_process.h"
@@ -74,6 +75,8 @@ class Device {
   // open to append (copy_file_range), or to a pipe, a FIFO, a socket or a
   // terminal (sendfile).
   Copied CopyFrom(int in, Reason* why);
+  // Where in its file the next write lands (DocumentTarget's).
+  std::uint64_t OutputOffset();
   // A command that has already ended, without waiting for it. The reason
   // is how it ended; Close reports the same.
   bool Ended(Reason* why);
@@ -118,6 +121,24 @@ class Device {
   std::string_view name_;
   std::string_view binding_;
   const ScreenWake* wake_ = nullptr;
+};
+
+// A device as the target of a document (document_copy.h), for
+// SendDocument. (Nothing out of line: Device itself has no virtual
+// functions, and so no type information for the tests' sanitizer to miss.)
+class DeviceTarget final : public DocumentTarget {
+ public:
+  explicit DeviceTarget(Device& device) : device_(device) {}
+  Copied CopyFrom(int in, Reason* why) override {
+    return device_.CopyFrom(in, why);
+  }
+  bool Write(const void* bytes, std::size_t count, Reason* why) override {
+    return device_.Write(bytes, count, why);
+  }
+  std::uint64_t OutputOffset() override { return device_.OutputOffset(); }
+
+ private:
+  Device& device_;
 };
 
 }  // namespace device_io

@@ -1,11 +1,10 @@
 #include "device_io/document_copy.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-
-#include "device_io/device.h"
 
 namespace device_io {
 namespace {
@@ -23,20 +22,37 @@ bool CannotCopyHere(int error) {
 
 // One buffer for every file: far more than a channel's block, so that a
 // document goes out at the speed the devices allow.
-constexpr std::size_t kCopyBufferSize = 128 * 1024;
+constexpr std::size_t kCopyBufferSize = 256 * 1024;
 char copy_buffer[kCopyBufferSize];
 
-// Reads once, waiting for a standard input that is set not to block: its
-// file description is shared with the shell, so it stays as it is.
-ssize_t ReadSome(int fd, char* buffer, std::size_t size) {
+using ReadWait = DocumentTarget::ReadWait;
+
+// Reads once into the buffer, at most size bytes, waiting for a standard
+// input that is set not to block: its file description is shared with the
+// shell, so it stays as it is. kReadable with the bytes got, or why not.
+ReadWait ReadSome(int fd, DocumentTarget& target, std::size_t size,
+                  std::size_t& got, Reason* why) {
   for (;;) {
-    ssize_t got = read(fd, buffer, size);
-    if (got >= 0) return got;
+    ssize_t read_now = read(fd, copy_buffer, size);
+    if (read_now >= 0) {
+      got = static_cast<std::size_t>(read_now);
+      return ReadWait::kReadable;
+    }
     if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
-    pollfd readable{fd, POLLIN, 0};
-    if (poll(&readable, 1, -1) < 0 && errno != EINTR) return -1;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+      SetErrno(why, errno);
+      return ReadWait::kReadFailed;
+    }
+    ReadWait waited = target.WaitUntilReadable(fd, why);
+    if (waited != ReadWait::kReadable) return waited;
   }
+}
+
+// Whether a copy that could not go on now waits for its source: a source
+// with nothing to read yet, rather than an output that is full.
+bool SourceIsEmpty(int in) {
+  pollfd readable{in, POLLIN, 0};
+  return poll(&readable, 1, 0) == 0;
 }
 
 }  // namespace
@@ -62,10 +78,21 @@ Copied CopyToFile(int in, int out, const WaitNotice& notice, Reason* why) {
   }
 }
 
-Copied SendToStream(int in, const StreamSide& out, Reason* why) {
+namespace {
+
+// One way of moving the rest of in into a stream, and whether its errors
+// but EPIPE are the source's (a pipe as the output fails with EPIPE
+// alone).
+struct StreamMove {
+  long (*move)(int in, int out);
+  bool source_errors;
+};
+
+Copied MoveIntoStream(int in, const StreamSide& out, const StreamMove& how,
+                      Reason* why) {
   bool any = false;
   for (;;) {
-    long moved = syscall(SYS_sendfile, out.fd, in, nullptr, kCopyChunk);
+    long moved = how.move(in, out.fd);
     if (moved > 0) {
       any = true;
       continue;
@@ -74,33 +101,70 @@ Copied SendToStream(int in, const StreamSide& out, Reason* why) {
     int error = errno;
     if (error == EINTR) continue;
     if (error == EAGAIN || error == EWOULDBLOCK) {
-      if (!out.wait_until_writable(out.device, why)) return Copied::kFailed;
+      // The output is full, or a source that can be empty has nothing yet.
+      bool waited = out.wait_until_readable != nullptr && SourceIsEmpty(in)
+                        ? out.wait_until_readable(out.owner, in, why)
+                        : out.wait_until_writable(out.owner, why);
+      if (!waited) return Copied::kFailed;
       continue;
     }
     if (!any && CannotCopyHere(error)) return Copied::kNotHere;
-    out.failed(out.device, error, why);
+    if (how.source_errors && error != EPIPE) {
+      SetErrno(why, error);
+      return Copied::kReadFailed;
+    }
+    out.failed(out.owner, error, why);
     return Copied::kFailed;
   }
 }
 
-Sent SendDocument(int in, Device& device, Reason* why) {
-  switch (device.CopyFrom(in, why)) {
+}  // namespace
+
+Copied SendToStream(int in, const StreamSide& out, Reason* why) {
+  // By syscall(2), as the copy to a file.
+  constexpr StreamMove kSendfile{[](int from, int to) {
+                                   return syscall(SYS_sendfile, to, from,
+                                                  nullptr, kCopyChunk);
+                                 },
+                                 false};
+  return MoveIntoStream(in, out, kSendfile, why);
+}
+
+Copied SpliceToPipe(int in, const StreamSide& out, Reason* why) {
+  constexpr StreamMove kSplice{[](int from, int to) -> long {
+                                 return splice(
+                                     from, nullptr, to, nullptr, kCopyChunk,
+                                     SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+                               },
+                               true};
+  return MoveIntoStream(in, out, kSplice, why);
+}
+
+Sent SendDocument(int in, DocumentTarget& target, Reason* why) {
+  switch (target.CopyFrom(in, why)) {
     case Copied::kAll:
       return Sent::kSent;
     case Copied::kFailed:
       return Sent::kWriteFailed;
+    case Copied::kReadFailed:
+      return Sent::kReadFailed;
     case Copied::kNotHere:
       break;
   }
-  for (;;) {
-    ssize_t got = ReadSome(in, copy_buffer, kCopyBufferSize);
-    if (got < 0) {
-      SetErrno(why, errno);
-      return Sent::kReadFailed;
+  // The first read up to the buffer's next multiple in the output.
+  std::size_t size = kCopyBufferSize - target.OutputOffset() % kCopyBufferSize;
+  for (;; size = kCopyBufferSize) {
+    std::size_t got = 0;
+    switch (ReadSome(in, target, size, got, why)) {
+      case ReadWait::kReadable:
+        break;
+      case ReadWait::kReadFailed:
+        return Sent::kReadFailed;
+      case ReadWait::kStopped:
+        return Sent::kWriteFailed;
     }
     if (got == 0) return Sent::kSent;
-    if (!device.Write(copy_buffer, static_cast<std::size_t>(got), why))
-      return Sent::kWriteFailed;
+    if (!target.Write(copy_buffer, got, why)) return Sent::kWriteFailed;
   }
 }
 

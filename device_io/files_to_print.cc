@@ -121,7 +121,8 @@ bool FilesToPrint::Add(const char* name, const FileIdentity& printer,
 
 FilesToPrint::Outcome FilesToPrint::Send(std::size_t index, Device& device,
                                          Reason* why) {
-  return SendDocument(files_[index].fd, device, why);
+  DeviceTarget target(device);
+  return SendDocument(files_[index].fd, target, why);
 }
 
 }  // namespace device_io

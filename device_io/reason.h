@@ -1,5 +1,6 @@
 // Why a device call failed, carried back by the call itself in a fixed
-// buffer: the system's error text, a command's end, or a resolver's text.
+// buffer: the system's error text, a command's end, a resolver's text, or
+// a print job's (which may name a path).
 #ifndef DEVICE_IO_REASON_H_
 #define DEVICE_IO_REASON_H_
 
@@ -12,7 +13,7 @@ namespace device_io {
 
 class Reason {
  public:
-  static constexpr std::size_t kCapacity = 160;
+  static constexpr std::size_t kCapacity = 512;
 
   std::string_view view() const { return text_.view(); }
   bool empty() const { return text_.empty(); }

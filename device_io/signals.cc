@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <signal.h>
+#include <sys/signalfd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -136,6 +137,39 @@ void ResetSignalsForCommand() {
   // the write goes through.
   Install(SIGTTIN, SIG_IGN);
   Install(SIGTTOU, SIG_IGN);
+}
+
+void RestoreDefaultSignals() {
+  // The kernel's every signal; the C library refuses the few it keeps for
+  // itself, which are at their defaults all the same.
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (signal_number != SIGKILL && signal_number != SIGSTOP)
+      Set(signal_number, SIG_DFL);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+int BlockSignalsIntoDescriptor(std::span<const int> signals) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal_number : signals) {
+    sigaddset(&set, signal_number);
+    if (signal_number == SIGCHLD) Install(SIGCHLD, SIG_DFL);
+  }
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+  return signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+}
+
+std::uint64_t TakeArrivedSignals(int fd) {
+  std::uint64_t arrived = 0;
+  signalfd_siginfo info{};
+  while (read(fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    if (info.ssi_signo >= 1 && info.ssi_signo <= 64)
+      arrived |= SignalBit(static_cast<int>(info.ssi_signo));
+  }
+  return arrived;
 }
 
 void CloseAtEnd(int fd) { destination_fd = fd; }

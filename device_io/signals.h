@@ -1,6 +1,8 @@
-// Every signal disposition of a program that writes to devices, and of the
-// commands it starts for them, set here and only here: the ending signals,
-// the faults, a stop and a continue, a resize, and the wait notices' timer.
+// Every signal disposition and mask of a program that writes to devices,
+// of the print server's backends, and of what either starts, set here and
+// only here: the ending signals, the faults, a stop and a continue, a
+// resize, the wait notices' timer, a print job's events, and a child's
+// signals before it runs.
 // What a program needs done when a signal ends it is put on the end-of-run
 // list, and the programs' needs compose: whatever is on the list is done,
 // in its order, before the program ends by the signal.
@@ -8,6 +10,8 @@
 #define DEVICE_IO_SIGNALS_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 
 namespace device_io {
 
@@ -27,6 +31,23 @@ void PrepareSignalsForDevices();
 // their defaults, as a shell would give them, and SIGTTIN and SIGTTOU
 // ignored, since it runs in a group of its own.
 void ResetSignalsForCommand();
+
+// In a child about to run a program that expects what a print server
+// gives its backends: every disposition at its default, nothing blocked.
+void RestoreDefaultSignals();
+
+// The signals of the events a wait must see among others (a print job's
+// cancel, SIGTERM, and its children's end, SIGCHLD): blocked, and read
+// from the descriptor returned, a signalfd that does not block, closed on
+// exec; -1 when the system gives none (they stay blocked all the same). A
+// SIGCHLD among them is put at its default too: an ignored one, inherited,
+// would have the children reaped unseen.
+int BlockSignalsIntoDescriptor(std::span<const int> signals);
+// What has arrived there since the last look: bit N-1 for signal N.
+std::uint64_t TakeArrivedSignals(int fd);
+constexpr std::uint64_t SignalBit(int signal_number) {
+  return std::uint64_t{1} << (signal_number - 1);
+}
 
 // The end-of-run list, each done in a handler in this order:
 // The destination's descriptor (or -1) closed, so that a command reading

@@ -132,5 +132,33 @@ TEST(SignalsTest, PassingOnToCommandsComposesWithTheOtherSteps) {
   }
 }
 
+TEST(JobSignalsTest, BlockedSignalsArriveOnTheirDescriptorAndChildrenAreSeen) {
+  // A SIGCHLD ignored as inherited is put back, so that a child's end is
+  // seen and it can be waited for.
+  std::string seen = in_child_process([] {
+    signal(SIGCHLD, SIG_IGN);
+    const int job[] = {SIGTERM, SIGCHLD};
+    int events = BlockSignalsIntoDescriptor(job);
+    if (events < 0) return std::string("no descriptor");
+    std::string text;
+    if (TakeArrivedSignals(events) != 0) text += "early ";
+    kill(getpid(), SIGTERM);
+    pid_t child = fork();
+    if (child == 0) _exit(3);
+    pollfd ready{events, POLLIN, 0};
+    std::uint64_t arrived = 0;
+    while ((arrived & SignalBit(SIGCHLD)) == 0 && poll(&ready, 1, 30000) > 0)
+      arrived |= TakeArrivedSignals(events);
+    int status = 0;
+    if (arrived & SignalBit(SIGTERM)) text += "TERM ";
+    if (arrived & SignalBit(SIGCHLD)) text += "CHLD ";
+    if (waitpid(child, &status, 0) == child)
+      text += std::to_string(WEXITSTATUS(status));
+    close(events);
+    return text;
+  });
+  EXPECT_EQ(seen, "TERM CHLD 3");
+}
+
 }  // namespace
 }  // namespace device_io

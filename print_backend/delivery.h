@@ -1,85 +1,97 @@
-// Delivery through the server's own backend of the printer's URI: found
-// in the server's backend folder, started as the server would start it,
-// fed the job through a pipe, and waited for; ended when the job is
-// cancelled, and killed when it will not end.
+// Delivery through the server's own backend of the printer's URI: started
+// as the server would start it (device_io's ChildProcess, at a gate until
+// the job may go), fed the job through a pipe, and waited for; ended when
+// the job is cancelled, and killed when it will not end.
 #ifndef PRINT_BACKEND_DELIVERY_H_
 #define PRINT_BACKEND_DELIVERY_H_
 
-#include <sys/types.h>
-
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <string_view>
 
-#include "print_backend/job_codes.h"
+#include "device_io/child_process.h"
+#include "device_io/descriptor.h"
+#include "device_io/document_copy.h"
+#include "print_backend/backend_process.h"
 #include "print_backend/server_settings.h"
 
 namespace print_backend {
 
 // The printer's backend's run: its arguments as the server gives them,
-// with the printer's URI in argv[0] (without credentials) and
-// DEVICE_URI, and one copy.
+// with the printer's URI in argv[0] (without credentials) and DEVICE_URI,
+// and one copy.
 struct PrinterRun {
-  const PrinterBackend* backend = nullptr;
+  const BackendFile* backend = nullptr;
+  // We run as root: it runs as user (root's alone: as root), with
+  // user's group.
+  bool from_root = false;
   ServerUser user;
-  bool change_user = false;  // not as_root, and we are root
   std::string_view printer_uri;
   std::array<const char*, 5> job_arguments{};  // job, user, title, -, options
 };
 
-class Delivery final : public ByteSink {
+class Delivery final : public device_io::DocumentTarget {
  public:
-  // Blocks SIGTERM and SIGCHLD, to be seen among the events of the job.
+  // The job's events, SIGTERM (the server's cancel) and SIGCHLD, blocked
+  // to be read among the others.
   Delivery();
-  ~Delivery();
-  Delivery(const Delivery&) = delete;
-  Delivery& operator=(const Delivery&) = delete;
 
-  // Starts the printer's backend, waiting for Go() before it is run;
+  // Starts the printer's backend, waiting at its gate before it runs;
   // false, and why, when it cannot be.
-  bool Prepare(const PrinterRun& run, Message& why);
-  // Lets the printer's backend run, or, when the job is refused, end
-  // without having been run.
-  void Go();
+  bool Prepare(const PrinterRun& run, Reason& why);
+  // Lets the printer's backend run (false, and why, when it cannot be
+  // told: Abandon it then), or, when the job is refused, end without
+  // having been run.
+  bool Go(Reason& why);
   void Abandon();
 
-  // ByteSink: false once the job is cancelled or the backend has ended.
-  bool Send(std::string_view bytes) override;
-  // The document, from fd: whole, or until Send fails; false, and why,
-  // when it cannot be read.
-  bool SendDocument(int fd, Message& why);
+  // Bytes for the printer's backend: false once the job is cancelled or
+  // the backend has ended.
+  bool Send(std::string_view bytes);
+  // The document, from fd: whole, or until the job is cancelled or the
+  // backend has ended; false, and why, when it cannot be read.
+  bool SendDocument(int fd, Reason& why);
 
   // Ends the backend's input and waits for its end; the job's status.
-  int Finish(Message& why);
+  int Finish(Reason& why);
 
   bool cancelled() const { return cancelled_; }
 
+  // DocumentTarget: the pipe, by splice or by writes, with the job's waits.
+  device_io::Copied CopyFrom(int in, Reason* why) override;
+  bool Write(const void* bytes, std::size_t count, Reason* why) override;
+  ReadWait WaitUntilReadable(int in, Reason* why) override;
+
  private:
-  // Waits for fd to be writable (or readable, with reading), or for a
-  // signal; false when the job is cancelled or the backend has ended.
-  bool Wait(int fd, bool reading);
-  void TakeSignals();
+  // Its arguments, DEVICE_URI and user, made before the fork.
+  bool GiveArguments(const PrinterRun& run, Reason& why);
+  // Takes what the job's signals and the backend say.
+  void TakeEvents();
+  // Its input ends; after a cancel, with none of what it has not read.
   void EndInput();
-  // Ends the input and takes back what the backend has not read of it.
-  void TakeBackInput();
-  std::size_t Unread() const;
+  // Whether the backend has ended, or can no longer be seen to.
+  bool PrinterGone() const;
+  // Until fd is ready for events, or the job ends: false when it is
+  // cancelled, or the backend has ended (which did not take the job).
+  bool WaitFor(int fd, short events);
+  static bool WaitUntilWritable(void* delivery, Reason* why);
+  static bool WaitUntilReadableFor(void* delivery, int in, Reason* why);
+  static void Refused(void* delivery, int error, Reason* why);
   void WaitForEnd();
 
-  int signals_ = -1;  // a signalfd for SIGTERM and SIGCHLD
-  int go_ = -1;       // the write end of the pipe the backend waits on,
-                      // held until we end
-  int input_ = -1;    // the write end of the backend's standard input
-  int unread_ = -1;   // its read end, kept to see what was not read
-  pid_t child_ = -1;
-  bool ended_ = false;
-  int wait_status_ = 0;
+  device_io::OwnedFd events_;  // SIGTERM and SIGCHLD
+  int events_error_ = 0;       // why there are none
+  device_io::ChildProcess printer_;
+  device_io::OwnedFd input_;  // the write end of its standard input
   bool cancelled_ = false;
   bool untaken_ = false;  // the backend ended before taking everything
+  Reason failure_;        // a write of ours that failed, the first
+  // What its process is given, made before the fork.
+  Path argv0_;
+  Path device_uri_;
+  std::array<const char*, 7> argv_{};
+  PrinterProcess process_;
 };
-
-// The document's buffer.
-constexpr std::size_t kDocumentBuffer = 128 * 1024;
 
 }  // namespace print_backend
 

@@ -5,10 +5,12 @@
 #include "device_io/standard_descriptors.h"
 #include "print_backend/fontloom_codes.h"
 #include "print_backend/job_run.h"
+#include "print_backend/posix_job_system.h"
 
 int main(int argc, char** argv) {
   device_io::OpenStandardDescriptors();
   print_backend::HoldServerChannels();
   print_backend::FontloomCodes codes;
-  _exit(print_backend::RunBackend(codes, argc, argv));
+  print_backend::PosixJobSystem system;
+  _exit(print_backend::RunBackend(codes, system, argc, argv));
 }

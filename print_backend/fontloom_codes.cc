@@ -1,6 +1,6 @@
 #include "print_backend/fontloom_codes.h"
 
-#include "batch_run.h"
+#include "fontloom/batch_run.h"
 
 namespace print_backend {
 
@@ -23,7 +23,7 @@ bool FontloomCodes::TakeSettings(std::string_view list, bool decode,
   std::string_view faulty;
   ItemFault fault = settings_.Add(list, decode, &faulty);
   if (fault != ItemFault::kNone) {
-    why = {ItemFaultText(fault), faulty, ""};
+    why.Text(ItemFaultText(fault)).Text(" ").Typed(faulty);
     return false;
   }
   for (std::size_t i = first; i < settings_.size(); ++i) {
@@ -33,22 +33,24 @@ bool FontloomCodes::TakeSettings(std::string_view list, bool decode,
       case fontloom::SettingFault::kNone:
         continue;
       case fontloom::SettingFault::kUnknown:
-        why = {"unknown setting", name, ""};
+        why.Text("unknown setting ").Typed(name);
         return false;
       case fontloom::SettingFault::kMissingValue:
-        why = {"setting", name, " needs a value"};
+        why.Text("setting ").Typed(name).Text(" needs a value");
         return false;
       case fontloom::SettingFault::kNotANumber:
-        why = {"setting", text, ": the value is no number"};
+        why.Text("setting ").Typed(text).Text(": the value is no number");
         return false;
       case fontloom::SettingFault::kTooLong:
-        why = {"setting", name, ": a value of at most 200 characters"};
+        why.Text("setting ")
+            .Typed(name)
+            .Text(": a value of at most 200 characters");
         return false;
       case fontloom::SettingFault::kNotOnOrOff:
-        why = {"setting", text, ": on or off"};
+        why.Text("setting ").Typed(text).Text(": on or off");
         return false;
       case fontloom::SettingFault::kTakesNoValue:
-        why = {"setting", text, ": it takes no value"};
+        why.Text("setting ").Typed(text).Text(": it takes no value");
         return false;
     }
   }

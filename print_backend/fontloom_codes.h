@@ -1,14 +1,15 @@
 // fontloom's codes for a queue: the settings of its URI and of a job's
-// option fontloom=SETTING,..., each sent as the menus send it.
+// option fontloom=SETTING,..., each sent as the menus send it
+// (fontloom's send_setting).
 #ifndef PRINT_BACKEND_FONTLOOM_CODES_H_
 #define PRINT_BACKEND_FONTLOOM_CODES_H_
 
 #include <array>
 #include <cstddef>
 
+#include "fontloom/settings.h"
 #include "print_backend/items.h"
 #include "print_backend/job_codes.h"
-#include "settings.h"
 
 namespace print_backend {
 
@@ -20,8 +21,6 @@ class FontloomCodes final : public JobCodes {
   bool TakeQueue(const DeviceUri& uri, Refusal& why) override;
   bool TakeJob(std::string_view option, Refusal& why) override;
   bool Send(ByteSink& sink) override;
-
-  std::size_t setting_count() const { return settings_.size(); }
 
  private:
   bool TakeSettings(std::string_view list, bool decode, Refusal& why);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "print_backend/testing/refusal_said.h"
+
 namespace print_backend {
 namespace {
 
@@ -60,17 +62,18 @@ TEST(FontloomCodesTest, RefusalsNameWhatIsWrong) {
   struct Case {
     std::string queue, job;
     bool queue_refused;
-    std::string what, typed;
+    std::string said;
   } cases[] = {
-      {"a:f", "", true, "unknown setting", "a:f"},
-      {"copies", "", true, "setting", "copies"},
-      {"copies=two", "", true, "setting", "copies=two"},
-      {"wrap=maybe", "", true, "setting", "wrap=maybe"},
-      {"reset=1", "", true, "setting", "reset=1"},
-      {"copies=" + std::string(201, '1'), "", true, "setting", "copies"},
-      {"a:c,", "", true, "an empty item in", "a:c,"},
-      {"a:c", "bogus=\x1b", false, "unknown setting", "bogus"},
-      {"a:c", "copies=2 3", false, "a blank inside the item", "copies=2 3"},
+      {"a:f", "", true, "unknown setting 'a:f'"},
+      {"copies", "", true, "setting 'copies' needs a value"},
+      {"copies=two", "", true, "setting 'copies=two': the value is no number"},
+      {"wrap=maybe", "", true, "setting 'wrap=maybe': on or off"},
+      {"reset=1", "", true, "setting 'reset=1': it takes no value"},
+      {"copies=" + std::string(201, '1'), "", true,
+       "setting 'copies': a value of at most 200 characters"},
+      {"a:c,", "", true, "an empty item in 'a:c,'"},
+      {"a:c", "bogus=\x1b", false, "unknown setting 'bogus'"},
+      {"a:c", "copies=2 3", false, "a blank inside the item 'copies=2 3'"},
   };
   for (const Case& c : cases) {
     FontloomCodes codes;
@@ -80,8 +83,7 @@ TEST(FontloomCodesTest, RefusalsNameWhatIsWrong) {
     if (queue) {
       EXPECT_FALSE(codes.TakeJob(c.job, why)) << c.job;
     }
-    EXPECT_EQ(why.what, c.what) << c.queue << " " << c.job;
-    EXPECT_EQ(std::string(why.typed), c.typed) << c.queue << " " << c.job;
+    EXPECT_EQ(test::Said(why), c.said) << c.queue << " " << c.job;
   }
 }
 

@@ -7,8 +7,13 @@
 #include <string_view>
 
 #include "print_backend/device_uri.h"
+#include "unix_front_end/refusal.h"
 
 namespace print_backend {
+
+// Why an item or a part is refused, as a command line's refusal is told:
+// the pieces of "what 'typed'detail", the typed ones shown escaped.
+using unix_front_end::Refusal;
 
 // Takes the bytes for the printer, in order; false once it takes no
 // more (the job was cancelled, or the printer's backend ended).
@@ -18,14 +23,6 @@ class ByteSink {
 
  protected:
   ~ByteSink() = default;
-};
-
-// Why an item or a part is refused: "what 'typed'detail".
-struct Refusal {
-  std::string_view what;
-  std::string_view typed;  // shown quoted and escaped; none when empty
-  std::string_view detail;
-  bool quoted = true;
 };
 
 class JobCodes {

@@ -1,52 +1,211 @@
 #include "print_backend/job_run.h"
 
-#include <errno.h>
 #include <fcntl.h>
-#include <stdlib.h>
-#include <string.h>
 #include <unistd.h>
 
+#include "device_io/descriptor.h"
 #include "device_io/diagnostic.h"
-#include "print_backend/delivery.h"
 #include "print_backend/device_uri.h"
 #include "print_backend/job_options.h"
 
 namespace print_backend {
 namespace {
 
-// The job's option, held for the run.
-OptionValue option;
+// One job's run, step by step; each step's fault ends it with the
+// server's status for that fault.
+class Job {
+ public:
+  Job(JobCodes& codes, JobSystem& system, char** argv)
+      : codes_(codes), system_(system), argv_(argv) {}
 
-void WriteOut(std::string_view text) {
-  while (!text.empty()) {
-    ssize_t done = write(1, text.data(), text.size());
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(done));
+  int Run(bool with_file) {
+    if (int status = ReadQueue(); status != kBackendOk) return status;
+    if (int status = FindPrinter(); status != kBackendOk) return status;
+    if (int status = StartPrinter(); status != kBackendOk) return status;
+    // The rest is the job's, and read without root.
+    if (int status = ReadJob(with_file); status != kBackendOk) {
+      system_.AbandonPrinterBackend();
+      return status;
+    }
+    if (Reason why; !system_.LetPrinterBackendRun(why)) {
+      system_.AbandonPrinterBackend();
+      SayError(why.view());
+      return kBackendFailed;
+    }
+    return SendCopies();
   }
-}
 
-void SayError(std::string_view text) {
-  device_io::DiagnosticLine line("ERROR");
-  line.Text(": ").Text(text);
-  device_io::WriteStandardError(line.Finish());
-}
+ private:
+  void SayError(std::string_view text) {
+    device_io::DiagnosticLine line("ERROR");
+    line.Text(": ").Text(text);
+    system_.WriteStandardError(line.Finish());
+  }
 
-// "ERROR: what 'typed'detail in where", with what came from outside
-// escaped.
-void SayRefusal(const Refusal& why, std::string_view where,
-                std::string_view name) {
-  device_io::DiagnosticLine line("ERROR");
-  line.Text(": ").Text(why.what);
-  if (why.quoted) line.Text(" ").Quoted(why.typed);
-  line.Text(why.detail).Text(" in ").Text(where).Text(name);
-  device_io::WriteStandardError(line.Finish());
-}
+  // "ERROR: what 'typed'detail in wherename", with what came from
+  // outside escaped.
+  void SayRefusal(Refusal& why, std::string_view where,
+                  std::string_view name = {}) {
+    why.Text(" in ").Text(where).Text(name);
+    unix_front_end::RefusalText text;
+    unix_front_end::RenderRefusal("ERROR", why, "", text);
+    system_.WriteStandardError(text.view());
+  }
 
-const char* Variable(const char* name, const char* otherwise) {
-  const char* value = getenv(name);
-  return value != nullptr && *value != '\0' ? value : otherwise;
-}
+  const char* Variable(const char* name, const char* otherwise) {
+    const char* value = system_.Variable(name);
+    return value != nullptr && *value != '\0' ? value : otherwise;
+  }
+
+  // The queue's faults: it is stopped, with the line as its state.
+  int ReadQueue() {
+    const char* queue_uri = system_.Variable("DEVICE_URI");
+    if (queue_uri == nullptr) {
+      SayError("no DEVICE_URI: the server names the queue's device there");
+      return kBackendStop;
+    }
+    UriFault fault =
+        ParseDeviceUri(queue_uri, codes_.name(), codes_.uri_parts(), uri_);
+    if (fault != UriFault::kNone) {
+      // Shown as the server shows a URI: without its credentials.
+      std::string_view text = queue_uri;
+      std::size_t size = text.size() <= shown_.size()
+                             ? WithoutCredentials(text, shown_.data())
+                             : 0;
+      device_io::DiagnosticLine line("ERROR");
+      line.Text(": ")
+          .Text(UriFaultText(fault))
+          .Text(" ")
+          .Quoted({shown_.data(), size});
+      system_.WriteStandardError(line.Finish());
+      return kBackendStop;
+    }
+    if (!PrinterUriFits(uri_.printer)) {
+      SayError("the printer's device URI is too long");
+      return kBackendStop;
+    }
+    Refusal why;
+    if (!codes_.TakeQueue(uri_, why)) {
+      SayRefusal(why, "the queue's device URI");
+      return kBackendStop;
+    }
+    return kBackendOk;
+  }
+
+  int FindPrinter() {
+    root_ = system_.RunningAsRoot();
+    Reason why;
+    if (system_.FindPrinterBackend(Variable("CUPS_SERVERBIN", "/usr/lib/cups"),
+                                   uri_.printer_scheme, root_, backend_,
+                                   why) != BackendFound::kFound) {
+      SayError(why.view());
+      return kBackendStop;
+    }
+    if (root_ && !system_.ReadServerUser(
+                     Variable("CUPS_SERVERROOT", "/etc/cups"), user_, why)) {
+      SayError(why.view());
+      return kBackendStop;
+    }
+    return kBackendOk;
+  }
+
+  // The printer's backend is started now, as the server would start it,
+  // and waits to be let run; then root goes.
+  int StartPrinter() {
+    PrinterRun run{
+        .backend = &backend_,
+        .from_root = root_,
+        .user = user_,
+        .printer_uri = uri_.printer,
+        .job_arguments = {argv_[1], argv_[2], argv_[3], argv_[4], argv_[5]}};
+    Reason why;
+    if (!system_.StartPrinterBackend(run, why)) {
+      SayError(why.view());
+      return kBackendFailed;
+    }
+    if (root_ && !system_.GiveUpRoot(user_)) {
+      system_.AbandonPrinterBackend();
+      SayError("cannot give up root for the server's user");
+      return kBackendFailed;
+    }
+    return kBackendOk;
+  }
+
+  // The job's faults: it is cancelled, and the printer left alone; but a
+  // document that cannot be opened fails it.
+  int ReadJob(bool with_file) {
+    copies_ = ReadCopies(argv_[4]);
+    if (copies_ == 0) {
+      device_io::DiagnosticLine line("ERROR");
+      line.Text(": no number of copies: ").Quoted(argv_[4]);
+      system_.WriteStandardError(line.Finish());
+      return kBackendCancel;
+    }
+    device_io::BoundedText<16> name(codes_.name());
+    Refusal why;
+    switch (FindJobOption(argv_[5], name.c_str(), option_)) {
+      case OptionFound::kAbsent:
+        break;
+      case OptionFound::kTooLong:
+        why.Text("a value longer than it can be");
+        SayRefusal(why, "the job's option ", codes_.name());
+        return kBackendCancel;
+      case OptionFound::kFound:
+        if (codes_.TakeJob(option_.view(), why)) break;
+        SayRefusal(why, "the job's option ", codes_.name());
+        return kBackendCancel;
+    }
+    // From standard input, one copy: it cannot be read again.
+    if (!with_file) copies_ = 1;
+    Reason reason;
+    if (with_file && !system_.OpenDocument(argv_[6], reason)) {
+      device_io::DiagnosticLine line("ERROR");
+      line.Text(": cannot open the document ")
+          .Quoted(argv_[6])
+          .Text(": ")
+          .Text(reason.view());
+      system_.WriteStandardError(line.Finish());
+      return kBackendFailed;
+    }
+    return kBackendOk;
+  }
+
+  int SendCopies() {
+    Reason why;
+    for (std::uint32_t copy = 0; copy < copies_; ++copy) {
+      if (copy > 0 && !system_.RewindDocument()) {
+        why.Set("cannot read the document again for its next copy");
+        return FailedToRead(why);
+      }
+      // Each copy starts with the codes, so that each prints as the first.
+      if (!codes_.Send(system_)) break;
+      if (!system_.SendDocument(why)) return FailedToRead(why);
+      if (system_.Cancelled()) break;
+    }
+    why.Clear();
+    int status = system_.FinishPrinterBackend(why);
+    if (!why.empty()) SayError(why.view());
+    return status;
+  }
+
+  int FailedToRead(const Reason& why) {
+    SayError(why.view());
+    Reason ignored;
+    system_.FinishPrinterBackend(ignored);
+    return kBackendFailed;
+  }
+
+  JobCodes& codes_;
+  JobSystem& system_;
+  char** argv_;
+  DeviceUri uri_;
+  std::array<char, 8192> shown_;
+  bool root_ = false;
+  BackendFile backend_;
+  ServerUser user_;
+  std::uint32_t copies_ = 0;
+  OptionValue option_;
+};
 
 }  // namespace
 
@@ -63,17 +222,18 @@ std::uint32_t ReadCopies(std::string_view text) {
 void HoldServerChannels() {
   for (int fd : {3, 4}) {
     if (fcntl(fd, F_GETFD) >= 0) continue;
-    int held = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (held >= 0 && held != fd) {
-      dup3(held, fd, O_CLOEXEC);
-      close(held);
+    device_io::OwnedFd held(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (held.is_open() && held.get() != fd) {
+      dup3(held.get(), fd, O_CLOEXEC);
+    } else {
+      held.Release();  // in its place already
     }
   }
 }
 
-int RunBackend(JobCodes& codes, int argc, char** argv) {
+int RunBackend(JobCodes& codes, JobSystem& system, int argc, char** argv) {
   if (argc == 1) {
-    WriteOut(codes.device_line());
+    system.WriteStandardOutput(codes.device_line());
     return kBackendOk;
   }
   if (argc != 6 && argc != 7) {
@@ -81,151 +241,11 @@ int RunBackend(JobCodes& codes, int argc, char** argv) {
     line.Text(": ")
         .Text(codes.name())
         .Text(" job-id user title copies options [file]");
-    device_io::WriteStandardError(line.Finish());
+    system.WriteStandardError(line.Finish());
     return kBackendFailed;
   }
-
-  // The queue's faults: it is stopped, with the line as its state.
-  const char* queue_uri = getenv("DEVICE_URI");
-  if (queue_uri == nullptr) {
-    SayError("no DEVICE_URI: the server names the queue's device there");
-    return kBackendStop;
-  }
-  DeviceUri uri;
-  UriFault fault =
-      ParseDeviceUri(queue_uri, codes.name(), codes.uri_parts(), uri);
-  if (fault != UriFault::kNone) {
-    // Shown as the server shows a URI: without its credentials.
-    static std::array<char, 8192> shown;
-    std::string_view text = queue_uri;
-    std::size_t size = text.size() <= shown.size()
-                           ? WithoutCredentials(text, shown.data())
-                           : 0;
-    device_io::DiagnosticLine line("ERROR");
-    line.Text(": ")
-        .Text(UriFaultText(fault))
-        .Text(" ")
-        .Quoted({shown.data(), size});
-    device_io::WriteStandardError(line.Finish());
-    return kBackendStop;
-  }
-  if (!PrinterUriFits(uri.printer)) {
-    SayError("the printer's device URI is too long");
-    return kBackendStop;
-  }
-  Refusal why;
-  if (!codes.TakeQueue(uri, why)) {
-    SayRefusal(why, "the queue's device URI", "");
-    return kBackendStop;
-  }
-  const bool root = geteuid() == 0;
-  PrinterBackend backend;
-  Message problem;
-  if (FindPrinterBackend(Variable("CUPS_SERVERBIN", "/usr/lib/cups"),
-                         uri.printer_scheme, root, backend,
-                         problem) != BackendFound::kFound) {
-    SayError(problem.view());
-    return kBackendStop;
-  }
-  ServerUser user;
-  if (root && !ReadServerUser(Variable("CUPS_SERVERROOT", "/etc/cups"), user,
-                              problem)) {
-    SayError(problem.view());
-    return kBackendStop;
-  }
-
-  // The printer's backend is started now, as the server would start it,
-  // and waits to be let run: the rest is the job's, and read without
-  // root.
-  Delivery delivery;
-  PrinterRun run{
-      .backend = &backend,
-      .user = user,
-      .change_user = root && !backend.as_root,
-      .printer_uri = uri.printer,
-      .job_arguments = {argv[1], argv[2], argv[3], argv[4], argv[5]}};
-  if (!delivery.Prepare(run, problem)) {
-    SayError(problem.view());
-    return kBackendFailed;
-  }
-  if (root && !BecomeUser(user)) {
-    delivery.Abandon();
-    SayError("cannot give up root for the server's user");
-    return kBackendFailed;
-  }
-
-  // The job's faults: it is cancelled, and the printer left alone.
-  std::uint32_t copies = ReadCopies(argv[4]);
-  if (copies == 0) {
-    delivery.Abandon();
-    device_io::DiagnosticLine line("ERROR");
-    line.Text(": no number of copies: ").Quoted(argv[4]);
-    device_io::WriteStandardError(line.Finish());
-    return kBackendCancel;
-  }
-  device_io::BoundedText<16> name;
-  name.Assign(codes.name());
-  switch (FindJobOption(argv[5], name.c_str(), option)) {
-    case OptionFound::kAbsent:
-      break;
-    case OptionFound::kTooLong:
-      delivery.Abandon();
-      SayRefusal({"a value longer than it can be", "", "", false},
-                 "the job's option ", codes.name());
-      return kBackendCancel;
-    case OptionFound::kFound:
-      if (!codes.TakeJob(option.view(), why)) {
-        delivery.Abandon();
-        SayRefusal(why, "the job's option ", codes.name());
-        return kBackendCancel;
-      }
-      break;
-  }
-  int document = 0;
-  if (argc == 7) {
-    document = open(argv[6], O_RDONLY | O_CLOEXEC);
-    if (document < 0) {
-      int error = errno;
-      delivery.Abandon();
-      device_io::DiagnosticLine line("ERROR");
-      line.Text(": cannot open the document ")
-          .Quoted(argv[6])
-          .Text(": ")
-          .Text(strerror(error));
-      device_io::WriteStandardError(line.Finish());
-      return kBackendFailed;
-    }
-  } else {
-    // From standard input, one copy: it cannot be read again.
-    copies = 1;
-  }
-
-  delivery.Go();
-  bool read_failed = false;
-  for (std::uint32_t copy = 0; copy < copies; ++copy) {
-    if (copy > 0 && lseek(document, 0, SEEK_SET) != 0) {
-      problem.Assign("cannot read the document again for its next copy");
-      read_failed = true;
-      break;
-    }
-    // Each copy starts with the codes, so that each prints as the first.
-    if (!codes.Send(delivery)) break;
-    if (!delivery.SendDocument(document, problem)) {
-      read_failed = true;
-      break;
-    }
-    if (delivery.cancelled()) break;
-  }
-  if (read_failed) {
-    SayError(problem.view());
-    Message ignored;
-    delivery.Finish(ignored);
-    return kBackendFailed;
-  }
-  problem.Clear();
-  int status = delivery.Finish(problem);
-  if (!problem.empty()) SayError(problem.view());
-  return status;
+  Job job(codes, system, argv);
+  return job.Run(argc == 7);
 }
 
 }  // namespace print_backend

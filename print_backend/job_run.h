@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "print_backend/job_codes.h"
+#include "print_backend/job_system.h"
 
 namespace print_backend {
 
@@ -20,8 +21,12 @@ std::uint32_t ReadCopies(std::string_view text);
 // reaches the printer's backend there.
 void HoldServerChannels();
 
-// The exit status, as the server reads a backend's.
-int RunBackend(JobCodes& codes, int argc, char** argv);
+// The exit status, as the server reads a backend's. In order: the queue's
+// device URI and items (a fault stops the queue), the printer's backend
+// and the server's user found and the backend started; root given up;
+// then the job's copies, option and document (a fault cancels the job),
+// and each copy, its codes and the document.
+int RunBackend(JobCodes& codes, JobSystem& system, int argc, char** argv);
 
 }  // namespace print_backend
 

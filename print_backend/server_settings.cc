@@ -8,13 +8,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+
 #include "device_io/ascii.h"
+#include "device_io/descriptor.h"
 #include "print_backend/items.h"
 
 namespace print_backend {
 namespace {
 
-void AppendError(Message& why, int error) { why.Append(strerror(error)); }
+void AppendError(Reason& why, int error) { why.Append(strerror(error)); }
 
 // The value of directive in a cups-files.conf line, or none: as the
 // server reads it, in any case, and a '#' starts a comment.
@@ -47,18 +50,17 @@ void ReadServerNames(std::string_view server_root, ServerNames& names) {
   Path path;
   path.Append(server_root);
   path.Append("/cups-files.conf");
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  static std::array<char, 65536> text;
+  device_io::OwnedFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.is_open()) return;
+  std::array<char, 65536> text;
   std::size_t size = 0;
   for (;;) {
-    ssize_t got = read(fd, text.data() + size, text.size() - size);
+    ssize_t got = read(fd.get(), text.data() + size, text.size() - size);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     size += static_cast<std::size_t>(got);
     if (size == text.size()) break;
   }
-  close(fd);
   std::string_view rest(text.data(), size);
   while (!rest.empty()) {
     std::size_t end = rest.find('\n');
@@ -87,7 +89,7 @@ bool Numeric(std::string_view text, unsigned long& value) {
 }  // namespace
 
 bool ReadServerUser(std::string_view server_root, ServerUser& user,
-                    Message& why) {
+                    Reason& why) {
   ServerNames names;
   ReadServerNames(server_root, names);
   unsigned long number = 0;
@@ -96,7 +98,7 @@ bool ReadServerUser(std::string_view server_root, ServerUser& user,
   } else {
     const passwd* entry = getpwnam(names.user.c_str());
     if (entry == nullptr) {
-      why.Assign("the server's user '");
+      why.Set("the server's user '");
       why.Append(names.user.view());
       why.Append("' is none here");
       return false;
@@ -108,7 +110,7 @@ bool ReadServerUser(std::string_view server_root, ServerUser& user,
   } else {
     const group* entry = getgrnam(names.group.c_str());
     if (entry == nullptr) {
-      why.Assign("the server's group '");
+      why.Set("the server's group '");
       why.Append(names.group.view());
       why.Append("' is none here");
       return false;
@@ -116,7 +118,7 @@ bool ReadServerUser(std::string_view server_root, ServerUser& user,
     user.gid = entry->gr_gid;
   }
   if (user.uid == 0) {
-    why.Assign("the server's user is root");
+    why.Set("the server's user is root");
     return false;
   }
   return true;
@@ -124,18 +126,18 @@ bool ReadServerUser(std::string_view server_root, ServerUser& user,
 
 BackendFound FindPrinterBackend(std::string_view server_bin,
                                 std::string_view scheme, bool running_as_root,
-                                PrinterBackend& backend, Message& why) {
+                                BackendFile& backend, Reason& why) {
   backend.path.Clear();
   backend.path.Append(server_bin);
   backend.path.Append("/backend/");
   if (!backend.path.Append(scheme)) {
-    why.Assign("the backend folder's name is too long");
+    why.Set("the backend folder's name is too long");
     return BackendFound::kMissing;
   }
   struct stat info {};
   if (stat(backend.path.c_str(), &info) != 0) {
     int error = errno;
-    why.Assign("no backend for '");
+    why.Set("no backend for '");
     why.Append(scheme);
     why.Append("' (");
     why.Append(backend.path.view());
@@ -145,7 +147,7 @@ BackendFound FindPrinterBackend(std::string_view server_bin,
     return BackendFound::kMissing;
   }
   if (!S_ISREG(info.st_mode) || (info.st_mode & S_IXUSR) == 0) {
-    why.Assign("the backend ");
+    why.Set("the backend ");
     why.Append(backend.path.view());
     why.Append(" is not an executable file");
     return BackendFound::kMissing;
@@ -155,7 +157,7 @@ BackendFound FindPrinterBackend(std::string_view server_bin,
   // else could have changed.
   if (running_as_root &&
       (info.st_uid != 0 || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)) {
-    why.Assign("the backend ");
+    why.Set("the backend ");
     why.Append(backend.path.view());
     why.Append(" is not root's alone, and is not run");
     return BackendFound::kUnsafe;
@@ -166,11 +168,6 @@ BackendFound FindPrinterBackend(std::string_view server_bin,
 bool PrinterUriFits(std::string_view printer_uri) {
   return std::string_view("DEVICE_URI=").size() + printer_uri.size() <=
          Path::capacity();
-}
-
-bool BecomeUser(const ServerUser& user) {
-  return setgroups(1, &user.gid) == 0 && setgid(user.gid) == 0 &&
-         setuid(user.uid) == 0 && (user.uid == 0 || setuid(0) != 0);
 }
 
 }  // namespace print_backend

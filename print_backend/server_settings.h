@@ -1,6 +1,6 @@
 // What the print server's own settings say about running a backend: the
-// user it runs the unprivileged ones as, where it keeps them and which it
-// runs as root, and how it gives up root for them.
+// user it runs the unprivileged ones as, and where it keeps them and which
+// it runs as root. (device_io's BecomeUser gives up root as it does.)
 #ifndef PRINT_BACKEND_SERVER_SETTINGS_H_
 #define PRINT_BACKEND_SERVER_SETTINGS_H_
 
@@ -10,10 +10,11 @@
 #include <string_view>
 
 #include "device_io/bounded_text.h"
+#include "device_io/reason.h"
 
 namespace print_backend {
 
-using Message = device_io::BoundedText<512>;
+using device_io::Reason;
 using Path = device_io::BoundedText<4096>;
 
 // The user and group the server runs its unprivileged backends as: its
@@ -25,21 +26,18 @@ struct ServerUser {
 // From server_root's cups-files.conf (the server's own folder, not the
 // job's); false, and why, when the user or the group is none here.
 bool ReadServerUser(std::string_view server_root, ServerUser& user,
-                    Message& why);
+                    Reason& why);
 
 // Where the server keeps the backend of scheme, and whether it runs it
 // as root: when we run as root, and its file is not executable by others.
-struct PrinterBackend {
+struct BackendFile {
   Path path;
   bool as_root = false;
 };
 enum class BackendFound : std::uint8_t { kFound, kMissing, kUnsafe };
 BackendFound FindPrinterBackend(std::string_view server_bin,
                                 std::string_view scheme, bool running_as_root,
-                                PrinterBackend& backend, Message& why);
-
-// Gives up root for the server's user: supplementary groups, group, user.
-bool BecomeUser(const ServerUser& user);
+                                BackendFile& backend, Reason& why);
 
 // Whether a printer's URI fits its backend's DEVICE_URI.
 bool PrinterUriFits(std::string_view printer_uri);

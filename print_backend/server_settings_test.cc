@@ -18,7 +18,7 @@ using printer_testing::write_file;
 
 TEST(ServerSettingsTest, TheServersUserIsReadFromItsFilesSettings) {
   TemporaryFolder folder;
-  Message why;
+  Reason why;
   // As the server reads its files: numbers as they are, directives in any
   // case, a '#' and all after it a comment; the last one given wins;
   // other directives and a User inside another word are not it.
@@ -61,6 +61,12 @@ TEST(ServerSettingsTest, ThePrintersBackendRunsAsTheServerWouldRunIt) {
   chmod(folder.path("backend/plain").c_str(), 0644);
   chmod(folder.path("backend/shared").c_str(), 0775);
   bool ours = geteuid() == 0;  // root's files, where we are root
+  // Root's alone by its mode, but another's file.
+  ASSERT_TRUE(write_file(folder.path("backend/foreign"), "#!/bin/sh\n"));
+  chmod(folder.path("backend/foreign").c_str(), 0700);
+  if (ours) {
+    ASSERT_EQ(chown(folder.path("backend/foreign").c_str(), 65534, 0), 0);
+  }
   struct Case {
     const char* scheme;
     bool as_root;  // the backends' run as root
@@ -73,12 +79,15 @@ TEST(ServerSettingsTest, ThePrintersBackendRunsAsTheServerWouldRunIt) {
       {"open", false, BackendFound::kFound, false},
       {"closed", false, BackendFound::kFound, false},
       {"shared", true, BackendFound::kUnsafe, false},
+      {"foreign", true, BackendFound::kUnsafe, false},
+      // Not root: run as we are, whatever the file.
+      {"foreign", false, BackendFound::kFound, false},
       {"plain", false, BackendFound::kMissing, false},
       {"none", false, BackendFound::kMissing, false},
   };
   for (const Case& c : cases) {
-    PrinterBackend backend;
-    Message why;
+    BackendFile backend;
+    Reason why;
     BackendFound found =
         FindPrinterBackend(folder.path(), c.scheme, c.as_root, backend, why);
     EXPECT_EQ(found, c.found) << c.scheme << " " << why.view();

@@ -4,11 +4,13 @@
 
 #include "device_io/standard_descriptors.h"
 #include "print_backend/job_run.h"
+#include "print_backend/posix_job_system.h"
 #include "print_backend/velmark_codes.h"
 
 int main(int argc, char** argv) {
   device_io::OpenStandardDescriptors();
   print_backend::HoldServerChannels();
   print_backend::VelmarkCodes codes;
-  _exit(print_backend::RunBackend(codes, argc, argv));
+  print_backend::PosixJobSystem system;
+  _exit(print_backend::RunBackend(codes, system, argc, argv));
 }

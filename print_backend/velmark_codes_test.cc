@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "testing/expected_output.h"
+#include "print_backend/testing/refusal_said.h"
+#include "velmark/testing/expected_output.h"
 
 namespace print_backend {
 namespace {
@@ -70,20 +71,25 @@ TEST(VelmarkCodesTest, RefusalsNameWhatIsWrong) {
   struct Case {
     std::string set, words, option;
     bool queue_refused;
-    std::string what, typed;
+    std::string said;
   } cases[] = {
-      {"ascii", "elite", "", true, "unknown command set", "ascii"},
-      {"", "elite", "", true, "unknown command set", ""},
-      {"escp,native", "", "", true, "unknown command set", "escp,native"},
-      {"escp", "elite,bogus", "", true, "unknown word", "bogus"},
-      {"escp", "eliteX", "", true, "unknown word", "eliteX"},
-      {"escp", "elite%2", "", true, "bad percent-encoding in", "elite%2"},
-      {"escp", "el%20ite", "", true, "a blank inside the item", "el%20ite"},
-      {"escp", "elite", "dub", false, "unknown word", "dub"},
-      {"escp", "elite", "\x1b[2J", false, "unknown word", "\x1b[2J"},
-      {"escp", "elite", "a,,b", false, "an empty item in", "a,,b"},
+      // The sets from velmark's own table.
+      {"ascii", "elite", "", true,
+       "unknown command set 'ascii' (native, escp)"},
+      {"", "elite", "", true, "unknown command set '' (native, escp)"},
+      {"escp,native", "", "", true,
+       "unknown command set 'escp,native' (native, escp)"},
+      {"e%73cp%2", "", "", true,
+       "unknown command set 'e%73cp%2' (native, escp)"},
+      {"escp", "elite,bogus", "", true, "unknown word 'bogus'"},
+      {"escp", "eliteX", "", true, "unknown word 'eliteX'"},
+      {"escp", "elite%2", "", true, "bad percent-encoding in 'elite%2'"},
+      {"escp", "el%20ite", "", true, "a blank inside the item 'el%20ite'"},
+      {"escp", "elite", "dub", false, "unknown word 'dub'"},
+      {"escp", "elite", "\x1b[2J", false, "unknown word '\\x1b[2J'"},
+      {"escp", "elite", "a,,b", false, "an empty item in 'a,,b'"},
       // The option is taken as it is: no percent-encoding.
-      {"escp", "elite", "%65lite", false, "unknown word", "%65lite"},
+      {"escp", "elite", "%65lite", false, "unknown word '%65lite'"},
   };
   for (const Case& c : cases) {
     VelmarkCodes codes;
@@ -93,8 +99,7 @@ TEST(VelmarkCodesTest, RefusalsNameWhatIsWrong) {
     if (queue) {
       EXPECT_FALSE(codes.TakeJob(c.option, why)) << c.option;
     }
-    EXPECT_EQ(why.what, c.what) << c.words << " " << c.option;
-    EXPECT_EQ(std::string(why.typed), c.typed) << c.words << " " << c.option;
+    EXPECT_EQ(test::Said(why), c.said) << c.words << " " << c.option;
   }
 }
 
@@ -116,7 +121,7 @@ TEST(VelmarkCodesTest, TheWordsOfQueueAndJobFitVelmarksCommandText) {
   VelmarkCodes longer;
   ASSERT_TRUE(longer.TakeQueue(Uri("escp", queue), why));
   EXPECT_FALSE(longer.TakeJob(job + "s", why));
-  EXPECT_EQ(why.what, "the words are longer than 255 characters");
+  EXPECT_EQ(test::Said(why), "the words are longer than 255 characters");
 }
 
 TEST(VelmarkCodesTest, ASinkThatTakesNoMoreEndsTheCodes) {

@@ -41,9 +41,12 @@ ExecImage::ExecImage(const Program& program, const std::string& binary)
   if (!program.faults.empty() && !set.contains("FAULT_INJECT"))
     set["FAULT_INJECT"] = program.faults;
   if (set.contains("FAULT_INJECT")) {
-    set["FAULT_PROGRAM"] = program.fault_program.empty()
-                               ? base_name(program.binary)
-                               : program.fault_program;
+    if (!program.fault_program.empty())
+      set["FAULT_PROGRAM"] = program.fault_program;
+    else if (program.fault_executable.empty())
+      set["FAULT_PROGRAM"] = base_name(program.binary);
+    if (!program.fault_executable.empty())
+      set["FAULT_EXECUTABLE"] = program.fault_executable;
     std::string preload =
         set.contains("LD_PRELOAD") ? set["LD_PRELOAD"] : variable("LD_PRELOAD");
     set["LD_PRELOAD"] = std::string(fault_injection_library()) +

@@ -7,21 +7,27 @@
 //
 // Each rule names a call, which one of them to fail counted from 1 (N+:
 // that one and every one after it), and an errno name (or number); short,
-// for write and send, does the call with half the bytes, rounded up;
-// skip does not make the call and says it succeeded (not for connect,
-// close or fork, whose success a skip cannot give); late=MS, for write
-// and fork, makes the call, then waits MS milliseconds before it returns
-// (in the parent, for fork), as a slow system would; slow=MS, for copy
-// (copy_file_range, which the programs make through syscall(2)), waits MS
-// milliseconds for each MiB the call moved, as a slow disk would.
+// for write, send and splice, does the call with half the bytes, rounded
+// up; skip does not make the call and says it succeeded (not for connect,
+// close, fork or signalfd, whose success a skip cannot give); late=MS,
+// for write and fork, makes the call, then waits MS milliseconds before
+// it returns (in the parent, for fork), as a slow system would; slow=MS,
+// for copy (copy_file_range, which the programs make through syscall(2)),
+// waits MS milliseconds for each MiB the call moved, as a slow disk would.
 // Calls are counted per kind: open64, __open_2, openat and the other
 // entry points of the hardened build count as open, __read_chk as read,
-// __poll_chk as poll. Only a process whose name (argv[0] without its
-// folder) is FAULT_PROGRAM is affected, when it is set, and only the
-// process itself: what it forks, and the commands it starts, run as
-// usual. A close that fails has released the descriptor all the same, as
-// Linux does, and a connect that fails with EINTR or EINPROGRESS has begun
-// the connection, as those errors say. Rules that cannot be read end the
+// __poll_chk as poll, lseek64 as lseek. Only a process whose name (argv[0]
+// without its folder) is FAULT_PROGRAM is affected, when it is set, and
+// only one whose executable (/proc/self/exe: its whole path when
+// FAULT_EXECUTABLE holds a '/', else its file name) is FAULT_EXECUTABLE,
+// when that is set: a print server runs a backend with a URI as argv[0].
+// A rule applies to that process itself: what it forks, and the commands
+// it starts, run as usual. A rule written "child/CALL:N:ERROR" applies
+// instead to every process it forks (and they fork), from the fork until
+// it runs another program, each counting its own calls from its fork. A
+// close that fails has released the descriptor all the same, as Linux
+// does, and a connect that fails with EINTR or EINPROGRESS has begun the
+// connection, as those errors say. Rules that cannot be read end the
 // program at start-up with status 125 and a line on its standard error.
 //
 // The wrappers may run in signal handlers and in forked children: they
@@ -33,11 +39,13 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <stdarg.h>
 #include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/signalfd.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -69,11 +77,20 @@ enum call {
   kFork,
   kWaitpid,
   kCopy,  // copy_file_range, made through syscall(2)
+  kSplice,
+  kPipe2,
+  kDup2,
+  kSignalfd,
+  kLseek,
+  kSetgroups,
+  kSetgid,
+  kSetuid,
   kCalls
 };
 static const char* const kCallNames[kCalls] = {
-    "write",   "send",  "read",      "poll", "open",
-    "connect", "close", "tcsetattr", "fork", "waitpid", "copy"};
+    "write",     "send",  "read",      "poll",   "open",   "connect", "close",
+    "tcsetattr", "fork",  "waitpid",   "copy",   "splice", "pipe2",   "dup2",
+    "signalfd",  "lseek", "setgroups", "setgid", "setuid"};
 
 enum entry {
   kWriteEntry,
@@ -95,17 +112,29 @@ enum entry {
   kForkEntry,
   kWaitpidEntry,
   kSyscallEntry,
+  kSpliceEntry,
+  kPipe2Entry,
+  kDup2Entry,
+  kSignalfdEntry,
+  kLseekEntry,
+  kLseek64Entry,
+  kSetgroupsEntry,
+  kSetgidEntry,
+  kSetuidEntry,
   kEntries
 };
 static const char* const kEntryNames[kEntries] = {
-    "write",      "send",    "read",     "__read_chk", "poll",   "__poll_chk",
-    "open",       "open64",  "__open_2", "__open64_2", "openat", "openat64",
-    "__openat_2", "connect", "close",    "tcsetattr",  "fork",   "waitpid",
-    "syscall"};
+    "write",      "send",     "read",       "__read_chk", "poll",
+    "__poll_chk", "open",     "open64",     "__open_2",   "__open64_2",
+    "openat",     "openat64", "__openat_2", "connect",    "close",
+    "tcsetattr",  "fork",     "waitpid",    "syscall",    "splice",
+    "pipe2",      "dup2",     "signalfd",   "lseek",      "lseek64",
+    "setgroups",  "setgid",   "setuid"};
 
 enum { kMaxRules = 32 };
 struct rule {
   enum call call;
+  int in_child;  // in the processes forked, not the process itself
   unsigned long nth;
   int onwards;         // every call from the nth on
   int shorten;         // a short write rather than a failure
@@ -118,7 +147,10 @@ static struct rule rules[kMaxRules];
 static int rule_count;
 static int active;   // the rules apply to this program
 static pid_t owner;  // the process they apply to
-static unsigned long counts[kCalls];
+// A process forked from it (or from one of those), which its child rules
+// apply to until it runs another program; 0 in the process itself.
+static pid_t forked;
+static unsigned long counts[kCalls];  // this process's own
 static void* next[kEntries];
 
 static void say(const char* text) { syscall(SYS_write, 2, text, strlen(text)); }
@@ -146,11 +178,14 @@ static void* next_definition(enum entry entry) {
 enum verdict { kPass, kFail, kShort, kSkip, kLate, kSlow };
 static enum verdict judge(enum call call, int* error) {
   if (!__atomic_load_n(&active, __ATOMIC_ACQUIRE)) return kPass;
-  if ((pid_t)syscall(SYS_getpid) != owner) return kPass;
+  pid_t self = (pid_t)syscall(SYS_getpid);
+  int in_child = self == forked;
+  if (self != owner && !in_child) return kPass;
   unsigned long n = __atomic_add_fetch(&counts[call], 1, __ATOMIC_RELAXED);
   for (int i = 0; i < rule_count; ++i) {
     const struct rule* r = &rules[i];
-    if (r->call != call || !(n == r->nth || (r->onwards && n > r->nth)))
+    if (r->call != call || r->in_child != in_child ||
+        !(n == r->nth || (r->onwards && n > r->nth)))
       continue;
     if (r->shorten) return kShort;
     if (r->skip) return kSkip;
@@ -247,6 +282,11 @@ static void read_rules(const char* text) {
   for (;;) {
     if (rule_count == kMaxRules) refuse(text, "too many rules");
     struct rule* r = &rules[rule_count];
+    static const char kChild[] = "child/";
+    if (strncmp(at, kChild, sizeof kChild - 1) == 0) {
+      r->in_child = 1;
+      at += sizeof kChild - 1;
+    }
     size_t size = field(at, ':');
     int known = 0;
     for (int call = 0; call < kCalls && !known; ++call) {
@@ -267,13 +307,13 @@ static void read_rules(const char* text) {
     size = field(at, ',');
     unsigned long code = 0;
     if (same(at, size, "short")) {
-      if (r->call != kWrite && r->call != kSend)
-        refuse(text, "short is for write and send");
+      if (r->call != kWrite && r->call != kSend && r->call != kSplice)
+        refuse(text, "short is for write, send and splice");
       r->shorten = 1;
     } else if (same(at, size, "skip")) {
       if (r->call == kConnect || r->call == kClose || r->call == kFork ||
-          r->call == kCopy)
-        refuse(text, "skip is not for connect, close, fork or copy");
+          r->call == kCopy || r->call == kSignalfd)
+        refuse(text, "skip is not for connect, close, fork, copy or signalfd");
       r->skip = 1;
     } else if (size > 5 && strncmp(at, "late=", 5) == 0) {
       if (r->call != kWrite && r->call != kFork)
@@ -299,14 +339,31 @@ static void read_rules(const char* text) {
   }
 }
 
+// Whether this process runs the executable named: its whole path, or its
+// file name alone.
+static int is_executable(const char* name) {
+  char path[4096];
+  long size = syscall(SYS_readlinkat, AT_FDCWD, "/proc/self/exe", path,
+                      sizeof path - 1);
+  if (size <= 0) return 0;
+  path[size] = '\0';
+  const char* file = strrchr(path, '/');
+  const char* mine =
+      strchr(name, '/') != NULL || file == NULL ? path : file + 1;
+  return strcmp(name, mine) == 0;
+}
+
 __attribute__((constructor)) static void start(void) {
   for (int entry = 0; entry < kEntries; ++entry)
     next_definition((enum entry)entry);
   const char* text = getenv("FAULT_INJECT");
   const char* program = getenv("FAULT_PROGRAM");
+  const char* executable = getenv("FAULT_EXECUTABLE");
   if (text == NULL) return;
   if (program != NULL && *program != '\0' &&
       strcmp(program, program_invocation_short_name) != 0)
+    return;
+  if (executable != NULL && *executable != '\0' && !is_executable(executable))
     return;
   read_rules(text);
   owner = (pid_t)syscall(SYS_getpid);
@@ -467,9 +524,19 @@ int tcsetattr(int fd, int when, const struct termios* settings) {
   return next_tcsetattr(fd, when, settings);
 }
 
+// A child of the process the rules apply to takes its child rules, and
+// counts its own calls from here.
 pid_t fork(void) {
   NEXT(kForkEntry, fork, kFork, next_fork);
   pid_t child = next_fork();
+  if (child == 0 && __atomic_load_n(&active, __ATOMIC_ACQUIRE)) {
+    pid_t self = (pid_t)syscall(SYS_getpid);
+    if (owner != self) {
+      for (int call = 0; call < kCalls; ++call)
+        __atomic_store_n(&counts[call], 0, __ATOMIC_RELAXED);
+      forked = self;
+    }
+  }
   if (child != 0) wait_late(next_fork_verdict, next_fork_error);
   return child;
 }
@@ -477,6 +544,53 @@ pid_t fork(void) {
 pid_t waitpid(pid_t pid, int* status, int options) {
   NEXT(kWaitpidEntry, waitpid, kWaitpid, next_waitpid);
   return next_waitpid(pid, status, options);
+}
+
+ssize_t splice(int in, loff_t* in_offset, int out, loff_t* out_offset,
+               size_t count, unsigned int flags) {
+  NEXT(kSpliceEntry, splice, kSplice, next_splice);
+  if (next_splice_verdict == kShort) count = half(count);
+  return next_splice(in, in_offset, out, out_offset, count, flags);
+}
+
+int pipe2(int ends[2], int flags) {
+  NEXT(kPipe2Entry, pipe2, kPipe2, next_pipe2);
+  return next_pipe2(ends, flags);
+}
+
+int dup2(int from, int to) {
+  NEXT(kDup2Entry, dup2, kDup2, next_dup2);
+  return next_dup2(from, to);
+}
+
+int signalfd(int fd, const sigset_t* signals, int flags) {
+  NEXT(kSignalfdEntry, signalfd, kSignalfd, next_signalfd);
+  return next_signalfd(fd, signals, flags);
+}
+
+off_t lseek(int fd, off_t offset, int whence) {
+  NEXT(kLseekEntry, lseek, kLseek, next_lseek);
+  return next_lseek(fd, offset, whence);
+}
+
+off64_t lseek64(int fd, off64_t offset, int whence) {
+  NEXT(kLseek64Entry, lseek64, kLseek, next_lseek);
+  return next_lseek(fd, offset, whence);
+}
+
+int setgroups(size_t count, const gid_t* groups) {
+  NEXT(kSetgroupsEntry, setgroups, kSetgroups, next_setgroups);
+  return next_setgroups(count, groups);
+}
+
+int setgid(gid_t group) {
+  NEXT(kSetgidEntry, setgid, kSetgid, next_setgid);
+  return next_setgid(group);
+}
+
+int setuid(uid_t user) {
+  NEXT(kSetuidEntry, setuid, kSetuid, next_setuid);
+  return next_setuid(user);
 }
 
 // The program's own system calls by number: only copy_file_range is

@@ -82,12 +82,100 @@ TEST(FaultInjectionTest, EachRuleFailsTheCallsItCounts) {
       {"open:3+:EACCES",
        {"create", "createat", "open"},
        {"create 640", "createat 640", "open EACCES"}},
+      // The calls of a job's delivery and of a change of user.
+      {"splice:1:short,splice:2:EAGAIN",
+       {"splice=9", "splice", "splice"},
+       {"splice 5", "splice EAGAIN", "splice 10"}},
+      {"pipe2:1:EMFILE,dup2:2:EBADF,signalfd:1:ENOMEM",
+       {"pipe2", "pipe2", "dup2", "dup2", "signalfd", "signalfd"},
+       {"pipe2 EMFILE", "pipe2 ok", "dup2 ok", "dup2 EBADF", "signalfd ENOMEM",
+        "signalfd ok"}},
+      {"lseek:2:ESPIPE",
+       {"lseek", "lseek64", "lseek"},
+       {"lseek 0", "lseek64 ESPIPE", "lseek 0"}},
+      {"setgroups:1:EPERM,setgid:1:EPERM,setuid:2:EAGAIN",
+       {"setgroups", "setgid", "setgid", "setuid", "setuid"},
+       {"setgroups EPERM", "setgid EPERM", "setgid ok", "setuid ok",
+        "setuid EAGAIN"}},
+      // A change of user that is not made, and seems to have been.
+      {"setgroups:1:skip,setuid:1:skip",
+       {"setgroups", "setuid"},
+       {"setgroups ok", "setuid ok"}},
   };
   for (const Case& c : cases) {
     RunResult result = probe(c.faults, c.calls);
     EXPECT_EQ(result.status, 0) << c.faults << "\n" << result.err;
     EXPECT_EQ(result.out, lines(c.reports)) << c.faults;
   }
+}
+
+TEST(FaultInjectionTest, ChildRulesFollowIntoForkedChildrenUntilTheyExec) {
+  struct Case {
+    std::string faults;
+    std::vector<std::string> calls;
+    std::vector<std::string> reports;
+  } cases[] = {
+      // Each child counts its own calls from its fork; the process itself
+      // is left alone.
+      {"child/write:1:EIO",
+       {"child-write", "write", "child-write", "write"},
+       {"child-write EIO", "write 10", "child-write EIO", "write 10"}},
+      {"child/setuid:1:EPERM,child/write:2:short",
+       {"setuid", "child-setuid", "child-write"},
+       {"setuid ok", "child-setuid EPERM", "child-write 10"}},
+      // And their children, the same.
+      {"child/write:1+:EIO",
+       {"grandchild-write", "child-write"},
+       {"grandchild-write EIO", "child-write EIO"}},
+      // The program a child runs is a process of its own: the process
+      // itself again here, by its name.
+      {"child/write:1+:EIO", {"exec-write"}, {"exec-write 10"}},
+      {"write:1:EINTR",
+       {"exec-write", "write"},
+       {"exec-write EINTR", "write EINTR"}},
+      // Both kinds at once, each in its place.
+      {"write:1:EIO,child/write:1:EINTR",
+       {"child-write", "write"},
+       {"child-write EINTR", "write EIO"}},
+  };
+  for (const Case& c : cases) {
+    RunResult result = probe(c.faults, c.calls);
+    EXPECT_EQ(result.status, 0) << c.faults << "\n" << result.err;
+    EXPECT_EQ(result.out, lines(c.reports)) << c.faults;
+  }
+}
+
+TEST(FaultInjectionTest, AProcessCanBePickedByItsExecutable) {
+  // A name that is not the process's, as a print server gives its
+  // backends: the executable picks it, by its path or its file name.
+  struct Case {
+    std::string program, executable;
+    std::string expected;
+  } cases[] = {
+      {"", FAULT_PROBE, "write EIO\n"},
+      {"", "fault_probe", "write EIO\n"},
+      {"", "/elsewhere/fault_probe", "write 10\n"},
+      {"", "velmark", "write 10\n"},
+      // Both marks, when both are given.
+      {"fault_probe", "fault_probe", "write EIO\n"},
+      {"velmark", "fault_probe", "write 10\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult result = run_program(Program{.binary = FAULT_PROBE,
+                                           .arguments = {"write"},
+                                           .faults = "write:1:EIO",
+                                           .fault_program = c.program,
+                                           .fault_executable = c.executable});
+    EXPECT_EQ(result.out, c.expected) << c.program << " " << c.executable;
+  }
+  // Started under another name, by a shell that runs it in its place.
+  RunResult renamed = run_program(
+      Program{.binary = "/bin/sh",
+              .arguments = {"-c", "echo from the shell; exec \"$0\" write",
+                            FAULT_PROBE},
+              .faults = "write:1+:EIO",
+              .fault_executable = FAULT_PROBE});
+  EXPECT_EQ(renamed.out, "from the shell\nwrite EIO\n");
 }
 
 TEST(FaultInjectionTest, LateCallsAreMadeAndComeBackLate) {
@@ -150,6 +238,11 @@ TEST(FaultInjectionTest, RulesThatCannotBeReadStopTheProgram) {
       "fork:1:skip",
       "read:1:late=100",
       "send:1:late=100",
+      "signalfd:1:skip",
+      "read:1:short",
+      "child/",
+      "child/nosuch:1:EIO",
+      "parent/write:1:EIO",
   };
   for (const char* faults : refused) {
     // As a variable: an empty Program::faults is no fault injection.

@@ -5,16 +5,22 @@
 // are neither counted nor failed.
 //
 //   fault_probe write=9 __read_chk open64 close child-write
+//
+// child-CALL makes the call in a child forked for it, grandchild-CALL in
+// a child of that child, and exec-CALL in a child that runs the probe
+// again for the call.
 #undef _FORTIFY_SOURCE
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -28,9 +34,13 @@ int __open_2(const char* path, int flags);
 int __open64_2(const char* path, int flags);
 int __openat_2(int folder, const char* path, int flags);
 
+// What a report's entry is shown after: "child-" in a child made for it.
+static const char* shown_prefix = "";
+
 static void report(const char* entry, const char* outcome) {
   char line[256];
-  int size = snprintf(line, sizeof line, "%s %s\n", entry, outcome);
+  int size =
+      snprintf(line, sizeof line, "%s%s %s\n", shown_prefix, entry, outcome);
   if (size > 0) syscall(SYS_write, 1, line, (size_t)size);
 }
 
@@ -58,6 +68,14 @@ static const char* error_name(int error) {
       return "ETIMEDOUT";
     case EINPROGRESS:
       return "EINPROGRESS";
+    case EMFILE:
+      return "EMFILE";
+    case EBADF:
+      return "EBADF";
+    case ESPIPE:
+      return "ESPIPE";
+    case EPERM:
+      return "EPERM";
     default:
       return strerror(error);
   }
@@ -189,12 +207,76 @@ static void probe(const char* entry, size_t count) {
     pid_t done = waitpid(child, &status, 0);
     report_result(entry, done, 0);
     if (done != child) syscall(SYS_wait4, child, NULL, 0, NULL);
-  } else if (strcmp(entry, "child-write") == 0) {
-    // A forked child is another process: what it calls passes through.
+  } else if (strcmp(entry, "splice") == 0) {
+    // From a pipe that holds the bytes, into /dev/null.
+    int ends[2];
+    syscall(SYS_pipe2, ends, 0);
+    syscall(SYS_write, ends[1], bytes, count);
+    report_result(entry, splice(ends[0], NULL, null, NULL, count, 0), 1);
+    raw_close(ends[0]);
+    raw_close(ends[1]);
+  } else if (strcmp(entry, "pipe2") == 0) {
+    int ends[2] = {-1, -1};
+    report_result(entry, pipe2(ends, O_CLOEXEC), 0);
+    raw_close(ends[0]);
+    raw_close(ends[1]);
+  } else if (strcmp(entry, "dup2") == 0) {
+    int spare = (int)syscall(SYS_dup, null);
+    report_result(entry, dup2(null, spare), 0);
+    raw_close(spare);
+  } else if (strcmp(entry, "signalfd") == 0) {
+    sigset_t none;
+    sigemptyset(&none);
+    int fd = signalfd(-1, &none, SFD_CLOEXEC);
+    report_result(entry, fd, 0);
+    raw_close(fd);
+  } else if (strcmp(entry, "lseek") == 0 || strcmp(entry, "lseek64") == 0) {
+    long result = entry[5] == '6' ? (long)lseek64(null, 0, SEEK_SET)
+                                  : (long)lseek(null, 0, SEEK_SET);
+    report_result(entry, result, 1);
+  } else if (strcmp(entry, "setgroups") == 0) {
+    // The groups it has: only root may set them, even so.
+    gid_t groups[64];
+    int size = getgroups(64, groups);
+    report_result(entry, setgroups(size < 0 ? 0 : (size_t)size, groups), 0);
+  } else if (strcmp(entry, "setgid") == 0) {
+    report_result(entry, setgid(getgid()), 0);
+  } else if (strcmp(entry, "setuid") == 0) {
+    report_result(entry, setuid(getuid()), 0);
+  } else if (strncmp(entry, "child-", 6) == 0 ||
+             strncmp(entry, "grandchild-", 11) == 0) {
+    // In a child, or in its child; the report is the call's.
+    int grand = entry[0] == 'g';
     pid_t child = fork();
     if (child == 0) {
-      report_result(entry, write(null, bytes, count), 1);
+      shown_prefix = grand ? "grandchild-" : "child-";
+      if (grand) {
+        pid_t grandchild = fork();
+        if (grandchild == 0) {
+          probe(entry + 11, count);
+          _exit(0);
+        }
+        syscall(SYS_wait4, grandchild, NULL, 0, NULL);
+      } else {
+        probe(entry + 6, count);
+      }
       _exit(0);
+    }
+    syscall(SYS_wait4, child, NULL, 0, NULL);
+  } else if (strncmp(entry, "exec-", 5) == 0) {
+    // The probe run again, by a child, for the one call.
+    pid_t child = fork();
+    if (child == 0) {
+      char self[4096];
+      long size = syscall(SYS_readlinkat, AT_FDCWD, "/proc/self/exe", self,
+                          sizeof self - 1);
+      if (size > 0) {
+        self[size] = '\0';
+        // Its reports say where they come from.
+        char* const arguments[] = {self, "--exec", (char*)entry + 5, NULL};
+        execv(self, arguments);
+      }
+      _exit(1);
     }
     syscall(SYS_wait4, child, NULL, 0, NULL);
   } else {
@@ -215,7 +297,12 @@ int main(int argc, char** argv) {
     report("setup", strerror(errno));
     return 1;
   }
-  for (int i = 1; i < argc; ++i) {
+  int first = 1;
+  if (argc > 1 && strcmp(argv[1], "--exec") == 0) {
+    shown_prefix = "exec-";
+    first = 2;
+  }
+  for (int i = first; i < argc; ++i) {
     // ENTRY or ENTRY=COUNT, the bytes to write, send or read.
     char* equals = strchr(argv[i], '=');
     size_t count = 10;

@@ -39,6 +39,10 @@ struct Program {
   // Only a process of this name is given the faults: by default the
   // binary's own name, so that the commands it starts are left alone.
   std::string fault_program{};
+  // Only a process that runs this executable (a path, or a file name) is
+  // given the faults; when set, fault_program is no default: a print
+  // server's backend has a URI for its name.
+  std::string fault_executable{};
 };
 
 struct RunOptions {

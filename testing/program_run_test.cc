@@ -58,13 +58,20 @@ TEST(ProgramRunTest, EnvironmentIsOursWithTheChangesAsked) {
 
 TEST(ProgramRunTest, FaultsLoadTheLibraryForTheProgramAlone) {
   struct Case {
-    std::string fault_program;
-    std::string expected;  // FAULT_PROGRAM
-  } cases[] = {{"", "env"}, {"velmark", "velmark"}};
+    std::string fault_program, fault_executable;
+    std::string expected;  // FAULT_PROGRAM and FAULT_EXECUTABLE, as set
+  } cases[] = {
+      {"", "", "\nFAULT_PROGRAM=env\n"},
+      {"velmark", "", "\nFAULT_PROGRAM=velmark\n"},
+      // Picked by its executable alone: its name is no default.
+      {"", "/x/velmark", "\nFAULT_EXECUTABLE=/x/velmark\n"},
+      {"sh", "velmark", "\nFAULT_EXECUTABLE=velmark\nFAULT_PROGRAM=sh\n"},
+  };
   for (const Case& c : cases) {
     Program program{.binary = "/usr/bin/env",
                     .faults = "write:99:EIO",
-                    .fault_program = c.fault_program};
+                    .fault_program = c.fault_program,
+                    .fault_executable = c.fault_executable};
     RunResult result = run_program(program);
     std::string out = "\n" + result.out;
     EXPECT_EQ(result.status, 0);
@@ -73,8 +80,13 @@ TEST(ProgramRunTest, FaultsLoadTheLibraryForTheProgramAlone) {
         std::string::npos)
         << out;
     EXPECT_NE(out.find("\nFAULT_INJECT=write:99:EIO\n"), std::string::npos);
-    EXPECT_NE(out.find("\nFAULT_PROGRAM=" + c.expected + "\n"),
-              std::string::npos);
+    std::string marks;
+    std::stringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);)
+      if (line.starts_with("FAULT_PROGRAM=") ||
+          line.starts_with("FAULT_EXECUTABLE="))
+        marks += "\n" + line;
+    EXPECT_EQ(marks + "\n", c.expected);
     EXPECT_NE(out.find("verify_asan_link_order=0\n"), std::string::npos);
   }
   EXPECT_TRUE(exists(fault_injection_library()));

@@ -1,7 +1,8 @@
 // One run of velmark once its command line is read and its devices are
-// readied: open the channels, fill the function table, reset the printer,
-// take the command text, then send and confirm each command word in turn,
-// and send the files after them.
+// readied: open the channels, the run's codes (run_codes.h: the function
+// table filled, the printer reset, the command text taken, each word sent)
+// to the printer with each word confirmed on the console, and the files
+// after them.
 #ifndef VELMARK_MODE_SETTER_H_
 #define VELMARK_MODE_SETTER_H_
 
@@ -11,16 +12,15 @@
 #include <string_view>
 
 #include "channel.h"
-#include "command_text.h"
 #include "device_system.h"
 #include "failure_report.h"
 #include "function_table.h"
+#include "run_codes.h"
 
 namespace velmark {
 
 constexpr std::string_view kConsoleName = "con:";
 constexpr std::string_view kPrinterName = "lpt1:";
-constexpr std::int16_t kTabInterval = 8;
 
 // What the command line chose for the run.
 struct RunChoice {
@@ -48,15 +48,39 @@ class ModeSetter {
   const FunctionTable& table() const { return table_; }
 
  private:
-  bool RunSteps();
-  bool FillTable();
-  bool SendFunction(std::int16_t index);
-  // The set's tab stops: its lead, the stops, its end.
-  bool SetTabStops(std::int16_t interval);
+  // Its part in the run's codes: the codes to the printer, each word
+  // confirmed or reported. (A class of its own, with nothing out of line:
+  // ModeSetter itself has no virtual functions, and so no type
+  // information for the tests' sanitizer to miss.)
+  class Steps final : public RunSteps {
+   public:
+    explicit Steps(ModeSetter& setter) : setter_(setter) {}
+    bool PrinterBytes(std::span<const std::uint8_t> bytes) override {
+      return setter_.PrinterBytes(bytes);
+    }
+    bool KnownWord(const FunctionEntry& entry) override {
+      return setter_.KnownWord(entry);
+    }
+    bool UnknownWord(std::string_view word) override {
+      return setter_.UnknownWord(word);
+    }
+    void Failed(std::string_view message, std::uint16_t errorCode,
+                std::uint16_t status, Check check) override {
+      setter_.Failed(message, errorCode, status, check);
+    }
+
+   private:
+    ModeSetter& setter_;
+  };
+
+  bool RunAllSteps();
   bool SendFiles();
   bool PrinterBytes(std::span<const std::uint8_t> bytes);
-  bool HandleWord();
-  bool ReportInvalidWord();
+  bool KnownWord(const FunctionEntry& entry);
+  bool UnknownWord(std::string_view word);
+  void Failed(std::string_view message, std::uint16_t errorCode,
+              std::uint16_t status, Check check);
+  bool ReportInvalidWord(std::string_view word);
   bool ShowValidWords();
   // What the console shows; quiet, only what it shows of an unknown word,
   // gathered for the standard error.
@@ -80,13 +104,9 @@ class ModeSetter {
   std::span<const char* const> words_;
   CountedText<1024> quietText_;
   FunctionTable table_;
-  CommandText commandText_;
-  std::size_t commandFront_ = 0;  // what is left starts here
-  Word currentWord_;
   bool listShown_ = false;
-  Step step_ = Step::kOpenConsole;
-  std::uint16_t wordNumber_ = 0;
   Failure failure_;
+  Steps steps_{*this};
   bool reported_ = false;
   bool fileFailed_ = false;  // said on the standard error, no report
 };

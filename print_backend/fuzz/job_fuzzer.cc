@@ -30,14 +30,21 @@ void Read(print_backend::JobCodes& codes, std::string_view uri,
     return;
   std::string shown(parsed.printer.size(), '\0');
   print_backend::WithoutCredentials(parsed.printer, shown.data());
+  // Each refusal rendered whole, as the server's line shows it.
   print_backend::Refusal why;
-  if (!codes.TakeQueue(parsed, why)) return;
+  unix_front_end::RefusalText text;
+  if (!codes.TakeQueue(parsed, why)) {
+    unix_front_end::RenderRefusal("ERROR", why, "", text);
+    return;
+  }
   static print_backend::OptionValue value;
   std::string name(codes.name());
   if (print_backend::FindJobOption(options.c_str(), name.c_str(), value) ==
           print_backend::OptionFound::kFound &&
-      !codes.TakeJob(value.view(), why))
+      !codes.TakeJob(value.view(), why)) {
+    unix_front_end::RenderRefusal("ERROR", why, "", text);
     return;
+  }
   Counted sink;
   codes.Send(sink);
 }

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "testing/bytes.h"
-#include "testing/expected_output.h"
 #include "testing/fake_printer.h"
 #include "testing/files.h"
 #include "testing/print_server.h"
 #include "testing/program_run.h"
+#include "velmark/testing/expected_output.h"
 
 namespace {
 

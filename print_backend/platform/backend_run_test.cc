@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
@@ -14,10 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "print_backend/testing/backend_runs.h"
 #include "testing/bytes.h"
-#include "testing/expected_output.h"
 #include "testing/files.h"
 #include "testing/program_run.h"
+#include "velmark/testing/expected_output.h"
 
 namespace {
 
@@ -49,100 +52,8 @@ const std::string kCondensed =
 const std::string kCondensedDouble =
     kCondensed + Bytes({27, 'W', 1}) + kEscpTabs;
 
-// Every line a backend writes carries one of the server's prefixes.
-::testing::AssertionResult ServerLines(const std::string& text) {
-  std::stringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.starts_with("ERROR: ") && !line.starts_with("INFO: ") &&
-        !line.starts_with("DEBUG: ") && !line.starts_with("Usage: "))
-      return ::testing::AssertionFailure()
-             << "a line without a prefix: " << line;
-  }
-  if (!text.empty() && !text.ends_with("\n"))
-    return ::testing::AssertionFailure() << "no line end: " << text;
-  return ::testing::AssertionSuccess();
-}
-
-class BackendRunTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_FALSE(folder_.path().empty());
-    // The server's user (from its files' settings) writes the record.
-    chmod(folder_.path().c_str(), 0777);
-    ASSERT_EQ(mkdir(folder_.path("bin").c_str(), 0755), 0);
-    ASSERT_EQ(mkdir(folder_.path("bin/backend").c_str(), 0755), 0);
-    ASSERT_EQ(mkdir(folder_.path("conf").c_str(), 0755), 0);
-    ASSERT_EQ(mkdir(folder_.path("record").c_str(), 0777), 0);
-    chmod(folder_.path("record").c_str(), 0777);
-    // A copy, not a link: the server's user may not reach the build's
-    // folder.
-    std::filesystem::copy_file(RECORDER_BINARY,
-                               folder_.path("bin/backend/rec"));
-    chmod(folder_.path("bin/backend/rec").c_str(), 0755);
-    ASSERT_TRUE(write_file(folder_.path("conf/cups-files.conf"),
-                           "User 65534\nGroup 65534\n"));
-  }
-
-  Program Backend(const std::string& binary,
-                  const std::vector<std::string>& arguments,
-                  const std::string& device_uri,
-                  const std::string& mode = "read", bool channels = true) {
-    // Descriptors 3 and 4, as the server gives them, through a shell.
-    Program program{.binary = "/bin/sh",
-                    .arguments = {"-c",
-                                  channels ? "exec \"$0\" \"$@\" 3</dev/null "
-                                             "4</dev/zero"
-                                           : "exec \"$0\" \"$@\"",
-                                  binary},
-                    .set = {{"CUPS_SERVERBIN", folder_.path("bin")},
-                            {"CUPS_SERVERROOT", folder_.path("conf")},
-                            {"RECORDER_FOLDER", folder_.path("record")},
-                            {"RECORDER_MODE", mode},
-                            // Never read by a backend.
-                            {"VELMARK_EMULATION", "native"},
-                            {"DEVICE_LPT1", folder_.path("lpt1")}}};
-    if (!device_uri.empty()) program.set["DEVICE_URI"] = device_uri;
-    program.arguments.insert(program.arguments.end(), arguments.begin(),
-                             arguments.end());
-    return program;
-  }
-
-  RunResult Run(const std::string& binary,
-                const std::vector<std::string>& arguments,
-                const std::string& device_uri,
-                std::optional<std::string> input = std::nullopt,
-                const std::string& mode = "read", bool channels = true) {
-    return printer_testing::run_program(
-        Backend(binary, arguments, device_uri, mode, channels),
-        {.input = input});
-  }
-
-  std::string Record() { return read_file(folder_.path("record/record")); }
-  std::string Received() { return read_file(folder_.path("record/received")); }
-  bool PrinterBackendRan() { return exists(folder_.path("record/record")); }
-
-  std::string Document(std::size_t size) {
-    std::string path = folder_.path("document" + std::to_string(size));
-    EXPECT_TRUE(write_file(path, bytes_to_print(size, 7)));
-    chmod(path.c_str(), 0644);
-    return path;
-  }
-
-  // The printer's backends a test runs through: the one others may run;
-  // as root, also one that is root's alone, which runs as root.
-  std::vector<std::string> Schemes() {
-    std::vector<std::string> schemes = {"rec"};
-    if (geteuid() == 0) {
-      std::filesystem::copy_file(RECORDER_BINARY,
-                                 folder_.path("bin/backend/rootrec"));
-      chmod(folder_.path("bin/backend/rootrec").c_str(), 0700);
-      schemes.push_back("rootrec");
-    }
-    return schemes;
-  }
-
-  TemporaryFolder folder_;
-};
+using BackendRunTest = print_backend::test::BackendRuns;
+using print_backend::test::ServerLines;
 
 TEST_F(BackendRunTest, WithoutArgumentsEachGivesItsDeviceLine) {
   for (auto [binary, line] : {std::pair{VELMARK_BACKEND_BINARY, kVelmarkLine},
@@ -184,14 +95,27 @@ TEST_F(BackendRunTest, EachCopyOfAFileStartsWithTheCodes) {
   // Run as the server runs a backend: the printer's URI without its
   // credentials in argv[0], with them in DEVICE_URI; one copy; the
   // server's channels passed on.
-  std::string uid = geteuid() == 0 ? "65534" : std::to_string(geteuid());
   EXPECT_EQ(Record(),
             "arg=rec://host/q\narg=17\narg=alice\narg=A title\narg=1\n"
             "arg=job-uuid=urn:uuid:1 velmark=double finishings=3\n"
-            "DEVICE_URI=rec://who:secret@host/q\nuid=" +
-                uid + "\ngid=" +
-                (geteuid() == 0 ? "65534" : std::to_string(getegid())) +
-                "\n3=/dev/null\n4=/dev/zero\n");
+            "DEVICE_URI=rec://who:secret@host/q\n" +
+                RunAsTheServerRunsIt(false));
+}
+
+TEST_F(BackendRunTest, ThePrintersBackendRunsAsTheServerRunsEveryBackend) {
+  // Whatever we were started with: signals ignored, our umask, a
+  // descriptor of our own left open on exec.
+  std::string file = Document(1000);
+  for (const std::string& scheme : Schemes()) {
+    RunResult run = printer_testing::run_program(
+        Backend(VELMARK_BACKEND_BINARY, {"1", "u", "t", "1", "", file},
+                "velmark:/escp/elite/" + scheme + ":/x", "read", true,
+                "trap '' HUP PIPE USR1; umask 022; exec 7</dev/null; "),
+        {.child_signal_ignored = true});
+    EXPECT_EQ(run.status, 0) << scheme << " " << run.err;
+    EXPECT_EQ(RecordedRun(), RunAsTheServerRunsIt(scheme == "rootrec"))
+        << scheme;
+  }
 }
 
 TEST_F(BackendRunTest, FromStandardInputThereIsOneCopy) {
@@ -216,9 +140,9 @@ TEST_F(BackendRunTest, FromStandardInputThereIsOneCopy) {
 }
 
 TEST_F(BackendRunTest, ThePrintersBackendsEndIsTheJobs) {
-  // Larger than the pipe, so that a backend that reads nothing leaves
-  // some of it untaken.
-  std::string file = Document(4 * 1024 * 1024);
+  // Smaller than the pipe, which a backend that reads nothing leaves
+  // there whole; and larger, of which it leaves the rest unsent.
+  const std::string files[] = {Document(1000), Document(4 * 1024 * 1024)};
   struct Case {
     std::string mode;
     int status;
@@ -234,12 +158,14 @@ TEST_F(BackendRunTest, ThePrintersBackendsEndIsTheJobs) {
   // As root, also a printer's backend that runs as root.
   std::vector<std::string> schemes = Schemes();
   for (const std::string& scheme : schemes) {
-    for (const Case& c : cases) {
-      RunResult run =
-          Run(VELMARK_BACKEND_BINARY, {"1", "u", "t", "1", "", file},
-              "velmark:/escp/elite/" + scheme + ":/x", std::nullopt, c.mode);
-      EXPECT_EQ(run.status, c.status) << scheme << " " << c.mode;
-      EXPECT_EQ(run.err, c.error) << scheme << " " << c.mode;
+    for (const std::string& file : files) {
+      for (const Case& c : cases) {
+        RunResult run =
+            Run(VELMARK_BACKEND_BINARY, {"1", "u", "t", "1", "", file},
+                "velmark:/escp/elite/" + scheme + ":/x", std::nullopt, c.mode);
+        EXPECT_EQ(run.status, c.status) << scheme << " " << c.mode << file;
+        EXPECT_EQ(run.err, c.error) << scheme << " " << c.mode << file;
+      }
     }
   }
 }
@@ -396,13 +322,14 @@ TEST_F(BackendRunTest, ACancelEndsAPrintersBackendThatWillNotEnd) {
         printer_testing::parse_process_stat(
             read_file("/proc/" + std::to_string(printer) + "/stat"))
             .parent);
-    // Not root while it reads the job.
+    // Not root while it reads the job, nor in root's groups.
     if (geteuid() == 0) {
       std::string status =
           read_file("/proc/" + std::to_string(backend.pid()) + "/status");
-      EXPECT_NE(status.find("\nUid:\t65534\t65534\t65534\t65534\n"),
-                std::string::npos)
-          << status;
+      for (const char* line :
+           {"\nUid:\t65534\t65534\t65534\t65534\n",
+            "\nGid:\t65534\t65534\t65534\t65534\n", "\nGroups:\t65534 \n"})
+        EXPECT_NE(status.find(line), std::string::npos) << status;
     }
     // As the server cancels: SIGTERM to the job's process group.
     ASSERT_EQ(kill(-backend.pid(), SIGTERM), 0);
@@ -452,7 +379,8 @@ TEST_F(BackendRunTest, AsRootThePrintersBackendRunsAsTheServerWouldRunIt) {
   RunResult run = Run(VELMARK_BACKEND_BINARY, {"1", "u", "t", "1", "", file},
                       "velmark:/escp/elite/rootrec:/x");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(Record().find("\nuid=0\ngid=0\n"), std::string::npos) << Record();
+  EXPECT_NE(Record().find("\nuid=0\ngid=65534\n"), std::string::npos)
+      << Record();
   // What the server would not run as root, nor do we.
   chmod(folder_.path("bin/backend/rootrec").c_str(), 0720);
   run = Run(VELMARK_BACKEND_BINARY, {"1", "u", "t", "1", "", file},
@@ -513,6 +441,123 @@ TEST_F(BackendRunTest, EachCopyGetsExactlyWhatTheProgramsOwnRunSends) {
         Run(c.binary, {"1", "u", "t", "1", c.options}, c.device_uri, "text");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(same_bytes(sent.out + "text", Received())) << c.device_uri;
+  }
+}
+
+TEST_F(BackendRunTest, TheDocumentIsReadAsTheServersUser) {
+  // One the server's user may read prints; one that only root may read
+  // is refused before the printer's backend runs, and nothing is sent:
+  // the job is read without root.
+  std::string readable = Document(1000);
+  std::string root_only = Document(2000);
+  chmod(root_only.c_str(), geteuid() == 0 ? 0600 : 0);
+  RunResult run =
+      Run(VELMARK_BACKEND_BINARY, {"1", "u", "t", "1", "", root_only},
+          "velmark:/escp/elite/rec:/x");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "ERROR: cannot open the document '" + root_only +
+                         "': Permission denied\n");
+  EXPECT_FALSE(PrinterBackendRan());
+  run = Run(VELMARK_BACKEND_BINARY, {"1", "u", "t", "1", "", readable},
+            "velmark:/escp/elite/rec:/x");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(same_bytes(
+      kEscpReset + Bytes({18, 27, 'M'}) + kEscpTabs + read_file(readable),
+      Received()));
+}
+
+TEST_F(BackendRunTest, ADocumentThatOpensButCannotBeReadOrRewoundFailsTheJob) {
+  // A folder opens, and cannot be read.
+  RunResult run =
+      Run(VELMARK_BACKEND_BINARY, {"1", "u", "t", "1", "", folder_.path("bin")},
+          "velmark:/escp/elite/rec:/x");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "ERROR: cannot read the document: Is a directory\n");
+  // A FIFO is read once, and cannot be read again for a second copy.
+  std::string fifo = folder_.path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  chmod(fifo.c_str(), 0666);
+  run = printer_testing::run_program(
+      Backend(VELMARK_BACKEND_BINARY, {"1", "u", "t", "2", "", fifo},
+              "velmark:/native//rec:/x", "read", true,
+              "printf once > '" + fifo + "' & "));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "ERROR: cannot read the document again for its next copy\n");
+  EXPECT_EQ(Received(), velmark::kNativeStart + "once");
+}
+
+TEST_F(BackendRunTest, APrintersBackendThatEndsWhileWeWaitToGiveItMoreFails) {
+  // It empties the pipe and ends 0 while we wait to give it more of the
+  // file (stopped there, so that nothing more comes meanwhile): nothing
+  // is left in the pipe, and it did not take the job.
+  std::string file = Document(4 * 1024 * 1024);
+  RunningProgram backend(Backend(VELMARK_BACKEND_BINARY,
+                                 {"1", "u", "t", "1", "", file},
+                                 "velmark:/escp/elite/rec:/x", "drain"));
+  ASSERT_TRUE(backend.started());
+  ASSERT_TRUE(eventually([&] { return RecorderPid() > 0; }))
+      << "the printer's backend did not start";
+  pid_t recorder = RecorderPid();
+  ASSERT_TRUE(eventually([&] { return PipeIsFull(recorder); }))
+      << "the pipe did not fill";
+  ASSERT_EQ(kill(backend.pid(), SIGSTOP), 0);
+  ASSERT_TRUE(printer_testing::wait_for_process_state(backend.pid(), "T"));
+  ASSERT_TRUE(write_file(folder_.path("record/go"), ""));
+  EXPECT_TRUE(printer_testing::wait_for_process_state(recorder, "Z"))
+      << "the printer's backend did not end";
+  ASSERT_EQ(kill(backend.pid(), SIGCONT), 0);
+  RunResult run = backend.wait_for_end();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "ERROR: the printer's backend ended without taking the whole "
+            "job\n");
+  EXPECT_GT(Received().size(), 0u);
+}
+
+TEST_F(BackendRunTest, ACancelIsSeenWhereverTheJobWaitsOnAFullPipe) {
+  // A printer's backend deaf to SIGTERM that reads nothing until its
+  // input ends: the cancel is seen in each wait, what was queued is taken
+  // back, and nothing more goes: it ends by itself, having been given
+  // nothing.
+  const long page = sysconf(_SC_PAGESIZE);
+  struct Case {
+    const char* where;
+    std::string copies;
+    std::size_t size;
+    std::string faults;
+  } cases[] = {
+      // The codes of the next copy: the document fills the pipe after the
+      // codes' page.
+      {"a later copy's codes", "2", static_cast<std::size_t>(255 * page), ""},
+      {"the document, spliced", "1", 4 << 20, ""},
+      // A document that cannot be spliced, written through the buffer.
+      {"the document, buffered", "1", 4 << 20, "splice:1:EINVAL"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(folder_.path("record/pid"));
+    std::filesystem::remove(folder_.path("record/received"));
+    Program program = Backend(VELMARK_BACKEND_BINARY,
+                              {"1", "u", "t", c.copies, "", Document(c.size)},
+                              "velmark:/escp/elite/rec:/x", "hup");
+    program.faults = c.faults;
+    program.fault_executable = VELMARK_BACKEND_BINARY;
+    RunningProgram backend(program, {.deadline_seconds = 30});
+    ASSERT_TRUE(backend.started());
+    ASSERT_TRUE(eventually([&] { return RecorderPid() > 0; })) << c.where;
+    pid_t recorder = RecorderPid();
+    // Waiting there: the pipe full, and we asleep.
+    ASSERT_TRUE(eventually([&] {
+      return PipeIsFull(recorder) &&
+             printer_testing::process_state(backend.pid()) == 'S';
+    })) << c.where;
+    ASSERT_EQ(kill(-backend.pid(), SIGTERM), 0);
+    RunResult run = backend.wait_for_end();
+    EXPECT_FALSE(run.timed_out) << c.where;
+    EXPECT_EQ(run.status, 1) << c.where;
+    EXPECT_EQ(run.err, "") << c.where;
+    EXPECT_TRUE(exists(folder_.path("record/received"))) << c.where;
+    EXPECT_EQ(Received(), "") << c.where;
   }
 }
 

@@ -1,19 +1,30 @@
 // A printer's backend for the tests, in place of the server's: records
-// how it was run (its arguments, DEVICE_URI, its user, descriptors 3 and
-// 4) in RECORDER_FOLDER, then takes its standard input as RECORDER_MODE
+// how it was run (its arguments, DEVICE_URI, its user, groups and umask,
+// descriptors 3 and 4, every descriptor it has, its signal mask and the
+// signals it ignores) in RECORDER_FOLDER, then takes its standard input as
+// RECORDER_MODE
 // says: "read" all of it into received (the default), "exit:N" the same
 // and exit N, "unread" nothing and exit 0, "signal" nothing and end by
 // SIGKILL, "hang" nothing, deaf to SIGTERM as the server's backends are
 // while they print, until it is killed; "deaf" deaf to SIGTERM too, reads
 // 64 KiB, says so in started, and reads the rest once there is a file go;
-// "take:N" reads N bytes into received, no more, and exits 0.
+// "take:N" reads N bytes into received, no more, and exits 0; "hup", deaf
+// to SIGTERM, reads nothing until its input has no writer left, then
+// what is still in the pipe, and exits 0; "drain" reads nothing until
+// there is a file go, then what is in the pipe at that moment, and exits
+// 0 with the rest of the job unread.
+#include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 
 namespace {
@@ -46,6 +57,56 @@ std::string descriptor(int fd) {
   return size < 0 ? "closed" : std::string(target, static_cast<size_t>(size));
 }
 
+// The value of a line of /proc/self/status, e.g. "SigBlk".
+std::string status_line(const std::string& name) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(name + ":\t", 0) == 0) return line.substr(name.size() + 2);
+  }
+  return "";
+}
+
+// Its descriptors, in order, but the one that lists them.
+std::string descriptors() {
+  std::string list;
+  DIR* listing = opendir("/proc/self/fd");
+  if (listing == nullptr) return "none";
+  int own = dirfd(listing);
+  std::string found[64];
+  int count = 0;
+  for (dirent* entry; (entry = readdir(listing)) != nullptr && count < 64;) {
+    if (entry->d_name[0] == '.' || atoi(entry->d_name) == own) continue;
+    found[count++] = entry->d_name;
+  }
+  closedir(listing);
+  for (int i = 0; i < count; ++i)
+    for (int j = i + 1; j < count; ++j)
+      if (atoi(found[j].c_str()) < atoi(found[i].c_str()))
+        std::swap(found[i], found[j]);
+  for (int i = 0; i < count; ++i) list += (i > 0 ? "," : "") + found[i];
+  return list;
+}
+
+// What the pipe holds now, without waiting for more.
+std::string what_is_there() {
+  std::string taken;
+  char buffer[65536];
+  for (int count = 0; ioctl(0, FIONREAD, &count) == 0 && count > 0;) {
+    size_t wanted = static_cast<size_t>(count) < sizeof buffer
+                        ? static_cast<size_t>(count)
+                        : sizeof buffer;
+    ssize_t got = read(0, buffer, wanted);
+    if (got <= 0) break;
+    taken.append(buffer, static_cast<size_t>(got));
+  }
+  return taken;
+}
+
+// The test's own pace, a file it makes; not a wait of the test's.
+void wait_for_go() {
+  while (access((folder + "/go").c_str(), F_OK) != 0) usleep(10000);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,7 +115,8 @@ int main(int argc, char** argv) {
   folder = where;
   const char* mode_value = getenv("RECORDER_MODE");
   std::string mode = mode_value != nullptr ? mode_value : "read";
-  if (mode == "hang" || mode == "deaf") signal(SIGTERM, SIG_IGN);
+  if (mode == "hang" || mode == "deaf" || mode == "hup")
+    signal(SIGTERM, SIG_IGN);
   std::string record;
   for (int i = 0; i < argc; ++i) record += std::string("arg=") + argv[i] + "\n";
   const char* uri = getenv("DEVICE_URI");
@@ -62,6 +124,15 @@ int main(int argc, char** argv) {
   record += "uid=" + std::to_string(getuid()) + "\n";
   record += "gid=" + std::to_string(getgid()) + "\n";
   record += "3=" + descriptor(3) + "\n4=" + descriptor(4) + "\n";
+  gid_t groups[64];
+  int group_count = getgroups(64, groups);
+  record += "groups=";
+  for (int i = 0; i < group_count; ++i)
+    record += (i > 0 ? "," : "") + std::to_string(groups[i]);
+  record += "\numask=" + status_line("Umask") + "\n";
+  record += "fds=" + descriptors() + "\n";
+  record += "blocked=" + status_line("SigBlk") + "\n";
+  record += "ignored=" + status_line("SigIgn") + "\n";
   write_file("pid", std::to_string(getpid()));
   write_file("record", record);
   if (mode == "unread") return 0;
@@ -83,6 +154,18 @@ int main(int argc, char** argv) {
     write_file("received", received);
     return 0;
   }
+  if (mode == "hup") {
+    pollfd input{0, 0, 0};
+    while (poll(&input, 1, -1) >= 0 && (input.revents & POLLHUP) == 0) {
+    }
+    write_file("received", what_is_there());
+    return 0;
+  }
+  if (mode == "drain") {
+    wait_for_go();
+    write_file("received", what_is_there());
+    return 0;
+  }
   if (mode == "deaf") {
     while (received.size() < sizeof buffer) {
       ssize_t got = read(0, buffer, sizeof buffer - received.size());
@@ -90,8 +173,7 @@ int main(int argc, char** argv) {
       received.append(buffer, static_cast<size_t>(got));
     }
     write_file("started", "");
-    // The test's own pace, a file it makes; not a wait of the test's.
-    while (access((folder + "/go").c_str(), F_OK) != 0) usleep(10000);
+    wait_for_go();
   }
   for (;;) {
     ssize_t got = read(0, buffer, sizeof buffer);
