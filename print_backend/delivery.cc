@@ -9,6 +9,7 @@
 #include "device_io/poll_wait.h"
 #include "device_io/signals.h"
 #include "print_backend/device_uri.h"
+#include "print_backend/items.h"
 
 namespace print_backend {
 namespace {
@@ -64,14 +65,20 @@ bool Delivery::Prepare(const PrinterRun& run, Reason& why) {
 bool Delivery::GiveArguments(const PrinterRun& run, Reason& why) {
   // Everything the child needs is made before the fork: after it, only
   // calls that are safe there.
-  argv0_.Clear();
-  if (run.printer_uri.size() <= argv0_.capacity()) {
-    std::array<char, Path::capacity()> plain;
-    argv0_.Append(
-        {plain.data(), WithoutCredentials(run.printer_uri, plain.data())});
-  }
+  argv0_.Assign(run.printer_uri);
   device_uri_.Assign("DEVICE_URI=");
-  if (!device_uri_.Append(run.printer_uri)) {
+  // The queue's credentials go where the printer's URI would hold them,
+  // which the queue's check has found.
+  std::size_t place = run.credentials.empty()
+                          ? run.printer_uri.size()
+                          : CredentialsPlace(run.printer_uri);
+  bool fits = place <= run.printer_uri.size() &&
+              device_uri_.Append(Slice(run.printer_uri, 0, place));
+  if (fits && !run.credentials.empty())
+    fits = device_uri_.Append(run.credentials) && device_uri_.Append("@");
+  fits = fits && device_uri_.Append(Slice(run.printer_uri, place)) &&
+         argv0_.size() == run.printer_uri.size();
+  if (!fits) {
     why.Set("the printer's device URI is too long");
     return false;
   }

@@ -165,8 +165,10 @@ BackendFound FindPrinterBackend(std::string_view server_bin,
   return BackendFound::kFound;
 }
 
-bool PrinterUriFits(std::string_view printer_uri) {
-  return std::string_view("DEVICE_URI=").size() + printer_uri.size() <=
+bool PrinterUriFits(std::string_view printer_uri,
+                    std::string_view credentials) {
+  std::size_t put = credentials.empty() ? 0 : credentials.size() + 1;
+  return std::string_view("DEVICE_URI=").size() + printer_uri.size() + put <=
          Path::capacity();
 }
 

@@ -39,8 +39,9 @@ BackendFound FindPrinterBackend(std::string_view server_bin,
                                 std::string_view scheme, bool running_as_root,
                                 BackendFile& backend, Reason& why);
 
-// Whether a printer's URI fits its backend's DEVICE_URI.
-bool PrinterUriFits(std::string_view printer_uri);
+// Whether a printer's URI, with the credentials put in it, fits its
+// backend's DEVICE_URI.
+bool PrinterUriFits(std::string_view printer_uri, std::string_view credentials);
 
 // The exit statuses of the server's backends.
 enum BackendStatus : int {

@@ -84,21 +84,22 @@ TEST_F(BackendRunTest, AnotherNumberOfArgumentsIsItsUsage) {
 TEST_F(BackendRunTest, EachCopyOfAFileStartsWithTheCodes) {
   std::string file = Document(300 * 1024 + 5);
   std::string bytes = read_file(file);
-  RunResult run = Run(VELMARK_BACKEND_BINARY,
-                      {"17", "alice", "A title", "2",
-                       "job-uuid=urn:uuid:1 velmark=double finishings=3", file},
-                      "velmark:/escp/compressed,8lpi/rec://who:secret@host/q");
+  RunResult run =
+      Run(VELMARK_BACKEND_BINARY,
+          {"17", "alice", "A title", "2",
+           "job-uuid=urn:uuid:1 velmark=double finishings=3", file},
+          "velmark://who:s%40cret@/escp/compressed,8lpi/rec://host/q");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(ServerLines(run.err));
   EXPECT_TRUE(same_bytes(kCondensedDouble + bytes + kCondensedDouble + bytes,
                          Received()));
-  // Run as the server runs a backend: the printer's URI without its
-  // credentials in argv[0], with them in DEVICE_URI; one copy; the
-  // server's channels passed on.
+  // Run as the server runs a backend: the printer's URI in argv[0], with
+  // the queue's credentials, as they are encoded, in DEVICE_URI alone;
+  // one copy; the server's channels passed on.
   EXPECT_EQ(Record(),
             "arg=rec://host/q\narg=17\narg=alice\narg=A title\narg=1\n"
             "arg=job-uuid=urn:uuid:1 velmark=double finishings=3\n"
-            "DEVICE_URI=rec://who:secret@host/q\n" +
+            "DEVICE_URI=rec://who:s%40cret@host/q\n" +
                 RunAsTheServerRunsIt(false));
 }
 
@@ -228,7 +229,7 @@ TEST_F(BackendRunTest, RefusalsComeBeforeAnythingIsSent) {
        "ERROR: an empty item in 'elite,' in the queue's device URI\n"},
       {"velmark:/escp/el%2/rec:/x", "", 4,
        "ERROR: bad percent-encoding in 'el%2' in the queue's device URI\n"},
-      {"velmark:/escp/elite/none://user:pw@h", "", 4,
+      {"velmark:/escp/elite/none://h", "", 4,
        "ERROR: no backend for 'none' (" + folder_.path("bin") +
            "/backend/none: No such file or directory)\n"},
       {"velmark:/escp/elite/no_ne:x", "", 4,
@@ -237,8 +238,32 @@ TEST_F(BackendRunTest, RefusalsComeBeforeAnythingIsSent) {
       {"velmark:/escp/elite/velmark:/escp/elite/rec:/x", "", 4,
        "ERROR: the printer's device URI would run this backend again in "
        "'velmark:/escp/elite/velmark:/escp/elite/rec:/x'\n"},
+      {"velmark:/native//fontloom:/a:a/socket://h", "", 4,
+       "ERROR: velmark's and fontloom's backends are never each other's "
+       "printer's backend: 'velmark:/native//fontloom:/a:a/socket://h'\n"},
       {"fontloom:/a:a/rec:/x", "", 4,
        "ERROR: not a device URI of this backend: 'fontloom:/a:a/rec:/x'\n"},
+      // Credentials where the server would show them to every user:
+      // refused, and never shown, malformed or not.
+      {"velmark:/escp/elite/rec://user:secret@host/x", "", 4,
+       "ERROR: the printer's device URI holds credentials, which the server "
+       "shows to every user; give them in this backend's own URI: "
+       "'velmark://USER:PASSWORD@/escp/elite/rec://host/x'\n"},
+      {"velmark:/escp/elite/ipp//user:secret@host/", "", 4,
+       "ERROR: no scheme of a printer's backend in "
+       "'velmark:/escp/elite/ipp//***@host/'\n"},
+      {"velmark://user:secret@host/escp/elite/rec:/x", "", 4,
+       "ERROR: credentials out of place in "
+       "'velmark://***@host/escp/elite/rec:/x': they go in this backend's "
+       "own URI, as velmark://USER:PASSWORD@/SET/WORDS/URI, "
+       "percent-encoded\n"},
+      {"velmark:/user:secret@/escp/rec:/x", "", 4,
+       "ERROR: credentials out of place in 'velmark:/***@/escp/rec:/x': "
+       "they go in this backend's own URI, as "
+       "velmark://USER:PASSWORD@/SET/WORDS/URI, percent-encoded\n"},
+      {"velmark://user:secret@/escp/elite/rec:/x", "", 4,
+       "ERROR: credentials for a printer's device URI without a host in "
+       "'velmark://***@/escp/elite/rec:/x'\n"},
       // Longer than its backend's DEVICE_URI can be: still the queue's.
       {"velmark:/escp/elite/rec:/" + std::string(5000, 'a'), "", 4,
        "ERROR: the printer's device URI is too long\n"},
@@ -261,6 +286,7 @@ TEST_F(BackendRunTest, RefusalsComeBeforeAnythingIsSent) {
     EXPECT_EQ(run.status, c.status) << c.device_uri << " " << c.options;
     EXPECT_EQ(run.err, c.error) << c.device_uri << " " << c.options;
     EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.find("secret"), std::string::npos) << run.err;
     EXPECT_FALSE(PrinterBackendRan()) << c.device_uri << " " << c.options;
   }
   struct FontloomCase {
@@ -278,6 +304,14 @@ TEST_F(BackendRunTest, RefusalsComeBeforeAnythingIsSent) {
        "fontloom\n"},
       {"fontloom:/a:a/rec:/x", "fontloom=copies", 5,
        "ERROR: setting 'copies' needs a value in the job's option fontloom\n"},
+      {"fontloom:/user:secret@/rec://h", "", 4,
+       "ERROR: credentials out of place in 'fontloom:/***@/rec://h': they go "
+       "in this backend's own URI, as fontloom://USER:PASSWORD@/SETTINGS/URI, "
+       "percent-encoded\n"},
+      {"fontloom://lpd://user:secret@h/q", "", 4,
+       "ERROR: the printer's device URI holds credentials, which the server "
+       "shows to every user; give them in this backend's own URI: "
+       "'fontloom://USER:PASSWORD@//lpd://h/q'\n"},
   };
   for (const FontloomCase& c : fontloom_cases) {
     RunResult run = Run(FONTLOOM_BACKEND_BINARY,

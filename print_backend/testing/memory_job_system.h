@@ -74,8 +74,12 @@ class MemoryJobSystem final : public JobSystem {
            ":" + std::to_string(run.user.gid);
     for (const char* argument : run.job_arguments)
       printer_arguments.push_back(argument);
-    events.push_back("start " + std::string(run.backend->path.view()) + as +
-                     " for " + std::string(run.printer_uri));
+    events.push_back(
+        "start " + std::string(run.backend->path.view()) + as + " for " +
+        std::string(run.printer_uri) +
+        (run.credentials.empty()
+             ? ""
+             : " with credentials " + std::string(run.credentials)));
     if (!start_works) why.Set("cannot start the printer's backend: EAGAIN");
     return start_works;
   }

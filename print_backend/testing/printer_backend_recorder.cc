@@ -1,8 +1,9 @@
 // A printer's backend for the tests, in place of the server's: records
 // how it was run (its arguments, DEVICE_URI, its user, groups and umask,
 // descriptors 3 and 4, every descriptor it has, its signal mask and the
-// signals it ignores) in RECORDER_FOLDER, then takes its standard input as
-// RECORDER_MODE
+// signals it ignores) in RECORDER_FOLDER (run by a print server, which
+// passes on no variable of ours, in the folder that is its URI's path:
+// rec://HOST/FOLDER), then takes its standard input as RECORDER_MODE
 // says: "read" all of it into received (the default), "exit:N" the same
 // and exit N, "unread" nothing and exit 0, "signal" nothing and end by
 // SIGKILL, "hang" nothing, deaf to SIGTERM as the server's backends are
@@ -111,8 +112,17 @@ void wait_for_go() {
 
 int main(int argc, char** argv) {
   const char* where = getenv("RECORDER_FOLDER");
-  if (where == nullptr) return 99;
-  folder = where;
+  if (where != nullptr) {
+    folder = where;
+  } else if (const char* uri = getenv("DEVICE_URI"); uri != nullptr) {
+    std::string text = uri;
+    std::size_t authority = text.find("://");
+    std::size_t path =
+        text.find('/', authority == std::string::npos ? std::string::npos
+                                                      : authority + 3);
+    if (path != std::string::npos) folder = text.substr(path);
+  }
+  if (folder.empty()) return 99;
   const char* mode_value = getenv("RECORDER_MODE");
   std::string mode = mode_value != nullptr ? mode_value : "read";
   if (mode == "hang" || mode == "deaf" || mode == "hup")
