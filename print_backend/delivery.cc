@@ -43,7 +43,7 @@ bool Delivery::Prepare(const PrinterRun& run, Reason& why) {
       .signals = device_io::RestoreDefaultSignals,
       .in_child = PreparePrinterProcess,
       .context = &process_,
-      .exec_failed_line = "ERROR: cannot run the printer's backend\n",
+      .start_failed = SayPrinterNotRun,
       .exec_failed_status = kBackendFailed,
       .only_descriptors_below = 5,
       .pipe_size = kPipeSize,
@@ -95,10 +95,13 @@ bool Delivery::GiveArguments(const PrinterRun& run, Reason& why) {
            "1",
            run.job_arguments[4],
            nullptr};
+  not_run_.Assign("ERROR: cannot run the printer's backend ");
+  not_run_.Append(run.backend->path.view());
   process_ = {.from_root = run.from_root,
               .user = run.user,
               .root_only = run.backend->as_root,
-              .device_uri = device_uri_.c_str()};
+              .device_uri = device_uri_.c_str(),
+              .not_run_line = not_run_.view()};
   return true;
 }
 

@@ -90,6 +90,7 @@ class Delivery final : public device_io::DocumentTarget {
   // What its process is given, made before the fork.
   Path argv0_;
   Path device_uri_;
+  device_io::BoundedText<Path::capacity() + 64> not_run_;
   std::array<const char*, 7> argv_{};
   PrinterProcess process_;
 };

@@ -433,6 +433,58 @@ TEST_F(BackendRunTest, AsRootThePrintersBackendRunsAsTheServerWouldRunIt) {
             "ERROR: the server's user 'no-such-user-here' is none here\n");
 }
 
+TEST_F(BackendRunTest, APrintersBackendThatCannotBeRunIsSaidWhy) {
+  // Installed executable by others, the backend is run as the server's
+  // user: a printer's backend that is root's alone (usb, lpd, serial)
+  // cannot be run as root then, which stops the queue. Any other that
+  // cannot be run says why.
+  std::string file = Document(1000);
+  ASSERT_TRUE(write_file(folder_.path("bin/backend/noexec"), "no program\n"));
+  ASSERT_TRUE(write_file(folder_.path("bin/backend/nointerpreter"),
+                         "#!/nonexistent/interpreter\n"));
+  for (const char* name : {"noexec", "nointerpreter"})
+    chmod(folder_.path(std::string("bin/backend/") + name).c_str(), 0755);
+  std::string velmark = folder_.path("bin/velmark");
+  std::filesystem::copy_file(VELMARK_BACKEND_BINARY, velmark);
+  chmod(velmark.c_str(), 0755);
+  const std::string not_run = "ERROR: cannot run the printer's backend ";
+  struct Case {
+    std::string scheme;
+    bool as_servers_user;  // run by the server as its user
+    int status;
+    std::string err;
+  } cases[] = {
+      {"noexec", false, 1,
+       not_run + folder_.path("bin/backend/noexec") + ": Exec format error\n"},
+      {"nointerpreter", false, 1,
+       not_run + folder_.path("bin/backend/nointerpreter") +
+           ": No such file or directory\n"},
+      {"rec", true, 0, ""},
+      {"noexec", true, 1,
+       not_run + folder_.path("bin/backend/noexec") + ": Exec format error\n"},
+      {"rootrec", true, 4,
+       "ERROR: the printer's backend " + folder_.path("bin/backend/rootrec") +
+           " is root's alone and runs as root, and this backend does not run "
+           "as root (the server runs a backend that others may run as its "
+           "own user): install this backend root's alone, mode 0700, so that "
+           "the server runs it as root\n"},
+  };
+  bool root = geteuid() == 0;
+  if (root) Schemes();  // rootrec
+  for (const Case& c : cases) {
+    if (c.as_servers_user && !root) continue;
+    std::filesystem::remove(folder_.path("record/record"));
+    RunResult run = printer_testing::run_program(
+        Backend(c.as_servers_user ? velmark : VELMARK_BACKEND_BINARY,
+                {"1", "u", "t", "1", "", file},
+                "velmark:/escp/elite/" + c.scheme + ":/x"),
+        {.as_plain_user = c.as_servers_user});
+    EXPECT_EQ(run.status, c.status) << c.scheme << " " << run.err;
+    EXPECT_EQ(run.err, c.err) << c.scheme;
+    EXPECT_EQ(PrinterBackendRan(), c.status == 0) << c.scheme;
+  }
+}
+
 TEST_F(BackendRunTest, EachCopyGetsExactlyWhatTheProgramsOwnRunSends) {
   struct Case {
     const char* binary;
