@@ -169,16 +169,20 @@ class Job {
     // From standard input, one copy: it cannot be read again.
     if (!with_file) copies_ = 1;
     Reason reason;
-    if (with_file && !system_.OpenDocument(argv_[6], reason)) {
-      device_io::DiagnosticLine line("ERROR");
-      line.Text(": cannot open the document ")
-          .Quoted(argv_[6])
-          .Text(": ")
-          .Text(reason.view());
-      system_.WriteStandardError(line.Finish());
-      return kBackendFailed;
+    DocumentFault fault =
+        system_.OpenDocument(with_file ? argv_[6] : nullptr, reason);
+    if (fault == DocumentFault::kNone) return kBackendOk;
+    device_io::DiagnosticLine line("ERROR");
+    line.Text(fault == DocumentFault::kNotOpened
+                  ? ": cannot open the document"
+                  : ": cannot read the document");
+    if (with_file) {
+      line.Text(" ").Quoted(argv_[6]);
+    } else {
+      line.Text(" on the standard input");
     }
-    return kBackendOk;
+    system_.WriteStandardError(line.Text(": ").Text(reason.view()).Finish());
+    return kBackendFailed;
   }
 
   int SendCopies() {

@@ -179,11 +179,32 @@ TEST(JobRunTest, RootGoesBeforeTheJobIsReadAndEachFaultHasItsStatus) {
        {"1", "u", "t", "1", "", "/doc"},
        [](MemoryJobSystem& system) {
          system.root = true;
-         system.open_works = false;
+         system.document_fault = DocumentFault::kNotOpened;
        },
        1,
        "ERROR: cannot open the document '/doc': Permission denied\n",
        AsRootThen({"open /doc", "abandon"})},
+      // Checked before anything is sent, as the programs check their
+      // files: nothing goes to the printer's backend.
+      {"the document cannot be read",
+       {"1", "u", "t", "1", "", "/doc"},
+       [](MemoryJobSystem& system) {
+         system.root = true;
+         system.document_fault = DocumentFault::kNotReadable;
+       },
+       1,
+       "ERROR: cannot read the document '/doc': Is a directory\n",
+       AsRootThen({"open /doc", "abandon"})},
+      {"the standard input cannot be read",
+       {"1", "u", "t", "1", ""},
+       [](MemoryJobSystem& system) {
+         system.root = true;
+         system.document_fault = DocumentFault::kNotReadable;
+       },
+       1,
+       "ERROR: cannot read the document on the standard input: Is a "
+       "directory\n",
+       AsRootThen({"open the standard input", "abandon"})},
       {"not let run",
        {"1", "u", "t", "1", "", "/doc"},
        [](MemoryJobSystem& system) {
@@ -205,7 +226,8 @@ TEST(JobRunTest, RootGoesBeforeTheJobIsReadAndEachFaultHasItsStatus) {
        root,
        0,
        "",
-       AsRootThen({"go", "codes", "document", "finish"})},
+       AsRootThen(
+           {"open the standard input", "go", "codes", "document", "finish"})},
       {"not rewound",
        {"1", "u", "t", "2", "", "/doc"},
        [](MemoryJobSystem& system) {

@@ -553,12 +553,31 @@ TEST_F(BackendRunTest, TheDocumentIsReadAsTheServersUser) {
 }
 
 TEST_F(BackendRunTest, ADocumentThatOpensButCannotBeReadOrRewoundFailsTheJob) {
-  // A folder opens, and cannot be read.
-  RunResult run =
-      Run(VELMARK_BACKEND_BINARY, {"1", "u", "t", "1", "", folder_.path("bin")},
-          "velmark:/escp/elite/rec:/x");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "ERROR: cannot read the document: Is a directory\n");
+  // A folder opens, and cannot be read; a standard input open for
+  // writing alone neither. Found out before anything is sent, as the
+  // programs find out a file to print: the printer's backend never runs.
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string shell, err;
+  } cases[] = {
+      {{"1", "u", "t", "1", "", folder_.path("bin")},
+       "",
+       "ERROR: cannot read the document '" + folder_.path("bin") +
+           "': Is a directory\n"},
+      {{"1", "u", "t", "1", ""},
+       "exec 0>>'" + folder_.path("input") + "'; ",
+       "ERROR: cannot read the document on the standard input: Bad file "
+       "descriptor\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult run = printer_testing::run_program(
+        Backend(VELMARK_BACKEND_BINARY, c.arguments,
+                "velmark:/escp/elite/rec:/x", "read", true, c.shell));
+    EXPECT_EQ(run.status, 1) << c.err;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_FALSE(PrinterBackendRan()) << c.err;
+  }
+  RunResult run;
   // A FIFO is read once, and cannot be read again for a second copy.
   std::string fifo = folder_.path("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
