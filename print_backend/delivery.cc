@@ -29,6 +29,9 @@ constexpr int kJobSignals[] = {SIGTERM, SIGCHLD};
 Delivery::Delivery()
     : events_(device_io::BlockSignalsIntoDescriptor(kJobSignals)) {
   if (!events_.is_open()) events_error_ = errno;
+  // A printer that stops taking the data is said as the server's own
+  // backends say it: the printer's state.
+  device_io::SayWaitsToPrintServer();
 }
 
 bool Delivery::Prepare(const PrinterRun& run, Reason& why) {
@@ -133,6 +136,11 @@ bool Delivery::WaitFor(int fd, short events) {
   std::array<pollfd, 3> fds{{{events_.get(), POLLIN, 0},
                              {fd, events, 0},
                              {printer_.watch_fd(), POLLIN, 0}}};
+  // The backend takes the data as the printer does: a wait for room in
+  // its pipe that lasts is the printer's, and said.
+  const bool for_printer = fd == input_.get();
+  const device_io::WaitNotice notice("", "", device_io::WaitKind::kData);
+  const long long started = device_io::NowMilliseconds();
   // What came with fd's readiness is taken first: a wait that ends with
   // the backend's end too is its end.
   for (bool ready = false;; ready = fds[1].revents != 0) {
@@ -144,10 +152,20 @@ bool Delivery::WaitFor(int fd, short events) {
       untaken_ = true;
       return false;
     }
-    if (ready) return true;
-    if (device_io::PollUntil(fds.data(), fds.size(), device_io::kNoDeadline) <
-        0)
-      return false;
+    if (ready) {
+      // The printer's state says so, rather than the wait it no longer
+      // has (which would stand until its backend says more).
+      if (for_printer && device_io::SayWaitOver())
+        SayToServer("INFO: the printer takes the data again\n");
+      return true;
+    }
+    int polled = for_printer
+                     ? device_io::PollWithNotice(fds.data(), fds.size(),
+                                                 device_io::kNoDeadline, notice,
+                                                 nullptr, started)
+                     : device_io::PollUntil(fds.data(), fds.size(),
+                                            device_io::kNoDeadline);
+    if (polled < 0) return false;
   }
 }
 
@@ -254,6 +272,8 @@ void Delivery::EndInput() {
 int Delivery::Finish(Reason& why) {
   TakeEvents();
   EndInput();
+  // Whatever became of a wait the server was told of, ours are over.
+  (void)device_io::SayWaitOver();
   WaitForEnd();
   if (cancelled_) return kBackendFailed;
   if (!printer_.ended()) {

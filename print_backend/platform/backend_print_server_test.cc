@@ -105,6 +105,13 @@ class BackendPrintServerTest : public printer_testing::PrintServerTest {
     return said.substr(0, said.find(' '));
   }
 
+  // The server's log whole: what it has rotated (at 1 MB of lines), then
+  // the rest.
+  std::string ErrorLog() {
+    return read_file(server_.folder() + "/log/error_log.O") +
+           read_file(server_.folder() + "/log/error_log");
+  }
+
   std::string PrinterState(const std::string& queue) {
     return server_.run_client("lpstat", {"-l", "-p", queue}).out;
   }
@@ -337,8 +344,8 @@ TEST_F(BackendPrintServerTest, AQueuesPrinterCredentialsAreShownToNoOne) {
   // In the log, only where the server itself names the URIs it was given
   // (which is why those queues are refused): never in a line of ours, of
   // the job's state or of the hidden queue's.
-  std::string log = printer_testing::in_child_process(
-      [&] { return read_file(server_.folder() + "/log/error_log"); }, true);
+  std::string log =
+      printer_testing::in_child_process([&] { return ErrorLog(); }, true);
   EXPECT_NE(log.find("[Job 3] no scheme of a printer"), std::string::npos)
       << log;
   std::stringstream lines(log);
@@ -351,6 +358,46 @@ TEST_F(BackendPrintServerTest, AQueuesPrinterCredentialsAreShownToNoOne) {
                        line.find("[Job 1]") == std::string::npos;
     EXPECT_TRUE(the_servers) << line;
   }
+}
+
+TEST_F(BackendPrintServerTest,
+       APrinterThatStopsTakingTheDataIsThePrintersState) {
+  FakePrinter printer(PrinterBehaviour::kNeverRead, {.deadline_seconds = 120});
+  ASSERT_TRUE(printer.ready());
+  if (!AddQueue("stopping", "velmark:/escp/elite/" + printer.binding())) {
+    if (!skipped_.empty()) GTEST_SKIP() << skipped_;
+    return;
+  }
+  std::string file = Document("long", 16 * 1024 * 1024, 8);
+  Print({"-d", "stopping", file});
+  std::string state;
+  EXPECT_TRUE(eventually(
+      [&] {
+        state = PrinterState("stopping");
+        return state.find("offline-report") != std::string::npos &&
+               state.find("waiting for the printer to take the data") !=
+                   std::string::npos;
+      },
+      60))
+      << state << server_.log_tail();
+  printer.start_reading();
+  EXPECT_TRUE(same_bytes(
+      kEscpReset + Bytes({18, 27, 'M'}) + kEscpTabs + read_file(file),
+      printer.received()))
+      << server_.log_tail();
+  EXPECT_TRUE(server_.wait_for_completed_jobs("stopping", 1));
+  state = PrinterState("stopping");
+  EXPECT_EQ(state.find("offline-report"), std::string::npos) << state;
+  // Cleared by the backend once the printer took the data again, before
+  // the job's end.
+  std::string log = ErrorLog();
+  std::size_t cleared = log.find("[Job 1] STATE: -offline-report\n");
+  std::size_t said = log.find(
+      "[Job 1] Set job-printer-state-message to \"the printer takes the data "
+      "again\"");
+  EXPECT_NE(cleared, std::string::npos) << server_.log_tail();
+  EXPECT_NE(said, std::string::npos) << server_.log_tail();
+  EXPECT_LT(cleared, said) << server_.log_tail();
 }
 
 TEST_F(BackendPrintServerTest, TheServersDeviceListHasBoth) {

@@ -620,6 +620,35 @@ TEST_F(BackendRunTest, APrintersBackendThatEndsWhileWeWaitToGiveItMoreFails) {
   EXPECT_GT(Received().size(), 0u);
 }
 
+TEST_F(BackendRunTest, APrinterThatStopsTakingTheDataIsSaidToTheServer) {
+  // As the server's own backends say it: the printer's state, each time
+  // it stops for 2 seconds, and cleared once it takes the data again.
+  std::string file = Document(4 * 1024 * 1024);
+  std::string said = folder_.path("said");
+  RunningProgram backend(Backend(
+      VELMARK_BACKEND_BINARY, {"1", "u", "t", "1", "", file},
+      "velmark:/escp/elite/rec:/x", "stall", true, "exec 2>>'" + said + "'; "));
+  ASSERT_TRUE(backend.started());
+  const std::string stopped =
+      "STATE: +offline-report\n"
+      "INFO: waiting for the printer to take the data\n";
+  const std::string again =
+      "STATE: -offline-report\n"
+      "INFO: the printer takes the data again\n";
+  for (std::string go : {"go1", "go2"}) {
+    std::string expected = go == "go1" ? stopped : stopped + again + stopped;
+    EXPECT_TRUE(eventually([&] { return read_file(said) == expected; }))
+        << go << ": " << read_file(said);
+    ASSERT_TRUE(write_file(folder_.path("record/" + go), ""));
+  }
+  RunResult run = backend.wait_for_end();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(read_file(said), stopped + again + stopped + again);
+  EXPECT_TRUE(same_bytes(
+      kEscpReset + Bytes({18, 27, 'M'}) + kEscpTabs + read_file(file),
+      Received()));
+}
+
 TEST_F(BackendRunTest, ACancelIsSeenWhereverTheJobWaitsOnAFullPipe) {
   // A printer's backend deaf to SIGTERM that reads nothing until its
   // input ends: the cancel is seen in each wait, what was queued is taken
