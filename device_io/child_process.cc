@@ -63,6 +63,11 @@ bool InputOnZero(int reader) {
                      : close(0) == 0 && fcntl(reader, F_DUPFD, 0) == 0;
 }
 
+[[noreturn]] void StartFailed(const ChildStart& start, int error) {
+  if (start.start_failed != nullptr) start.start_failed(start, error);
+  _exit(start.exec_failed_status);
+}
+
 // In the child, after fork: only what is safe there.
 [[noreturn]] void RunChild(const ChildStart& start, const ChildEnds& ends,
                            pid_t parent) {
@@ -77,7 +82,7 @@ bool InputOnZero(int reader) {
     close(ends.gate_writer);
     WaitAtGate(ends.gate_reader);
   }
-  if (!InputOnZero(ends.reader)) _exit(start.exec_failed_status);
+  if (!InputOnZero(ends.reader)) StartFailed(start, errno);
   if (start.in_child != nullptr)
     start.in_child(ChildRun{start, ends.gate_reader, parent});
   ExecChild(start);
@@ -269,10 +274,7 @@ void ChildProcess::Release() {
   }
   if (start.signals != nullptr) start.signals();
   execv(start.path, start.argv);
-  if (!start.exec_failed_line.empty())
-    WriteFully(STDERR_FILENO, start.exec_failed_line.data(),
-               start.exec_failed_line.size(), nullptr);
-  _exit(start.exec_failed_status);
+  StartFailed(start, errno);
 }
 
 bool BecomeUser(uid_t uid, gid_t gid) {
@@ -299,11 +301,7 @@ namespace {
 [[noreturn]] void GuardChild(const ChildRun& run) {
   pid_t guard = static_cast<pid_t>(syscall(SYS_getpid));
   pid_t child = fork();
-  if (child < 0) {
-    WriteFully(STDERR_FILENO, run.start.exec_failed_line.data(),
-               run.start.exec_failed_line.size(), nullptr);
-    _exit(run.start.exec_failed_status);
-  }
+  if (child < 0) StartFailed(run.start, errno);
   if (child == 0) {
     close(run.gate);
     if (!DiesWithParent(guard)) _exit(run.start.exec_failed_status);

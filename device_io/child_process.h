@@ -53,9 +53,11 @@ struct ChildStart {
   // safe after a fork. It returns to go on to the exec, or ends the child.
   void (*in_child)(const ChildRun& run) = nullptr;
   const void* context = nullptr;  // for in_child
-  // When the exec fails: the line said on the standard error (none when
-  // empty), and the status it ends with.
-  std::string_view exec_failed_line{};
+  // When it cannot be started (its input, its exec, a guard's fork):
+  // what says so, given the system's error (in the child, so only calls
+  // that are safe after a fork; none: nothing is said), and the status it
+  // ends with.
+  void (*start_failed)(const ChildStart& start, int error) = nullptr;
   int exec_failed_status = 127;
   // 0: every descriptor it inherits; N: none from N up (only 0 to N-1).
   int only_descriptors_below = 0;

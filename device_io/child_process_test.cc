@@ -186,7 +186,12 @@ TEST(ChildProcessTest, ItsOwnStepRunsBeforeTheExecAndAFailedExecSaysSo) {
       return std::string();
     ChildStart none{.path = "/nonexistent/program",
                     .argv = shell.Start().argv,
-                    .exec_failed_line = "cannot run it\n",
+                    .start_failed =
+                        [](const ChildStart&, int reason) {
+                          if (reason == ENOENT)
+                            WriteFully(STDERR_FILENO, "cannot run it\n", 14,
+                                       nullptr);
+                        },
                     .exec_failed_status = 9};
     int status = RunToEnd(none);
     return std::to_string(WEXITSTATUS(status)) + " " + read_file(error);

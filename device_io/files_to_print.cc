@@ -47,7 +47,24 @@ bool CanBeRead(int fd, const struct stat& info, Reason* why) {
   return false;
 }
 
+bool Readable(int fd, const struct stat& info, Reason* why) {
+  if (S_ISDIR(info.st_mode)) {
+    SetErrno(why, EISDIR);
+    return false;
+  }
+  return CanBeRead(fd, info, why);
+}
+
 }  // namespace
+
+bool DocumentCanBeRead(int fd, Reason* why) {
+  struct stat info {};
+  if (fstatat(fd, "", &info, AT_EMPTY_PATH) != 0) {
+    SetErrno(why, errno);
+    return false;
+  }
+  return Readable(fd, info, why);
+}
 
 FileIdentity IdentityOf(int fd) {
   struct stat info {};
@@ -103,9 +120,7 @@ bool FilesToPrint::Add(const char* name, const FileIdentity& printer,
     SetErrno(why, EBADF);
   } else if (fd < 0 || fstatat(fd, "", &info, AT_EMPTY_PATH) != 0) {
     SetErrno(why, errno);
-  } else if (S_ISDIR(info.st_mode)) {
-    SetErrno(why, EISDIR);
-  } else if (!CanBeRead(fd, info, why)) {
+  } else if (!Readable(fd, info, why)) {
     // Found out before the printer is opened, so that nothing is sent.
   } else if (IdentityFrom(0, info) == printer && !S_ISCHR(info.st_mode)) {
     // A device (/dev/null, a terminal) can be read and written at once;

@@ -40,6 +40,12 @@ FileIdentity IdentityOf(const char* path);
 // path's; none for a command or a network printer.
 FileIdentity IdentityOfBound(const BoundName& bound);
 
+// Whether the document open on fd can be read at all, as every file to
+// print is checked before anything is sent: false, and why, for a
+// directory, a descriptor open for writing only, or a regular file whose
+// first read fails. Nothing of it is read away.
+bool DocumentCanBeRead(int fd, Reason* why);
+
 // A file to print as messages name it: "standard input" for "-".
 constexpr std::string_view ShownFileName(std::string_view name) {
   return name == kStandardStreamName ? "standard input" : name;

@@ -18,7 +18,7 @@
 namespace device_io {
 namespace {
 
-enum class Form { kNone, kStandardError, kScreen };
+enum class Form { kNone, kStandardError, kScreen, kPrintServer };
 
 Form form = Form::kNone;
 std::string_view program_name;
@@ -52,6 +52,12 @@ volatile sig_atomic_t line_said[kWaits.size()] = {};
 volatile sig_atomic_t& LineSaid(WaitKind kind) {
   return line_said[static_cast<std::size_t>(kind)];
 }
+
+// A wait the print server has been told of, until it is told it is over.
+volatile sig_atomic_t server_told = 0;
+
+constexpr std::string_view kOfflineReport = "STATE: +offline-report\n";
+constexpr std::string_view kOnlineAgain = "STATE: -offline-report\n";
 
 // What the timer's handler is to say: set before armed is, and formatted
 // by the handler itself (formatting is plain work on its own stack), so
@@ -116,9 +122,19 @@ void SayWaitsOnScreen(int fd, std::string_view bytes,
   screen_answer_bytes.Assign(answer_bytes);
 }
 
+void SayWaitsToPrintServer() { form = Form::kPrintServer; }
+
+bool SayWaitOver() {
+  if (form != Form::kPrintServer || !server_told) return false;
+  server_told = 0;
+  WriteFully(STDERR_FILENO, kOnlineAgain.data(), kOnlineAgain.size(), nullptr);
+  return true;
+}
+
 bool WaitNotice::wanted() const {
   return form == Form::kScreen ||
-         (form == Form::kStandardError && !LineSaid(kind_));
+         (form == Form::kStandardError && !LineSaid(kind_)) ||
+         (form == Form::kPrintServer && !server_told);
 }
 
 namespace {
@@ -129,6 +145,18 @@ void SayNotice(std::string_view name, std::string_view binding, WaitKind kind) {
     const BoundedText<256>& bytes =
         kind == WaitKind::kAnswer ? screen_answer_bytes : screen_bytes;
     WriteFully(screen_fd, bytes.c_str(), bytes.size(), nullptr);
+    return;
+  }
+  if (form == Form::kPrintServer) {
+    if (server_told) return;
+    server_told = 1;
+    WriteFully(STDERR_FILENO, kOfflineReport.data(), kOfflineReport.size(),
+               nullptr);
+    DiagnosticLine line("INFO");
+    if (!name.empty()) line.Field(name);
+    if (!binding.empty()) line.Field(binding);
+    std::string_view text = line.Field(WaitText(kind)).Finish();
+    WriteFully(STDERR_FILENO, text.data(), text.size(), nullptr);
     return;
   }
   if (form != Form::kStandardError || LineSaid(kind)) return;

@@ -27,6 +27,17 @@ void SayWaitsOnStandardError(std::string_view program);
 // a program whose screen shows it. At most 256 bytes of each are kept.
 void SayWaitsOnScreen(int fd, std::string_view bytes,
                       std::string_view answer_bytes);
+// "STATE: +offline-report" and "INFO: NAME: BINDING: waiting for ..." on
+// the standard error, as a print server's backends report a printer that
+// does not answer: a backend. Said again for a later wait once the print
+// server has been told that the last one is over.
+void SayWaitsToPrintServer();
+
+// The wait said last is over: the print server is told, "STATE:
+// -offline-report", when it was told of the wait; true then. The other
+// forms need nothing: a line stays true of its wait, and a screen's
+// notice is replaced by what is shown next.
+bool SayWaitOver();
 
 // One wait that may last, on the device named name and bound to binding
 // (empty for a file named as it is). Both are seen in place.

@@ -87,6 +87,37 @@ TEST_F(WaitNoticeTest, EachKindOfWaitIsSaidOnceInARun) {
   EXPECT_EQ(err_text_, notice + "<second>\n" + command_notice);
 }
 
+TEST_F(WaitNoticeTest, APrintServerIsToldOfEachWaitUntilItIsOver) {
+  // As a backend tells it: the printer's state, said again for a later
+  // wait once the last is over, and over once.
+  std::string first = WaitForGo() + "cat > /dev/null";
+  std::string second = WaitFor("go-again") + "cat > /dev/null";
+  std::string bytes = printer_testing::bytes_to_print(1 << 20);
+  Start([&] {
+    SayWaitsToPrintServer();
+    Device device;
+    device.SetLabel("lpt1", "|lp");
+    bool ok = device.OpenCommand(first.c_str(), nullptr) &&
+              device.Write(bytes.data(), bytes.size(), nullptr) &&
+              device.Close(nullptr);
+    bool over = SayWaitOver();
+    return ok && over && !SayWaitOver() &&
+           device.OpenCommand(second.c_str(), nullptr) &&
+           device.Write(bytes.data(), bytes.size(), nullptr) &&
+           device.Close(nullptr) && SayWaitOver();
+  });
+  const std::string notice =
+      "STATE: +offline-report\n"
+      "INFO: lpt1: |lp: waiting for the printer to take the data\n";
+  const std::string over = "STATE: -offline-report\n";
+  ASSERT_TRUE(WaitForError(notice)) << err_text_;
+  Go();
+  ASSERT_TRUE(WaitForError(notice + over + notice)) << err_text_;
+  std::ofstream(Path("go-again")) << "";
+  EXPECT_EQ(Finish(), 0);
+  EXPECT_EQ(err_text_, notice + over + notice + over);
+}
+
 TEST_F(WaitNoticeTest, CloseWaitsForThePrinterToAcknowledgeEveryByte) {
   // The job fits in the buffers, so that the writes are done at once, and
   // the printer reads nothing: the close waits, saying so, long past the

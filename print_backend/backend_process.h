@@ -21,6 +21,8 @@ struct PrinterProcess {
   bool root_only = false;
   // "DEVICE_URI=" and the printer's own URI, for its environment.
   const char* device_uri = nullptr;
+  // What says that it could not be run, before the reason.
+  std::string_view not_run_line;
 };
 
 // ChildStart::in_child of the printer's backend, its context a
@@ -29,13 +31,18 @@ struct PrinterProcess {
 // when it cannot run as it should.
 void PreparePrinterProcess(const device_io::ChildRun& run);
 
+// ChildStart::start_failed of the printer's backend: its not_run_line
+// and the reason.
+void SayPrinterNotRun(const device_io::ChildStart& start, int error);
+
 // environment's DEVICE_URI made entry, once: the first in its place, any
 // others gone; false when there is none.
 bool PutDeviceUri(char** environment, const char* entry);
 
 // A line for the server on the standard error, by write(2) alone: safe
-// after a fork as well.
+// after a fork as well; with error, "TEXT: REASON" and the newline.
 void SayToServer(std::string_view text);
+void SayToServer(std::string_view text, int error);
 
 }  // namespace print_backend
 

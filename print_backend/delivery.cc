@@ -9,6 +9,7 @@
 #include "device_io/poll_wait.h"
 #include "device_io/signals.h"
 #include "print_backend/device_uri.h"
+#include "print_backend/items.h"
 
 namespace print_backend {
 namespace {
@@ -28,6 +29,9 @@ constexpr int kJobSignals[] = {SIGTERM, SIGCHLD};
 Delivery::Delivery()
     : events_(device_io::BlockSignalsIntoDescriptor(kJobSignals)) {
   if (!events_.is_open()) events_error_ = errno;
+  // A printer that stops taking the data is said as the server's own
+  // backends say it: the printer's state.
+  device_io::SayWaitsToPrintServer();
 }
 
 bool Delivery::Prepare(const PrinterRun& run, Reason& why) {
@@ -42,7 +46,7 @@ bool Delivery::Prepare(const PrinterRun& run, Reason& why) {
       .signals = device_io::RestoreDefaultSignals,
       .in_child = PreparePrinterProcess,
       .context = &process_,
-      .exec_failed_line = "ERROR: cannot run the printer's backend\n",
+      .start_failed = SayPrinterNotRun,
       .exec_failed_status = kBackendFailed,
       .only_descriptors_below = 5,
       .pipe_size = kPipeSize,
@@ -64,14 +68,20 @@ bool Delivery::Prepare(const PrinterRun& run, Reason& why) {
 bool Delivery::GiveArguments(const PrinterRun& run, Reason& why) {
   // Everything the child needs is made before the fork: after it, only
   // calls that are safe there.
-  argv0_.Clear();
-  if (run.printer_uri.size() <= argv0_.capacity()) {
-    std::array<char, Path::capacity()> plain;
-    argv0_.Append(
-        {plain.data(), WithoutCredentials(run.printer_uri, plain.data())});
-  }
+  argv0_.Assign(run.printer_uri);
   device_uri_.Assign("DEVICE_URI=");
-  if (!device_uri_.Append(run.printer_uri)) {
+  // The queue's credentials go where the printer's URI would hold them,
+  // which the queue's check has found.
+  std::size_t place = run.credentials.empty()
+                          ? run.printer_uri.size()
+                          : CredentialsPlace(run.printer_uri);
+  bool fits = place <= run.printer_uri.size() &&
+              device_uri_.Append(Slice(run.printer_uri, 0, place));
+  if (fits && !run.credentials.empty())
+    fits = device_uri_.Append(run.credentials) && device_uri_.Append("@");
+  fits = fits && device_uri_.Append(Slice(run.printer_uri, place)) &&
+         argv0_.size() == run.printer_uri.size();
+  if (!fits) {
     why.Set("the printer's device URI is too long");
     return false;
   }
@@ -88,10 +98,13 @@ bool Delivery::GiveArguments(const PrinterRun& run, Reason& why) {
            "1",
            run.job_arguments[4],
            nullptr};
+  not_run_.Assign("ERROR: cannot run the printer's backend ");
+  not_run_.Append(run.backend->path.view());
   process_ = {.from_root = run.from_root,
               .user = run.user,
               .root_only = run.backend->as_root,
-              .device_uri = device_uri_.c_str()};
+              .device_uri = device_uri_.c_str(),
+              .not_run_line = not_run_.view()};
   return true;
 }
 
@@ -123,6 +136,11 @@ bool Delivery::WaitFor(int fd, short events) {
   std::array<pollfd, 3> fds{{{events_.get(), POLLIN, 0},
                              {fd, events, 0},
                              {printer_.watch_fd(), POLLIN, 0}}};
+  // The backend takes the data as the printer does: a wait for room in
+  // its pipe that lasts is the printer's, and said.
+  const bool for_printer = fd == input_.get();
+  const device_io::WaitNotice notice("", "", device_io::WaitKind::kData);
+  const long long started = device_io::NowMilliseconds();
   // What came with fd's readiness is taken first: a wait that ends with
   // the backend's end too is its end.
   for (bool ready = false;; ready = fds[1].revents != 0) {
@@ -134,10 +152,20 @@ bool Delivery::WaitFor(int fd, short events) {
       untaken_ = true;
       return false;
     }
-    if (ready) return true;
-    if (device_io::PollUntil(fds.data(), fds.size(), device_io::kNoDeadline) <
-        0)
-      return false;
+    if (ready) {
+      // The printer's state says so, rather than the wait it no longer
+      // has (which would stand until its backend says more).
+      if (for_printer && device_io::SayWaitOver())
+        SayToServer("INFO: the printer takes the data again\n");
+      return true;
+    }
+    int polled = for_printer
+                     ? device_io::PollWithNotice(fds.data(), fds.size(),
+                                                 device_io::kNoDeadline, notice,
+                                                 nullptr, started)
+                     : device_io::PollUntil(fds.data(), fds.size(),
+                                            device_io::kNoDeadline);
+    if (polled < 0) return false;
   }
 }
 
@@ -244,6 +272,8 @@ void Delivery::EndInput() {
 int Delivery::Finish(Reason& why) {
   TakeEvents();
   EndInput();
+  // Whatever became of a wait the server was told of, ours are over.
+  (void)device_io::SayWaitOver();
   WaitForEnd();
   if (cancelled_) return kBackendFailed;
   if (!printer_.ended()) {

@@ -18,15 +18,16 @@
 namespace print_backend {
 
 // The printer's backend's run: its arguments as the server gives them,
-// with the printer's URI in argv[0] (without credentials) and DEVICE_URI,
-// and one copy.
+// with the printer's URI in argv[0] and, with the queue's credentials
+// put in it, in DEVICE_URI; and one copy.
 struct PrinterRun {
   const BackendFile* backend = nullptr;
   // We run as root: it runs as user (root's alone: as root), with
   // user's group.
   bool from_root = false;
   ServerUser user;
-  std::string_view printer_uri;
+  std::string_view printer_uri;                // it holds no credentials
+  std::string_view credentials;                // for its authority; empty: none
   std::array<const char*, 5> job_arguments{};  // job, user, title, -, options
 };
 
@@ -89,6 +90,7 @@ class Delivery final : public device_io::DocumentTarget {
   // What its process is given, made before the fork.
   Path argv0_;
   Path device_uri_;
+  device_io::BoundedText<Path::capacity() + 64> not_run_;
   std::array<const char*, 7> argv_{};
   PrinterProcess process_;
 };

@@ -17,6 +17,7 @@ class FontloomCodes final : public JobCodes {
  public:
   std::string_view name() const override { return "fontloom"; }
   std::size_t uri_parts() const override { return 1; }
+  std::string_view parts_form() const override { return "SETTINGS"; }
   std::string_view device_line() const override;
   bool TakeQueue(const DeviceUri& uri, Refusal& why) override;
   bool TakeJob(std::string_view option, Refusal& why) override;

@@ -29,8 +29,10 @@ class JobCodes {
  public:
   // The scheme, and the option a job sets items with.
   virtual std::string_view name() const = 0;
-  // How many parts the device URI has before the printer's URI.
+  // How many parts the device URI has before the printer's URI, and
+  // what they are called in its form ("SET/WORDS").
   virtual std::size_t uri_parts() const = 0;
+  virtual std::string_view parts_form() const = 0;
   // The device list's line, for a run without arguments.
   virtual std::string_view device_line() const = 0;
   // The queue's parts; false, and why, when one is refused.

@@ -52,6 +52,26 @@ class Job {
     system_.WriteStandardError(text.view());
   }
 
+  // The fault and the URI, shown so that no credentials are: the form
+  // that takes them safely, when the printer's URI holds them.
+  void SayUriFault(UriFault fault, std::string_view queue_uri) {
+    if (fault == UriFault::kPrinterHasCredentials) {
+      WithOwnCredentials(codes_.name(), uri_, shown_);
+    } else {
+      HideCredentials(queue_uri, shown_);
+    }
+    device_io::DiagnosticLine line("ERROR");
+    line.Text(": ").Text(UriFaultText(fault)).Text(" ").Quoted(shown_.view());
+    if (fault == UriFault::kCredentialsOutOfPlace) {
+      line.Text(": they go in this backend's own URI, as ")
+          .Text(codes_.name())
+          .Text("://USER:PASSWORD@/")
+          .Text(codes_.parts_form())
+          .Text("/URI, percent-encoded");
+    }
+    system_.WriteStandardError(line.Finish());
+  }
+
   const char* Variable(const char* name, const char* otherwise) {
     const char* value = system_.Variable(name);
     return value != nullptr && *value != '\0' ? value : otherwise;
@@ -67,20 +87,10 @@ class Job {
     UriFault fault =
         ParseDeviceUri(queue_uri, codes_.name(), codes_.uri_parts(), uri_);
     if (fault != UriFault::kNone) {
-      // Shown as the server shows a URI: without its credentials.
-      std::string_view text = queue_uri;
-      std::size_t size = text.size() <= shown_.size()
-                             ? WithoutCredentials(text, shown_.data())
-                             : 0;
-      device_io::DiagnosticLine line("ERROR");
-      line.Text(": ")
-          .Text(UriFaultText(fault))
-          .Text(" ")
-          .Quoted({shown_.data(), size});
-      system_.WriteStandardError(line.Finish());
+      SayUriFault(fault, queue_uri);
       return kBackendStop;
     }
-    if (!PrinterUriFits(uri_.printer)) {
+    if (!PrinterUriFits(uri_.printer, uri_.credentials)) {
       SayError("the printer's device URI is too long");
       return kBackendStop;
     }
@@ -117,6 +127,7 @@ class Job {
         .from_root = root_,
         .user = user_,
         .printer_uri = uri_.printer,
+        .credentials = uri_.credentials,
         .job_arguments = {argv_[1], argv_[2], argv_[3], argv_[4], argv_[5]}};
     Reason why;
     if (!system_.StartPrinterBackend(run, why)) {
@@ -158,16 +169,20 @@ class Job {
     // From standard input, one copy: it cannot be read again.
     if (!with_file) copies_ = 1;
     Reason reason;
-    if (with_file && !system_.OpenDocument(argv_[6], reason)) {
-      device_io::DiagnosticLine line("ERROR");
-      line.Text(": cannot open the document ")
-          .Quoted(argv_[6])
-          .Text(": ")
-          .Text(reason.view());
-      system_.WriteStandardError(line.Finish());
-      return kBackendFailed;
+    DocumentFault fault =
+        system_.OpenDocument(with_file ? argv_[6] : nullptr, reason);
+    if (fault == DocumentFault::kNone) return kBackendOk;
+    device_io::DiagnosticLine line("ERROR");
+    line.Text(fault == DocumentFault::kNotOpened
+                  ? ": cannot open the document"
+                  : ": cannot read the document");
+    if (with_file) {
+      line.Text(" ").Quoted(argv_[6]);
+    } else {
+      line.Text(" on the standard input");
     }
-    return kBackendOk;
+    system_.WriteStandardError(line.Text(": ").Text(reason.view()).Finish());
+    return kBackendFailed;
   }
 
   int SendCopies() {
@@ -199,7 +214,7 @@ class Job {
   JobSystem& system_;
   char** argv_;
   DeviceUri uri_;
-  std::array<char, 8192> shown_;
+  ShownUri shown_;
   bool root_ = false;
   BackendFile backend_;
   ServerUser user_;

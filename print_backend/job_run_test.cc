@@ -179,11 +179,32 @@ TEST(JobRunTest, RootGoesBeforeTheJobIsReadAndEachFaultHasItsStatus) {
        {"1", "u", "t", "1", "", "/doc"},
        [](MemoryJobSystem& system) {
          system.root = true;
-         system.open_works = false;
+         system.document_fault = DocumentFault::kNotOpened;
        },
        1,
        "ERROR: cannot open the document '/doc': Permission denied\n",
        AsRootThen({"open /doc", "abandon"})},
+      // Checked before anything is sent, as the programs check their
+      // files: nothing goes to the printer's backend.
+      {"the document cannot be read",
+       {"1", "u", "t", "1", "", "/doc"},
+       [](MemoryJobSystem& system) {
+         system.root = true;
+         system.document_fault = DocumentFault::kNotReadable;
+       },
+       1,
+       "ERROR: cannot read the document '/doc': Is a directory\n",
+       AsRootThen({"open /doc", "abandon"})},
+      {"the standard input cannot be read",
+       {"1", "u", "t", "1", ""},
+       [](MemoryJobSystem& system) {
+         system.root = true;
+         system.document_fault = DocumentFault::kNotReadable;
+       },
+       1,
+       "ERROR: cannot read the document on the standard input: Is a "
+       "directory\n",
+       AsRootThen({"open the standard input", "abandon"})},
       {"not let run",
        {"1", "u", "t", "1", "", "/doc"},
        [](MemoryJobSystem& system) {
@@ -205,7 +226,8 @@ TEST(JobRunTest, RootGoesBeforeTheJobIsReadAndEachFaultHasItsStatus) {
        root,
        0,
        "",
-       AsRootThen({"go", "codes", "document", "finish"})},
+       AsRootThen(
+           {"open the standard input", "go", "codes", "document", "finish"})},
       {"not rewound",
        {"1", "u", "t", "2", "", "/doc"},
        [](MemoryJobSystem& system) {
@@ -280,11 +302,35 @@ TEST(JobRunTest, TheQueuesFaultsStopItBeforeAnythingIsStarted) {
       {"velmark:/escp/elite/velmark:/escp//rec:/x",
        "ERROR: the printer's device URI would run this backend again in "
        "'velmark:/escp/elite/velmark:/escp//rec:/x'\n"},
-      {"velmark:/escp/elite/rec://u:secret@" + std::string(5000, 'a'),
+      {"velmark:/native//fontloom:/a:a/rec:/x",
+       "ERROR: velmark's and fontloom's backends are never each other's "
+       "printer's backend: 'velmark:/native//fontloom:/a:a/rec:/x'\n"},
+      // Its DEVICE_URI would fit but for the credentials put in it.
+      {"velmark://u:secret@/escp/elite/rec://" + std::string(4079, 'a'),
        "ERROR: the printer's device URI is too long\n"},
       {"velmark:/escp/elite",
        "ERROR: no printer's device URI in "
        "'velmark:/escp/elite'\n"},
+      // Credentials are refused where the server would show them, and
+      // never shown.
+      {"velmark:/escp/elite/rec://u:secret@h/x",
+       "ERROR: the printer's device URI holds credentials, which the server "
+       "shows to every user; give them in this backend's own URI: "
+       "'velmark://USER:PASSWORD@/escp/elite/rec://h/x'\n"},
+      {"velmark://u:secret@h/escp/elite/rec:/x",
+       "ERROR: credentials out of place in "
+       "'velmark://***@h/escp/elite/rec:/x': they go in this backend's own "
+       "URI, as velmark://USER:PASSWORD@/SET/WORDS/URI, percent-encoded\n"},
+      {"velmark:/u:secret@/elite/rec:/x",
+       "ERROR: credentials out of place in 'velmark:/***@/elite/rec:/x': "
+       "they go in this backend's own URI, as "
+       "velmark://USER:PASSWORD@/SET/WORDS/URI, percent-encoded\n"},
+      {"velmark:/escp/elite/rec//u:secret@h/",
+       "ERROR: no scheme of a printer's backend in "
+       "'velmark:/escp/elite/rec//***@h/'\n"},
+      {"velmark://u:secret@/escp/elite/parallel:/dev/lp0",
+       "ERROR: credentials for a printer's device URI without a host in "
+       "'velmark://***@/escp/elite/parallel:/dev/lp0'\n"},
   };
   for (const Case& c : cases) {
     Outcome outcome = RunJob(
@@ -293,6 +339,7 @@ TEST(JobRunTest, TheQueuesFaultsStopItBeforeAnythingIsStarted) {
     EXPECT_EQ(outcome.status, 4) << c.uri;
     EXPECT_EQ(outcome.system.err, c.err) << c.uri;
     EXPECT_TRUE(outcome.system.events.empty()) << c.uri;
+    EXPECT_EQ(outcome.system.err.find("secret"), std::string::npos);
   }
   Outcome none = RunJob(
       {"1", "u", "t", "1", "", "/doc"},
@@ -315,6 +362,18 @@ TEST(JobRunTest, EachCopyIsTheCodesThenTheDocument) {
   EXPECT_EQ(outcome.system.printer_arguments,
             (std::vector<std::string>{"17", "alice", "A title", "2",
                                       "velmark=double"}));
+}
+
+TEST(JobRunTest, TheQueuesCredentialsGoToThePrintersBackendAlone) {
+  Outcome outcome = RunJob(
+      {"1", "u", "t", "1", "", "/doc"},
+      [](MemoryJobSystem& system) { system.root = true; },
+      "velmark://u%40x:s%2Fcret@/escp/elite/rec://h/x");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.system.err, "");
+  EXPECT_EQ(outcome.system.events[2],
+            "start rec as 65534:65534 for rec://h/x with credentials "
+            "u%40x:s%2Fcret");
 }
 
 TEST(JobRunTest, WithoutArgumentsTheDeviceLineAndOtherwiseTheUsage) {

@@ -6,6 +6,7 @@
 #ifndef PRINT_BACKEND_JOB_SYSTEM_H_
 #define PRINT_BACKEND_JOB_SYSTEM_H_
 
+#include <cstdint>
 #include <string_view>
 
 #include "print_backend/delivery.h"
@@ -13,6 +14,8 @@
 #include "print_backend/server_settings.h"
 
 namespace print_backend {
+
+enum class DocumentFault : std::uint8_t { kNone, kNotOpened, kNotReadable };
 
 class JobSystem : public ByteSink {
  public:
@@ -34,9 +37,10 @@ class JobSystem : public ByteSink {
   virtual bool GiveUpRoot(const ServerUser& user) = 0;
   // The printer's backend let go without having run.
   virtual void AbandonPrinterBackend() = 0;
-  // The job's file; false, and why, when it cannot be opened. Without
-  // one, the document is the standard input.
-  virtual bool OpenDocument(const char* path, Reason& why) = 0;
+  // The job's file (nullptr: the standard input, which is the document
+  // then), opened and checked as the programs check a file to print
+  // before anything is sent; the fault, and why.
+  virtual DocumentFault OpenDocument(const char* path, Reason& why) = 0;
   // Back to the document's start, for its next copy.
   virtual bool RewindDocument() = 0;
   // The printer's backend let run; false, and why, when it could not be

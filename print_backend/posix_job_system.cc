@@ -7,6 +7,7 @@
 
 #include "device_io/child_process.h"
 #include "device_io/diagnostic.h"
+#include "device_io/files_to_print.h"
 
 namespace print_backend {
 
@@ -36,11 +37,18 @@ bool PosixJobSystem::GiveUpRoot(const ServerUser& user) {
   return device_io::BecomeUser(user.uid, user.gid);
 }
 
-bool PosixJobSystem::OpenDocument(const char* path, Reason& why) {
-  document_.Reset(open(path, O_RDONLY | O_CLOEXEC));
-  if (document_.is_open()) return true;
-  why.SetErrno(errno);
-  return false;
+DocumentFault PosixJobSystem::OpenDocument(const char* path, Reason& why) {
+  if (path != nullptr) {
+    document_.Reset(open(path, O_RDONLY | O_CLOEXEC));
+    if (!document_.is_open()) {
+      why.SetErrno(errno);
+      return DocumentFault::kNotOpened;
+    }
+  }
+  if (!device_io::DocumentCanBeRead(
+          document_.is_open() ? document_.get() : STDIN_FILENO, &why))
+    return DocumentFault::kNotReadable;
+  return DocumentFault::kNone;
 }
 
 bool PosixJobSystem::RewindDocument() {

@@ -21,7 +21,7 @@ class PosixJobSystem final : public JobSystem {
   bool StartPrinterBackend(const PrinterRun& run, Reason& why) override;
   bool GiveUpRoot(const ServerUser& user) override;
   void AbandonPrinterBackend() override { delivery_.Abandon(); }
-  bool OpenDocument(const char* path, Reason& why) override;
+  DocumentFault OpenDocument(const char* path, Reason& why) override;
   bool RewindDocument() override;
   bool LetPrinterBackendRun(Reason& why) override { return delivery_.Go(why); }
   bool Send(std::string_view bytes) override { return delivery_.Send(bytes); }

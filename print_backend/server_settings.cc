@@ -152,7 +152,18 @@ BackendFound FindPrinterBackend(std::string_view server_bin,
     why.Append(" is not an executable file");
     return BackendFound::kMissing;
   }
-  backend.as_root = running_as_root && (info.st_mode & S_IXOTH) == 0;
+  bool root_only = (info.st_mode & S_IXOTH) == 0;
+  if (!running_as_root && root_only && info.st_uid == 0) {
+    why.Set("the printer's backend ");
+    why.Append(backend.path.view());
+    why.Append(
+        " is root's alone and runs as root, and this backend does not run as "
+        "root (the server runs a backend that others may run as its own "
+        "user): install this backend root's alone, mode 0700, so that the "
+        "server runs it as root");
+    return BackendFound::kNeedsRoot;
+  }
+  backend.as_root = running_as_root && root_only;
   // What the server itself refuses to run as root: a file that someone
   // else could have changed.
   if (running_as_root &&
@@ -165,8 +176,10 @@ BackendFound FindPrinterBackend(std::string_view server_bin,
   return BackendFound::kFound;
 }
 
-bool PrinterUriFits(std::string_view printer_uri) {
-  return std::string_view("DEVICE_URI=").size() + printer_uri.size() <=
+bool PrinterUriFits(std::string_view printer_uri,
+                    std::string_view credentials) {
+  std::size_t put = credentials.empty() ? 0 : credentials.size() + 1;
+  return std::string_view("DEVICE_URI=").size() + printer_uri.size() + put <=
          Path::capacity();
 }
 

@@ -30,17 +30,25 @@ bool ReadServerUser(std::string_view server_root, ServerUser& user,
 
 // Where the server keeps the backend of scheme, and whether it runs it
 // as root: when we run as root, and its file is not executable by others.
+// One that is root's alone, which the server would run as root alone,
+// cannot be run when we do not run as root.
 struct BackendFile {
   Path path;
   bool as_root = false;
 };
-enum class BackendFound : std::uint8_t { kFound, kMissing, kUnsafe };
+enum class BackendFound : std::uint8_t {
+  kFound,
+  kMissing,
+  kUnsafe,
+  kNeedsRoot
+};
 BackendFound FindPrinterBackend(std::string_view server_bin,
                                 std::string_view scheme, bool running_as_root,
                                 BackendFile& backend, Reason& why);
 
-// Whether a printer's URI fits its backend's DEVICE_URI.
-bool PrinterUriFits(std::string_view printer_uri);
+// Whether a printer's URI, with the credentials put in it, fits its
+// backend's DEVICE_URI.
+bool PrinterUriFits(std::string_view printer_uri, std::string_view credentials);
 
 // The exit statuses of the server's backends.
 enum BackendStatus : int {

@@ -77,7 +77,9 @@ TEST(ServerSettingsTest, ThePrintersBackendRunsAsTheServerWouldRunIt) {
       {"closed", true, ours ? BackendFound::kFound : BackendFound::kUnsafe,
        true},
       {"open", false, BackendFound::kFound, false},
-      {"closed", false, BackendFound::kFound, false},
+      // Root's alone, which we cannot run as root; our own we can.
+      {"closed", false, ours ? BackendFound::kNeedsRoot : BackendFound::kFound,
+       false},
       {"shared", true, BackendFound::kUnsafe, false},
       {"foreign", true, BackendFound::kUnsafe, false},
       // Not root: run as we are, whatever the file.

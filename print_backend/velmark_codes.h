@@ -17,6 +17,7 @@ class VelmarkCodes final : public JobCodes {
  public:
   std::string_view name() const override { return "velmark"; }
   std::size_t uri_parts() const override { return 2; }
+  std::string_view parts_form() const override { return "SET/WORDS"; }
   std::string_view device_line() const override;
   bool TakeQueue(const DeviceUri& uri, Refusal& why) override;
   bool TakeJob(std::string_view option, Refusal& why) override;

@@ -25,11 +25,22 @@ class Counted final : public print_backend::ByteSink {
 void Read(print_backend::JobCodes& codes, std::string_view uri,
           const std::string& options) {
   print_backend::DeviceUri parsed;
-  if (print_backend::ParseDeviceUri(uri, codes.name(), codes.uri_parts(),
-                                    parsed) != print_backend::UriFault::kNone)
-    return;
-  std::string shown(parsed.printer.size(), '\0');
-  print_backend::WithoutCredentials(parsed.printer, shown.data());
+  print_backend::UriFault fault = print_backend::ParseDeviceUri(
+      uri, codes.name(), codes.uri_parts(), parsed);
+  // However malformed, what a refusal shows of the URI has nothing
+  // before an '@' but what stands for hidden credentials.
+  static print_backend::ShownUri shown;
+  if (fault == print_backend::UriFault::kPrinterHasCredentials) {
+    print_backend::WithOwnCredentials(codes.name(), parsed, shown);
+  } else {
+    print_backend::HideCredentials(uri, shown);
+    std::string_view text = shown.view();
+    for (std::size_t at = text.find('@'); at != std::string_view::npos;
+         at = text.find('@', at + 1)) {
+      if (!text.substr(0, at).ends_with("***")) __builtin_trap();
+    }
+  }
+  if (fault != print_backend::UriFault::kNone) return;
   // Each refusal rendered whole, as the server's line shows it.
   print_backend::Refusal why;
   unix_front_end::RefusalText text;

@@ -32,7 +32,7 @@ TEST_F(BackendFaultTest, EachCallThatFailsEndsTheJobWithItsReason) {
   const std::string cannot_start =
       "ERROR: cannot start the printer's backend: ";
   const std::string not_become =
-      "ERROR: cannot become the server's user for the printer's backend\n";
+      "ERROR: cannot become the server's user for the printer's backend: ";
   struct Case {
     std::string faults;
     bool as_root_only;  // a case only root's run has: a change of user
@@ -79,13 +79,20 @@ TEST_F(BackendFaultTest, EachCallThatFailsEndsTheJobWithItsReason) {
       {"setuid:1:skip", true, "rec", "1", 1,
        "ERROR: cannot give up root for the server's user\n", false},
       // The printer's backend's own change of user, before it runs.
-      {"child/setgroups:1:EPERM", true, "rec", "1", 1, not_become, false},
-      {"child/setgid:1:EPERM", true, "rec", "1", 1, not_become, false},
-      {"child/setuid:1:EPERM", true, "rec", "1", 1, not_become, false},
-      {"child/setuid:1:skip", true, "rec", "1", 1, not_become, false},
+      {"child/setgroups:1:EPERM", true, "rec", "1", 1,
+       not_become + "Operation not permitted\n", false},
+      {"child/setgid:1:EINVAL", true, "rec", "1", 1,
+       not_become + "Invalid argument\n", false},
+      {"child/setuid:1:EAGAIN", true, "rec", "1", 1,
+       not_become + "Resource temporarily unavailable\n", false},
+      {"child/setuid:1:skip", true, "rec", "1", 1,
+       not_become + "root could be had back\n", false},
       // A guard's start of a backend that keeps root.
       {"child/fork:1:EAGAIN", true, "rootrec", "1", 1,
-       "ERROR: cannot run the printer's backend\n", false},
+       "ERROR: cannot run the printer's backend " +
+           folder_.path("bin/backend/rootrec") +
+           ": Resource temporarily unavailable\n",
+       false},
   };
   if (root) Schemes();  // rootrec
   for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 // own, print to fake network printers through the server's socket
 // backend.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -69,7 +70,8 @@ class BackendPrintServerTest : public printer_testing::PrintServerTest {
   BackendPrintServerTest()
       : PrintServerTest(PrintServerOptions{
             .backends = {{VELMARK_BACKEND_BINARY, "velmark"},
-                         {FONTLOOM_BACKEND_BINARY, "fontloom"}},
+                         {FONTLOOM_BACKEND_BINARY, "fontloom"},
+                         {RECORDER_BINARY, "rec"}},
             // Far longer than any wait of these tests: a job's processes
             // that end, end by themselves.
             .job_kill_delay_seconds = 600}) {}
@@ -101,6 +103,13 @@ class BackendPrintServerTest : public printer_testing::PrintServerTest {
     }
     said.erase(0, 14);
     return said.substr(0, said.find(' '));
+  }
+
+  // The server's log whole: what it has rotated (at 1 MB of lines), then
+  // the rest.
+  std::string ErrorLog() {
+    return read_file(server_.folder() + "/log/error_log.O") +
+           read_file(server_.folder() + "/log/error_log");
   }
 
   std::string PrinterState(const std::string& queue) {
@@ -244,6 +253,151 @@ TEST_F(BackendPrintServerTest, ACancelEndsTheJobOfAPrinterThatStoppedReading) {
       },
       60))
       << waiting;
+}
+
+TEST_F(BackendPrintServerTest, AQueuesPrinterCredentialsAreShownToNoOne) {
+  // The printer's credentials in the queue's own authority, which the
+  // server hides, reach the printer's backend (the tests' recorder) in
+  // its DEVICE_URI alone; in the printer's URI itself, or in one
+  // malformed, the queue is stopped with a state that shows none.
+  FakePrinter printer(PrinterBehaviour::kReadAll);
+  ASSERT_TRUE(printer.ready());
+  const std::string secret = "s3cr%2Ft";
+  std::string record = folder_.path("record");
+  ASSERT_EQ(mkdir(record.c_str(), 0777), 0);
+  chmod(record.c_str(), 0777);
+  chmod(folder_.path().c_str(), 0711);  // for the server's user
+  struct Case {
+    std::string queue, device_uri, state;
+  } cases[] = {
+      {"hidden",
+       "velmark://user:" + secret + "@/escp/elite/rec://localhost" + record,
+       ""},
+      {"in-the-printers",
+       "velmark:/escp/elite/socket://user:" + secret + "@" + printer.address(),
+       "give them in this backend's own URI: 'velmark://USER:PASSWORD@/escp/"
+       "elite/" +
+           printer.binding() + "'"},
+      {"malformed", "velmark:/escp/elite/ipp//user:" + secret + "@host/",
+       "no scheme of a printer's backend in 'velmark:/escp/elite/ipp//***@"
+       "host/'"},
+  };
+  for (const Case& c : cases) {
+    if (!AddQueue(c.queue, c.device_uri)) {
+      if (!skipped_.empty()) GTEST_SKIP() << skipped_;
+      return;
+    }
+  }
+  std::string file = Document("letter", 3000, 7);
+  Print({"-d", "hidden", file});
+  EXPECT_TRUE(server_.wait_for_completed_jobs("hidden", 1));
+  EXPECT_TRUE(same_bytes(
+      kEscpReset + Bytes({18, 27, 'M'}) + kEscpTabs + read_file(file),
+      read_file(record + "/received")));
+  std::string how = read_file(record + "/record");
+  EXPECT_TRUE(how.starts_with("arg=rec://localhost" + record + "\n")) << how;
+  EXPECT_NE(how.find("\nDEVICE_URI=rec://user:" + secret + "@localhost" +
+                     record + "\n"),
+            std::string::npos)
+      << how;
+  for (const Case& c : cases) {
+    if (c.state.empty()) continue;
+    Print({"-d", c.queue, file});
+    std::string state;
+    EXPECT_TRUE(eventually(
+        [&] {
+          state = PrinterState(c.queue);
+          return state.find("disabled") != std::string::npos &&
+                 state.find(c.state) != std::string::npos;
+        },
+        60))
+        << state << server_.log_tail();
+  }
+  EXPECT_EQ(printer.received_so_far(), "");
+  // What every user of the server reads: the queues, their options and
+  // states, and the log.
+  auto as_plain_user = [&](const std::string& client,
+                           const std::vector<std::string>& arguments) {
+    printer_testing::Program program{
+        .binary = PrivatePrintServer::program_path(client),
+        .arguments = {"-h", server_.host()}};
+    program.arguments.insert(program.arguments.end(), arguments.begin(),
+                             arguments.end());
+    server_.prepare_client(program);
+    RunResult run =
+        printer_testing::run_program(program, {.as_plain_user = true});
+    EXPECT_EQ(run.status, 0) << client << ": " << run.err;
+    return run.out;
+  };
+  EXPECT_EQ(as_plain_user("lpstat", {"-v", "hidden"}),
+            "device for hidden: velmark:///escp/elite/rec://localhost" +
+                record + "\n");
+  std::string options = as_plain_user("lpoptions", {"-p", "hidden"});
+  EXPECT_NE(options.find("device-uri=velmark:///escp/elite/"),
+            std::string::npos)
+      << options;
+  EXPECT_EQ(options.find(secret), std::string::npos) << options;
+  for (const Case& c : cases) {
+    std::string state = as_plain_user("lpstat", {"-l", "-p", c.queue});
+    EXPECT_EQ(state.find(secret), std::string::npos) << state;
+  }
+  // In the log, only where the server itself names the URIs it was given
+  // (which is why those queues are refused): never in a line of ours, of
+  // the job's state or of the hidden queue's.
+  std::string log =
+      printer_testing::in_child_process([&] { return ErrorLog(); }, true);
+  EXPECT_NE(log.find("[Job 3] no scheme of a printer"), std::string::npos)
+      << log;
+  std::stringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("s3cr") == std::string::npos) continue;
+    bool the_servers = (line.find(" device-uri to \"velmark:/escp/elite/") !=
+                            std::string::npos ||
+                        line.find(" envp[") != std::string::npos) &&
+                       line.find("hidden") == std::string::npos &&
+                       line.find("[Job 1]") == std::string::npos;
+    EXPECT_TRUE(the_servers) << line;
+  }
+}
+
+TEST_F(BackendPrintServerTest,
+       APrinterThatStopsTakingTheDataIsThePrintersState) {
+  FakePrinter printer(PrinterBehaviour::kNeverRead, {.deadline_seconds = 120});
+  ASSERT_TRUE(printer.ready());
+  if (!AddQueue("stopping", "velmark:/escp/elite/" + printer.binding())) {
+    if (!skipped_.empty()) GTEST_SKIP() << skipped_;
+    return;
+  }
+  std::string file = Document("long", 16 * 1024 * 1024, 8);
+  Print({"-d", "stopping", file});
+  std::string state;
+  EXPECT_TRUE(eventually(
+      [&] {
+        state = PrinterState("stopping");
+        return state.find("offline-report") != std::string::npos &&
+               state.find("waiting for the printer to take the data") !=
+                   std::string::npos;
+      },
+      60))
+      << state << server_.log_tail();
+  printer.start_reading();
+  EXPECT_TRUE(same_bytes(
+      kEscpReset + Bytes({18, 27, 'M'}) + kEscpTabs + read_file(file),
+      printer.received()))
+      << server_.log_tail();
+  EXPECT_TRUE(server_.wait_for_completed_jobs("stopping", 1));
+  state = PrinterState("stopping");
+  EXPECT_EQ(state.find("offline-report"), std::string::npos) << state;
+  // Cleared by the backend once the printer took the data again, before
+  // the job's end.
+  std::string log = ErrorLog();
+  std::size_t cleared = log.find("[Job 1] STATE: -offline-report\n");
+  std::size_t said = log.find(
+      "[Job 1] Set job-printer-state-message to \"the printer takes the data "
+      "again\"");
+  EXPECT_NE(cleared, std::string::npos) << server_.log_tail();
+  EXPECT_NE(said, std::string::npos) << server_.log_tail();
+  EXPECT_LT(cleared, said) << server_.log_tail();
 }
 
 TEST_F(BackendPrintServerTest, TheServersDeviceListHasBoth) {

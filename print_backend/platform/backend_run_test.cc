@@ -84,21 +84,22 @@ TEST_F(BackendRunTest, AnotherNumberOfArgumentsIsItsUsage) {
 TEST_F(BackendRunTest, EachCopyOfAFileStartsWithTheCodes) {
   std::string file = Document(300 * 1024 + 5);
   std::string bytes = read_file(file);
-  RunResult run = Run(VELMARK_BACKEND_BINARY,
-                      {"17", "alice", "A title", "2",
-                       "job-uuid=urn:uuid:1 velmark=double finishings=3", file},
-                      "velmark:/escp/compressed,8lpi/rec://who:secret@host/q");
+  RunResult run =
+      Run(VELMARK_BACKEND_BINARY,
+          {"17", "alice", "A title", "2",
+           "job-uuid=urn:uuid:1 velmark=double finishings=3", file},
+          "velmark://who:s%40cret@/escp/compressed,8lpi/rec://host/q");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(ServerLines(run.err));
   EXPECT_TRUE(same_bytes(kCondensedDouble + bytes + kCondensedDouble + bytes,
                          Received()));
-  // Run as the server runs a backend: the printer's URI without its
-  // credentials in argv[0], with them in DEVICE_URI; one copy; the
-  // server's channels passed on.
+  // Run as the server runs a backend: the printer's URI in argv[0], with
+  // the queue's credentials, as they are encoded, in DEVICE_URI alone;
+  // one copy; the server's channels passed on.
   EXPECT_EQ(Record(),
             "arg=rec://host/q\narg=17\narg=alice\narg=A title\narg=1\n"
             "arg=job-uuid=urn:uuid:1 velmark=double finishings=3\n"
-            "DEVICE_URI=rec://who:secret@host/q\n" +
+            "DEVICE_URI=rec://who:s%40cret@host/q\n" +
                 RunAsTheServerRunsIt(false));
 }
 
@@ -228,7 +229,7 @@ TEST_F(BackendRunTest, RefusalsComeBeforeAnythingIsSent) {
        "ERROR: an empty item in 'elite,' in the queue's device URI\n"},
       {"velmark:/escp/el%2/rec:/x", "", 4,
        "ERROR: bad percent-encoding in 'el%2' in the queue's device URI\n"},
-      {"velmark:/escp/elite/none://user:pw@h", "", 4,
+      {"velmark:/escp/elite/none://h", "", 4,
        "ERROR: no backend for 'none' (" + folder_.path("bin") +
            "/backend/none: No such file or directory)\n"},
       {"velmark:/escp/elite/no_ne:x", "", 4,
@@ -237,8 +238,32 @@ TEST_F(BackendRunTest, RefusalsComeBeforeAnythingIsSent) {
       {"velmark:/escp/elite/velmark:/escp/elite/rec:/x", "", 4,
        "ERROR: the printer's device URI would run this backend again in "
        "'velmark:/escp/elite/velmark:/escp/elite/rec:/x'\n"},
+      {"velmark:/native//fontloom:/a:a/socket://h", "", 4,
+       "ERROR: velmark's and fontloom's backends are never each other's "
+       "printer's backend: 'velmark:/native//fontloom:/a:a/socket://h'\n"},
       {"fontloom:/a:a/rec:/x", "", 4,
        "ERROR: not a device URI of this backend: 'fontloom:/a:a/rec:/x'\n"},
+      // Credentials where the server would show them to every user:
+      // refused, and never shown, malformed or not.
+      {"velmark:/escp/elite/rec://user:secret@host/x", "", 4,
+       "ERROR: the printer's device URI holds credentials, which the server "
+       "shows to every user; give them in this backend's own URI: "
+       "'velmark://USER:PASSWORD@/escp/elite/rec://host/x'\n"},
+      {"velmark:/escp/elite/ipp//user:secret@host/", "", 4,
+       "ERROR: no scheme of a printer's backend in "
+       "'velmark:/escp/elite/ipp//***@host/'\n"},
+      {"velmark://user:secret@host/escp/elite/rec:/x", "", 4,
+       "ERROR: credentials out of place in "
+       "'velmark://***@host/escp/elite/rec:/x': they go in this backend's "
+       "own URI, as velmark://USER:PASSWORD@/SET/WORDS/URI, "
+       "percent-encoded\n"},
+      {"velmark:/user:secret@/escp/rec:/x", "", 4,
+       "ERROR: credentials out of place in 'velmark:/***@/escp/rec:/x': "
+       "they go in this backend's own URI, as "
+       "velmark://USER:PASSWORD@/SET/WORDS/URI, percent-encoded\n"},
+      {"velmark://user:secret@/escp/elite/rec:/x", "", 4,
+       "ERROR: credentials for a printer's device URI without a host in "
+       "'velmark://***@/escp/elite/rec:/x'\n"},
       // Longer than its backend's DEVICE_URI can be: still the queue's.
       {"velmark:/escp/elite/rec:/" + std::string(5000, 'a'), "", 4,
        "ERROR: the printer's device URI is too long\n"},
@@ -261,6 +286,7 @@ TEST_F(BackendRunTest, RefusalsComeBeforeAnythingIsSent) {
     EXPECT_EQ(run.status, c.status) << c.device_uri << " " << c.options;
     EXPECT_EQ(run.err, c.error) << c.device_uri << " " << c.options;
     EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.find("secret"), std::string::npos) << run.err;
     EXPECT_FALSE(PrinterBackendRan()) << c.device_uri << " " << c.options;
   }
   struct FontloomCase {
@@ -278,6 +304,14 @@ TEST_F(BackendRunTest, RefusalsComeBeforeAnythingIsSent) {
        "fontloom\n"},
       {"fontloom:/a:a/rec:/x", "fontloom=copies", 5,
        "ERROR: setting 'copies' needs a value in the job's option fontloom\n"},
+      {"fontloom:/user:secret@/rec://h", "", 4,
+       "ERROR: credentials out of place in 'fontloom:/***@/rec://h': they go "
+       "in this backend's own URI, as fontloom://USER:PASSWORD@/SETTINGS/URI, "
+       "percent-encoded\n"},
+      {"fontloom://lpd://user:secret@h/q", "", 4,
+       "ERROR: the printer's device URI holds credentials, which the server "
+       "shows to every user; give them in this backend's own URI: "
+       "'fontloom://USER:PASSWORD@//lpd://h/q'\n"},
   };
   for (const FontloomCase& c : fontloom_cases) {
     RunResult run = Run(FONTLOOM_BACKEND_BINARY,
@@ -399,6 +433,58 @@ TEST_F(BackendRunTest, AsRootThePrintersBackendRunsAsTheServerWouldRunIt) {
             "ERROR: the server's user 'no-such-user-here' is none here\n");
 }
 
+TEST_F(BackendRunTest, APrintersBackendThatCannotBeRunIsSaidWhy) {
+  // Installed executable by others, the backend is run as the server's
+  // user: a printer's backend that is root's alone (usb, lpd, serial)
+  // cannot be run as root then, which stops the queue. Any other that
+  // cannot be run says why.
+  std::string file = Document(1000);
+  ASSERT_TRUE(write_file(folder_.path("bin/backend/noexec"), "no program\n"));
+  ASSERT_TRUE(write_file(folder_.path("bin/backend/nointerpreter"),
+                         "#!/nonexistent/interpreter\n"));
+  for (const char* name : {"noexec", "nointerpreter"})
+    chmod(folder_.path(std::string("bin/backend/") + name).c_str(), 0755);
+  std::string velmark = folder_.path("bin/velmark");
+  std::filesystem::copy_file(VELMARK_BACKEND_BINARY, velmark);
+  chmod(velmark.c_str(), 0755);
+  const std::string not_run = "ERROR: cannot run the printer's backend ";
+  struct Case {
+    std::string scheme;
+    bool as_servers_user;  // run by the server as its user
+    int status;
+    std::string err;
+  } cases[] = {
+      {"noexec", false, 1,
+       not_run + folder_.path("bin/backend/noexec") + ": Exec format error\n"},
+      {"nointerpreter", false, 1,
+       not_run + folder_.path("bin/backend/nointerpreter") +
+           ": No such file or directory\n"},
+      {"rec", true, 0, ""},
+      {"noexec", true, 1,
+       not_run + folder_.path("bin/backend/noexec") + ": Exec format error\n"},
+      {"rootrec", true, 4,
+       "ERROR: the printer's backend " + folder_.path("bin/backend/rootrec") +
+           " is root's alone and runs as root, and this backend does not run "
+           "as root (the server runs a backend that others may run as its "
+           "own user): install this backend root's alone, mode 0700, so that "
+           "the server runs it as root\n"},
+  };
+  bool root = geteuid() == 0;
+  if (root) Schemes();  // rootrec
+  for (const Case& c : cases) {
+    if (c.as_servers_user && !root) continue;
+    std::filesystem::remove(folder_.path("record/record"));
+    RunResult run = printer_testing::run_program(
+        Backend(c.as_servers_user ? velmark : VELMARK_BACKEND_BINARY,
+                {"1", "u", "t", "1", "", file},
+                "velmark:/escp/elite/" + c.scheme + ":/x"),
+        {.as_plain_user = c.as_servers_user});
+    EXPECT_EQ(run.status, c.status) << c.scheme << " " << run.err;
+    EXPECT_EQ(run.err, c.err) << c.scheme;
+    EXPECT_EQ(PrinterBackendRan(), c.status == 0) << c.scheme;
+  }
+}
+
 TEST_F(BackendRunTest, EachCopyGetsExactlyWhatTheProgramsOwnRunSends) {
   struct Case {
     const char* binary;
@@ -467,12 +553,31 @@ TEST_F(BackendRunTest, TheDocumentIsReadAsTheServersUser) {
 }
 
 TEST_F(BackendRunTest, ADocumentThatOpensButCannotBeReadOrRewoundFailsTheJob) {
-  // A folder opens, and cannot be read.
-  RunResult run =
-      Run(VELMARK_BACKEND_BINARY, {"1", "u", "t", "1", "", folder_.path("bin")},
-          "velmark:/escp/elite/rec:/x");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "ERROR: cannot read the document: Is a directory\n");
+  // A folder opens, and cannot be read; a standard input open for
+  // writing alone neither. Found out before anything is sent, as the
+  // programs find out a file to print: the printer's backend never runs.
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string shell, err;
+  } cases[] = {
+      {{"1", "u", "t", "1", "", folder_.path("bin")},
+       "",
+       "ERROR: cannot read the document '" + folder_.path("bin") +
+           "': Is a directory\n"},
+      {{"1", "u", "t", "1", ""},
+       "exec 0>>'" + folder_.path("input") + "'; ",
+       "ERROR: cannot read the document on the standard input: Bad file "
+       "descriptor\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult run = printer_testing::run_program(
+        Backend(VELMARK_BACKEND_BINARY, c.arguments,
+                "velmark:/escp/elite/rec:/x", "read", true, c.shell));
+    EXPECT_EQ(run.status, 1) << c.err;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_FALSE(PrinterBackendRan()) << c.err;
+  }
+  RunResult run;
   // A FIFO is read once, and cannot be read again for a second copy.
   std::string fifo = folder_.path("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
@@ -513,6 +618,35 @@ TEST_F(BackendRunTest, APrintersBackendThatEndsWhileWeWaitToGiveItMoreFails) {
             "ERROR: the printer's backend ended without taking the whole "
             "job\n");
   EXPECT_GT(Received().size(), 0u);
+}
+
+TEST_F(BackendRunTest, APrinterThatStopsTakingTheDataIsSaidToTheServer) {
+  // As the server's own backends say it: the printer's state, each time
+  // it stops for 2 seconds, and cleared once it takes the data again.
+  std::string file = Document(4 * 1024 * 1024);
+  std::string said = folder_.path("said");
+  RunningProgram backend(Backend(
+      VELMARK_BACKEND_BINARY, {"1", "u", "t", "1", "", file},
+      "velmark:/escp/elite/rec:/x", "stall", true, "exec 2>>'" + said + "'; "));
+  ASSERT_TRUE(backend.started());
+  const std::string stopped =
+      "STATE: +offline-report\n"
+      "INFO: waiting for the printer to take the data\n";
+  const std::string again =
+      "STATE: -offline-report\n"
+      "INFO: the printer takes the data again\n";
+  for (std::string go : {"go1", "go2"}) {
+    std::string expected = go == "go1" ? stopped : stopped + again + stopped;
+    EXPECT_TRUE(eventually([&] { return read_file(said) == expected; }))
+        << go << ": " << read_file(said);
+    ASSERT_TRUE(write_file(folder_.path("record/" + go), ""));
+  }
+  RunResult run = backend.wait_for_end();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(read_file(said), stopped + again + stopped + again);
+  EXPECT_TRUE(same_bytes(
+      kEscpReset + Bytes({18, 27, 'M'}) + kEscpTabs + read_file(file),
+      Received()));
 }
 
 TEST_F(BackendRunTest, ACancelIsSeenWhereverTheJobWaitsOnAFullPipe) {

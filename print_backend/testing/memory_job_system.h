@@ -23,7 +23,7 @@ class MemoryJobSystem final : public JobSystem {
   bool user_found = true;
   bool start_works = true;
   bool give_up_works = true;
-  bool open_works = true;
+  DocumentFault document_fault = DocumentFault::kNone;
   bool go_works = true;
   bool rewind_works = true;
   std::string document = "document";
@@ -74,8 +74,12 @@ class MemoryJobSystem final : public JobSystem {
            ":" + std::to_string(run.user.gid);
     for (const char* argument : run.job_arguments)
       printer_arguments.push_back(argument);
-    events.push_back("start " + std::string(run.backend->path.view()) + as +
-                     " for " + std::string(run.printer_uri));
+    events.push_back(
+        "start " + std::string(run.backend->path.view()) + as + " for " +
+        std::string(run.printer_uri) +
+        (run.credentials.empty()
+             ? ""
+             : " with credentials " + std::string(run.credentials)));
     if (!start_works) why.Set("cannot start the printer's backend: EAGAIN");
     return start_works;
   }
@@ -85,10 +89,14 @@ class MemoryJobSystem final : public JobSystem {
     return give_up_works;
   }
   void AbandonPrinterBackend() override { events.push_back("abandon"); }
-  bool OpenDocument(const char* path, Reason& why) override {
-    events.push_back(std::string("open ") + path);
-    if (!open_works) why.Set("Permission denied");
-    return open_works;
+  DocumentFault OpenDocument(const char* path, Reason& why) override {
+    events.push_back(std::string("open ") +
+                     (path != nullptr ? path : "the standard input"));
+    if (document_fault == DocumentFault::kNotOpened)
+      why.Set("Permission denied");
+    if (document_fault == DocumentFault::kNotReadable)
+      why.Set("Is a directory");
+    return document_fault;
   }
   bool RewindDocument() override {
     events.push_back("rewind");

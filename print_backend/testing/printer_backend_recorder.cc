@@ -1,8 +1,9 @@
 // A printer's backend for the tests, in place of the server's: records
 // how it was run (its arguments, DEVICE_URI, its user, groups and umask,
 // descriptors 3 and 4, every descriptor it has, its signal mask and the
-// signals it ignores) in RECORDER_FOLDER, then takes its standard input as
-// RECORDER_MODE
+// signals it ignores) in RECORDER_FOLDER (run by a print server, which
+// passes on no variable of ours, in the folder that is its URI's path:
+// rec://HOST/FOLDER), then takes its standard input as RECORDER_MODE
 // says: "read" all of it into received (the default), "exit:N" the same
 // and exit N, "unread" nothing and exit 0, "signal" nothing and end by
 // SIGKILL, "hang" nothing, deaf to SIGTERM as the server's backends are
@@ -12,7 +13,10 @@
 // to SIGTERM, reads nothing until its input has no writer left, then
 // what is still in the pipe, and exits 0; "drain" reads nothing until
 // there is a file go, then what is in the pipe at that moment, and exits
-// 0 with the rest of the job unread.
+// 0 with the rest of the job unread; "stall", as a printer that stops
+// taking the data twice, reads 64 KiB, says so in stalled1, reads 2 MiB
+// more once there is a file go1, says so in stalled2, and reads the rest
+// once there is a file go2.
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -103,16 +107,36 @@ std::string what_is_there() {
 }
 
 // The test's own pace, a file it makes; not a wait of the test's.
-void wait_for_go() {
-  while (access((folder + "/go").c_str(), F_OK) != 0) usleep(10000);
+void wait_for_go(const std::string& name = "go") {
+  while (access((folder + "/" + name).c_str(), F_OK) != 0) usleep(10000);
+}
+
+// Reads into received until it holds size bytes, or the input ends.
+void read_until(std::string& received, size_t size) {
+  char buffer[65536];
+  while (received.size() < size) {
+    size_t left = size - received.size();
+    ssize_t got = read(0, buffer, left < sizeof buffer ? left : sizeof buffer);
+    if (got <= 0) return;
+    received.append(buffer, static_cast<size_t>(got));
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const char* where = getenv("RECORDER_FOLDER");
-  if (where == nullptr) return 99;
-  folder = where;
+  if (where != nullptr) {
+    folder = where;
+  } else if (const char* uri = getenv("DEVICE_URI"); uri != nullptr) {
+    std::string text = uri;
+    std::size_t authority = text.find("://");
+    std::size_t path =
+        text.find('/', authority == std::string::npos ? std::string::npos
+                                                      : authority + 3);
+    if (path != std::string::npos) folder = text.substr(path);
+  }
+  if (folder.empty()) return 99;
   const char* mode_value = getenv("RECORDER_MODE");
   std::string mode = mode_value != nullptr ? mode_value : "read";
   if (mode == "hang" || mode == "deaf" || mode == "hup")
@@ -143,14 +167,7 @@ int main(int argc, char** argv) {
   std::string received;
   char buffer[65536];
   if (mode.rfind("take:", 0) == 0) {
-    size_t wanted = strtoul(mode.c_str() + 5, nullptr, 10);
-    while (received.size() < wanted) {
-      size_t left = wanted - received.size();
-      ssize_t got =
-          read(0, buffer, left < sizeof buffer ? left : sizeof buffer);
-      if (got <= 0) break;
-      received.append(buffer, static_cast<size_t>(got));
-    }
+    read_until(received, strtoul(mode.c_str() + 5, nullptr, 10));
     write_file("received", received);
     return 0;
   }
@@ -165,6 +182,14 @@ int main(int argc, char** argv) {
     wait_for_go();
     write_file("received", what_is_there());
     return 0;
+  }
+  if (mode == "stall") {
+    read_until(received, 64 * 1024);
+    write_file("stalled1", "");
+    wait_for_go("go1");
+    read_until(received, received.size() + 2 * 1024 * 1024);
+    write_file("stalled2", "");
+    wait_for_go("go2");
   }
   if (mode == "deaf") {
     while (received.size() < sizeof buffer) {
