@@ -1,18 +1,17 @@
 // A printer's backend for the tests, in place of the server's: records
 // how it was run (its arguments, DEVICE_URI, its user, groups and umask,
 // descriptors 3 and 4, every descriptor it has, its signal mask and the
-// signals it ignores) in RECORDER_FOLDER, then takes its standard input as
-// RECORDER_MODE
-// says: "read" all of it into received (the default), "exit:N" the same
-// and exit N, "unread" nothing and exit 0, "signal" nothing and end by
-// SIGKILL, "hang" nothing, deaf to SIGTERM as the server's backends are
-// while they print, until it is killed; "deaf" deaf to SIGTERM too, reads
-// 64 KiB, says so in started, and reads the rest once there is a file go;
-// "take:N" reads N bytes into received, no more, and exits 0; "hup", deaf
-// to SIGTERM, reads nothing until its input has no writer left, then
-// what is still in the pipe, and exits 0; "drain" reads nothing until
-// there is a file go, then what is in the pipe at that moment, and exits
-// 0 with the rest of the job unread.
+// signals it ignores, as it was run) in RECORDER_FOLDER, then takes its
+// standard input as RECORDER_MODE says: "read" all of it into received
+// (the default), "exit:N" the same and exit N, "unread" nothing and exit
+// 0, "signal" nothing and end by SIGKILL, "hang" nothing, deaf to SIGTERM
+// as the server's backends are while they print, until it is killed;
+// "deaf" deaf to SIGTERM too, reads 64 KiB, says so in started, and reads
+// the rest once there is a file go; "take:N" reads N bytes into received,
+// no more, and exits 0; "hup", deaf to SIGTERM, reads nothing until its
+// input has no writer left, then what is still in the pipe, and exits 0;
+// "drain" reads nothing until there is a file go, then what is in the
+// pipe at that moment, and exits 0 with the rest of the job unread.
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -115,8 +114,6 @@ int main(int argc, char** argv) {
   folder = where;
   const char* mode_value = getenv("RECORDER_MODE");
   std::string mode = mode_value != nullptr ? mode_value : "read";
-  if (mode == "hang" || mode == "deaf" || mode == "hup")
-    signal(SIGTERM, SIG_IGN);
   std::string record;
   for (int i = 0; i < argc; ++i) record += std::string("arg=") + argv[i] + "\n";
   const char* uri = getenv("DEVICE_URI");
@@ -133,6 +130,9 @@ int main(int argc, char** argv) {
   record += "fds=" + descriptors() + "\n";
   record += "blocked=" + status_line("SigBlk") + "\n";
   record += "ignored=" + status_line("SigIgn") + "\n";
+  // Deaf as it was not run, before the test may signal it.
+  if (mode == "hang" || mode == "deaf" || mode == "hup")
+    signal(SIGTERM, SIG_IGN);
   write_file("pid", std::to_string(getpid()));
   write_file("record", record);
   if (mode == "unread") return 0;
