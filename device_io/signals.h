@@ -3,6 +3,8 @@
 // here and only here, as the executable's plan says: one SignalPlan, named
 // once by its main (a child's by its start), whose steps are taken at the
 // start or at the later moments it names, each once, and never otherwise.
+// (A handler of the plan's that stops the program, or ends it by its
+// signal, puts that signal at its default for the moment, and no more.)
 // What a program needs done when a signal ends it is put on the end-of-run
 // list, and the programs' needs compose: whatever is on the list is done,
 // in its order, before the program ends by the signal.
