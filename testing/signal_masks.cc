@@ -1,6 +1,7 @@
 #include "testing/signal_masks.h"
 
 #include <signal.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <sstream>
@@ -47,6 +48,16 @@ std::optional<SignalMasks> signal_masks_of(pid_t pid) {
   SignalSet programs = ~signal_range(__SIGRTMIN, SIGRTMIN - 1);
   return SignalMasks{*caught & programs, *ignored & programs,
                      *blocked & programs};
+}
+
+Program without_sanitizer_handlers(Program program) {
+  const char* given = getenv("ASAN_OPTIONS");
+  std::string options = given != nullptr && *given != '\0'
+                            ? std::string(given) + ":"
+                            : std::string();
+  program.set["ASAN_OPTIONS"] =
+      options + "handle_segv=0:handle_sigbus=0:handle_sigfpe=0";
+  return program;
 }
 
 std::string signal_names(SignalSet signals) {

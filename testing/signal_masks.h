@@ -12,6 +12,8 @@
 #include <ostream>
 #include <string>
 
+#include "testing/program_run.h"
+
 namespace printer_testing {
 
 // Bit N-1 for signal N, as the kernel writes them.
@@ -31,6 +33,11 @@ struct SignalMasks {
 // real-time ones, which no program may set); none when it is gone, or its
 // status has no masks.
 std::optional<SignalMasks> signal_masks_of(pid_t pid);
+
+// program, to be run with the signals of its own alone: a sanitizer's
+// runtime, where the programs are built with one, catches SEGV, BUS and
+// FPE to report them, unless told otherwise (ASAN_OPTIONS).
+Program without_sanitizer_handlers(Program program);
 
 // "HUP INT 34 ...", by the system's short names (numbers where it has
 // none), or "none".

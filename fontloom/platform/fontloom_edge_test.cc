@@ -117,7 +117,8 @@ TEST_F(FontloomBinaryTest, SignalsAreWhatItsPlanLeavesWhileItWaits) {
   const SignalSet kEveryWayOut =
       kEndingCaught | kRealTimeCaught | kFaultsCaught;
   {
-    PtySession session(fontloom_program(with_printer()));
+    PtySession session(printer_testing::without_sanitizer_handlers(
+        fontloom_program(with_printer())));
     ASSERT_TRUE(session.started());
     ASSERT_TRUE(session.wait_for(kTopPrompt));
     EXPECT_EQ(printer_testing::signal_masks_of(session.job()),
@@ -138,7 +139,9 @@ TEST_F(FontloomBinaryTest, SignalsAreWhatItsPlanLeavesWhileItWaits) {
                                    .ignored = kDevicesIgnored};
   {
     unlink(printer_.c_str());  // the screen's test page
-    RunningProgram run(fontloom_program(with_printer()), {.input = "t"});
+    RunningProgram run(printer_testing::without_sanitizer_handlers(
+                           fontloom_program(with_printer())),
+                       {.input = "t"});
     ASSERT_TRUE(eventually([&] { return read_file(printer_) == kTestText; }));
     EXPECT_EQ(printer_testing::signal_masks_of(run.pid()), kAfterASend)
         << "after a send, its keys on a pipe";
@@ -148,7 +151,8 @@ TEST_F(FontloomBinaryTest, SignalsAreWhatItsPlanLeavesWhileItWaits) {
   {
     std::string memo = temp_path("memo.pcl");
     RunningProgram run(
-        fontloom_program({}, {"-o", memo, "-s", "a:a", "-p", "-"}),
+        printer_testing::without_sanitizer_handlers(
+            fontloom_program({}, {"-o", memo, "-s", "a:a", "-p", "-"})),
         {.input = std::string()});
     ASSERT_TRUE(eventually([&] { return read_file(memo) == kSelectionAA; }));
     EXPECT_EQ(printer_testing::signal_masks_of(run.pid()), kAfterASend)

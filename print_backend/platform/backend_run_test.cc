@@ -133,9 +133,9 @@ TEST_F(BackendRunTest, EachProcessOfAJobHasTheSignalsOfItsPlan) {
   for (const std::string& scheme : Schemes()) {
     std::filesystem::remove(folder_.path("record/started"));
     std::filesystem::remove(folder_.path("record/go"));
-    RunningProgram backend(
+    RunningProgram backend(printer_testing::without_sanitizer_handlers(
         Backend(VELMARK_BACKEND_BINARY, {"1", "u", "t", "1", "", file},
-                "velmark:/escp/elite/" + scheme + ":/x", "deaf"));
+                "velmark:/escp/elite/" + scheme + ":/x", "deaf")));
     ASSERT_TRUE(backend.started());
     ASSERT_TRUE(eventually([&] {
       return exists(folder_.path("record/started"));

@@ -200,7 +200,8 @@ TEST_F(VelmarkBinaryTest, SignalsAreWhatItsPlanLeavesWhileItWaits) {
     unlink(pid.c_str());
     int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
-    RunningProgram run(Velmark({"-q", "-p", "-", "pica"}, "", c.printer),
+    RunningProgram run(printer_testing::without_sanitizer_handlers(
+                           Velmark({"-q", "-p", "-", "pica"}, "", c.printer)),
                        {.input = std::string()});
     std::string codes;
     ASSERT_TRUE(eventually([&] {
