@@ -115,7 +115,7 @@ void OnResize(int) {
   errno = saved_errno;
 }
 
-// The steps of a plan, each as SignalPlan says.
+// The steps of a plan, each as SignalStep says.
 
 [[gnu::noinline]] void HandleEach(std::span<const int> signals,
                                   SignalHandler handler) {
@@ -140,7 +140,7 @@ void OnResize(int) {
 [[gnu::noinline]] void RestoreDefaults() {
   // The kernel's every signal; the C library refuses the few it keeps for
   // itself, which are at their defaults all the same.
-  for (int signal_number = 1; signal_number < _NSIG; ++signal_number) {
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
     if (signal_number != SIGKILL && signal_number != SIGSTOP)
       Set(signal_number, SIG_DFL);
   }
@@ -230,16 +230,20 @@ bool NoticeTimerHandled() {
 int SignalEventsDescriptor() {
   SignalSteps taken =
       plan.owner == SignalOwner::kThisExecutable ? StepsTaken() : 0;
-  bool job = (taken & SignalStep::kJobEvents) != 0;
-  if (!job && (taken & SignalStep::kChildrenEnd) == 0) {
+  SignalSet events =
+      ((taken & SignalStep::kJobEvents) != 0 ? kJobEvents : 0) |
+      ((taken & SignalStep::kChildrenEnd) != 0 ? kChildrenEnd : 0);
+  if (events == 0) {
     errno = EINVAL;
     return -1;
   }
-  sigset_t events;
-  sigemptyset(&events);
-  sigaddset(&events, SIGCHLD);
-  if (job) sigaddset(&events, SIGTERM);
-  return signalfd(-1, &events, SFD_CLOEXEC | SFD_NONBLOCK);
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if ((events & SignalBit(signal_number)) != 0)
+      sigaddset(&set, signal_number);
+  }
+  return signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
 }
 
 std::uint64_t TakeArrivedSignals(int fd) {

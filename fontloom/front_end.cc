@@ -43,7 +43,8 @@ const unix_front_end::Program kProgram = {
         [](unix_front_end::UsageText& text) { write_usage(appender(text)); },
     // Every way out restores the terminal and says the failures kept, from
     // the start; a stop, a continue and a resize are the screen's once it
-    // is taken. Its commands print on when it ends.
+    // is taken. An ending signal is not passed on to its commands, which
+    // print on what they were given.
     .signals = {.at_start = SignalStep::kDevices | SignalStep::kEnding |
                             SignalStep::kRealTime | SignalStep::kFaults,
                 .once_the_screen_is_taken = SignalStep::kScreen,
