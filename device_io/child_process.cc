@@ -272,7 +272,7 @@ void ChildProcess::Release() {
     syscall(SYS_close_range, start.only_descriptors_below, ~0U, 0);
 #endif
   }
-  if (start.signals != nullptr) start.signals();
+  if (start.signals != nullptr) StartSignals(*start.signals);
   execv(start.path, start.argv);
   StartFailed(start, errno);
 }
@@ -299,6 +299,9 @@ namespace {
 }  // namespace
 
 [[noreturn]] void GuardChild(const ChildRun& run) {
+  // The children's end to be read; a cancel, blocked as it came, is the
+  // child's to see.
+  StartSignals(kGuardSignals);
   pid_t guard = static_cast<pid_t>(syscall(SYS_getpid));
   pid_t child = fork();
   if (child < 0) StartFailed(run.start, errno);
@@ -314,9 +317,7 @@ namespace {
 #ifdef SYS_close_range
   syscall(SYS_close_range, run.gate + 1, ~0U, 0);
 #endif
-  // SIGTERM stays blocked, as it came: a cancel is the child's to see.
-  const int child_ended[] = {SIGCHLD};
-  OwnedFd ended(BlockSignalsIntoDescriptor(child_ended));
+  OwnedFd ended(SignalEventsDescriptor());
   std::array<pollfd, 2> fds{{{run.gate, POLLIN, 0}, {ended.get(), POLLIN, 0}}};
   for (;;) {
     // The signals taken before the wait: an end after it is still seen.

@@ -15,6 +15,7 @@
 #include "device_io/descriptor.h"
 #include "device_io/poll_wait.h"
 #include "device_io/reason.h"
+#include "device_io/signals.h"
 #include "device_io/wait_notice.h"
 
 namespace device_io {
@@ -46,8 +47,9 @@ struct ChildStart {
   // Held at its start until Go(); it ends by itself, having run nothing,
   // when we let it go first (Abandon, or our end).
   bool gated = false;
-  // Its signals as it is to run with them: a device_io/signals function.
-  void (*signals)() = nullptr;
+  // Its signals' plan (signals.h), started just before the exec;
+  // nullptr: ours, as they are.
+  const SignalPlan* signals = nullptr;
   // The caller's step in the child, once it may run and its input is in
   // place, just before the exec (a change of user): only calls that are
   // safe after a fork. It returns to go on to the exec, or ends the child.
@@ -136,7 +138,8 @@ class ChildProcess {
 };
 
 // In a child, its last step: the descriptors it is not to have closed, its
-// signals, then the exec; when that fails, the start's line and status.
+// signals' plan started, then the exec; when that fails, the start's line
+// and status.
 [[noreturn]] void ExecChild(const ChildStart& start);
 
 // Steps for a child's own step (and the change of user for us too), each
@@ -157,7 +160,7 @@ bool DiesWithParent(pid_t parent);
 // (which we could no longer do, nor the kernel by our death's signal,
 // which it checks against our user). It runs the start in a child of its
 // own, holds none of our descriptors but 1, 2 and the gate, and ends as
-// that child ended.
+// that child ended. Its signals are kGuardSignals.
 [[noreturn]] void GuardChild(const ChildRun& run);
 
 }  // namespace device_io

@@ -122,12 +122,16 @@ TEST(ChildProcessTest, ItRunsWithTheSignalsItsStartSays) {
     int out = open(status.c_str(), O_WRONLY | O_CREAT, 0600);
     if (out < 0 || dup2(out, STDOUT_FILENO) != STDOUT_FILENO)
       return std::string("no output");
-    const int term[] = {SIGTERM};
-    OwnedFd events(BlockSignalsIntoDescriptor(term));
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    sigprocmask(SIG_BLOCK, &term, nullptr);
     signal(SIGHUP, SIG_IGN);
     signal(SIGPIPE, SIG_DFL);
     std::string text;
-    for (void (*signals)() : {RestoreDefaultSignals, +[] {}}) {
+    for (const SignalPlan* signals :
+         {&kPrintServerBackendSignals,
+          static_cast<const SignalPlan*>(nullptr)}) {
       ChildStart start{.path = "/bin/grep",
                        .argv = const_cast<char* const*>(grep)};
       start.signals = signals;

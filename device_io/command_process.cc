@@ -27,7 +27,7 @@ bool CommandProcess::Start(const char* command, OwnedFd& input, Reason* why) {
   ChildStart start{.path = "/bin/sh",
                    .argv = const_cast<char* const*>(argv),
                    .own_group = true,
-                   .signals = ResetSignalsForCommand};
+                   .signals = &kShellCommandSignals};
   // In place: the one held before goes once the new one runs.
   pid_t before = child_.started() ? child_.pid() : -1;
   if (!child_.Start(start, input, why)) return false;

@@ -1,6 +1,10 @@
 // A descriptor of our own, closed once by whoever holds it last, so that
-// none is closed by hand; and the full write that messages and the
-// backends' pipes go through (a device has its own, with its notices).
+// none is closed by hand (but in a forked child on its way to an exec,
+// and by the handler of a signal that ends the program, where no owner
+// runs); and the full write that every text and the backends' pipes go
+// through: messages, the help, the screen, the notices, a child's start
+// gate, a print job's pipe (a device writes by a loop of its own, with
+// its waits and notices).
 #ifndef DEVICE_IO_DESCRIPTOR_H_
 #define DEVICE_IO_DESCRIPTOR_H_
 

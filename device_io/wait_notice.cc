@@ -74,15 +74,6 @@ bool timer_ready = false;
 
 void SayNotice(std::string_view name, std::string_view binding, WaitKind kind);
 
-void OnTimer(int) {
-  if (!armed) return;
-  int saved_errno = errno;
-  armed = 0;
-  std::atomic_signal_fence(std::memory_order_acquire);
-  SayNotice(armed_name, armed_binding, armed_kind);
-  errno = saved_errno;
-}
-
 bool ReadyTimer() {
   if (timer_ready) return true;
   sigevent event{};
@@ -91,7 +82,7 @@ bool ReadyTimer() {
   // Its handler restarts what the signal interrupts, which is what a wait
   // that goes on needs.
   timer_ready =
-      HandleNoticeSignal(WaitNoticeSignal(), OnTimer) &&
+      NoticeTimerHandled() &&
       syscall(SYS_timer_create, CLOCK_MONOTONIC, &event, &timer_id) == 0;
   return timer_ready;
 }
@@ -108,6 +99,15 @@ void SetTimer(long milliseconds) {
 // The last real-time signal: the C library takes the first ones for its
 // own, and SIGRTMAX, a call into it, is this constant.
 int WaitNoticeSignal() { return _NSIG - 1; }
+
+void OnNoticeTimer(int) {
+  if (!armed) return;
+  int saved_errno = errno;
+  armed = 0;
+  std::atomic_signal_fence(std::memory_order_acquire);
+  SayNotice(armed_name, armed_binding, armed_kind);
+  errno = saved_errno;
+}
 
 void SayWaitsOnStandardError(std::string_view program) {
   form = Form::kStandardError;

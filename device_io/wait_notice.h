@@ -64,8 +64,11 @@ class WaitNotice {
 };
 
 // The real-time signal the notices' timer raises; no program may take it
-// for one of its own.
+// for one of its own. Its handler, which says the armed notice, is
+// installed as the program's plan says (signals.h: notice_timer); without
+// it a blocking call is waited for without a notice.
 int WaitNoticeSignal();
+void OnNoticeTimer(int signal_number);
 
 }  // namespace device_io
 

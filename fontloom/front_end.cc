@@ -4,10 +4,11 @@
 #include "command_line.h"
 #include "main_program.h"
 #include "platform/posix_platform.h"
-#include "platform/terminal.h"
 
 namespace fontloom {
 namespace {
+
+using device_io::SignalStep;
 
 template <typename Text>
 auto appender(Text& text) {
@@ -40,6 +41,14 @@ const unix_front_end::Program kProgram = {
         [](unix_front_end::HelpText& text) { write_help(appender(text)); },
     .write_usage =
         [](unix_front_end::UsageText& text) { write_usage(appender(text)); },
+    // Every way out restores the terminal and says the failures kept, from
+    // the start; a stop, a continue and a resize are the screen's once it
+    // is taken. An ending signal is not passed on to its commands, which
+    // print on what they were given.
+    .signals = {.at_start = SignalStep::kDevices | SignalStep::kEnding |
+                            SignalStep::kRealTime | SignalStep::kFaults,
+                .once_the_screen_is_taken = SignalStep::kScreen,
+                .once_a_wait_is_timed = SignalStep::kNoticeTimer},
 };
 
 int run_front_end(std::span<const char* const> arguments) {
@@ -58,7 +67,6 @@ int run_front_end(std::span<const char* const> arguments) {
     return platform.finish();
   }
   PosixPlatform platform(PosixPlatform::Mode::kBatch, start);
-  handle_ending_signals();
   if (platform.ready_files(line.print_files()))
     run_batch(platform, start.given, line.batch_steps());
   return platform.finish();

@@ -11,7 +11,7 @@
 
 namespace fontloom {
 
-// fontloom to the shared front end: its texts.
+// fontloom to the shared front end: its texts and its signals.
 extern const unix_front_end::Program kProgram;
 
 // 0; 1 when anything failed; kUsageStatus when the command line, or the

@@ -22,12 +22,9 @@ constexpr int kEndMilliseconds = 5000;
 // wake-ups of either side.
 constexpr int kPipeSize = 1024 * 1024;
 
-constexpr int kJobSignals[] = {SIGTERM, SIGCHLD};
-
 }  // namespace
 
-Delivery::Delivery()
-    : events_(device_io::BlockSignalsIntoDescriptor(kJobSignals)) {
+Delivery::Delivery() : events_(device_io::SignalEventsDescriptor()) {
   if (!events_.is_open()) events_error_ = errno;
   // A printer that stops taking the data is said as the server's own
   // backends say it: the printer's state.
@@ -43,7 +40,7 @@ bool Delivery::Prepare(const PrinterRun& run, Reason& why) {
       .path = run.backend->path.c_str(),
       .argv = const_cast<char* const*>(argv_.data()),
       .gated = true,
-      .signals = device_io::RestoreDefaultSignals,
+      .signals = &device_io::kPrintServerBackendSignals,
       .in_child = PreparePrinterProcess,
       .context = &process_,
       .start_failed = SayPrinterNotRun,

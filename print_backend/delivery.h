@@ -33,8 +33,9 @@ struct PrinterRun {
 
 class Delivery final : public device_io::DocumentTarget {
  public:
-  // The job's events, SIGTERM (the server's cancel) and SIGCHLD, blocked
-  // to be read among the others.
+  // The job's events, SIGTERM (the server's cancel) and SIGCHLD, to be
+  // read among the others, as the backends' signals blocked them
+  // (kBackendSignals).
   Delivery();
 
   // Starts the printer's backend, waiting at its gate before it runs;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "device_io/signals.h"
 #include "print_backend/job_codes.h"
 #include "print_backend/job_system.h"
 
@@ -15,6 +16,13 @@ namespace print_backend {
 
 // The server's copies of a job, 1 or more; 0 when text is none.
 std::uint32_t ReadCopies(std::string_view text);
+
+// The backends' signals: from the start, a job's cancel (SIGTERM) and
+// the end of the printer's backend (SIGCHLD) blocked, to be read among
+// the job's other events (Delivery); every other disposition as the
+// server gave it.
+inline constexpr device_io::SignalPlan kBackendSignals = {
+    .at_start = device_io::SignalStep::kJobEvents};
 
 // Where the server's back and side channels (3 and 4) are not open, holds
 // them (closed on exec), so that nothing of ours takes their place and

@@ -46,6 +46,12 @@ std::optional<int> wait_until(pid_t pid, int pidfd, Clock::time_point deadline);
 // only the last max bytes of a long text.
 std::string printable(const std::string& bytes, std::size_t max = 400);
 
+// Async-signal-safe, in a child that is to run a program: every signal at
+// its default and none blocked, as from a login shell, so that what the
+// tests' own process was started with (a runner started with "&" ignores
+// INT and QUIT) does not reach what they run.
+void start_with_default_signals();
+
 // Async-signal-safe: writes "step: errno" to fd, for the parent to report
 // why the child could not start.
 void report_start_failure(int fd, const char* step);

@@ -107,10 +107,7 @@ RunningProgram::RunningProgram(const Program& program,
   pid_ = fork();
   if (pid_ == 0) {
     // Only async-signal-safe calls from here on.
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    signal(SIGPIPE, SIG_DFL);
+    internal::start_with_default_signals();
     int in = options.input ? input[0] : open("/dev/null", O_RDONLY);
     int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

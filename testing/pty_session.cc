@@ -100,9 +100,7 @@ PtySession::PtySession(const Program& program, const PtyOptions& options) {
   leader_ = fork();
   if (leader_ == 0) {
     // Only async-signal-safe calls from here on.
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    internal::start_with_default_signals();
     close(master_);
     if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) _exit(127);
     if (!as_job) exec_on_terminal(image, slave, stdout_path);

@@ -12,8 +12,7 @@ namespace unix_front_end {
 
 void Start(const Program& program) {
   device_io::OpenStandardDescriptors();
-  device_io::PrepareSignalsForDevices();
-  if (program.commands_share_its_end) device_io::PassEndingSignalsToCommands();
+  device_io::StartSignals(program.signals);
   device_io::SayWaitsOnStandardError(program.name);
 }
 

@@ -12,6 +12,7 @@
 #include "device_io/bounded_text.h"
 #include "device_io/diagnostic.h"
 #include "device_io/reason.h"
+#include "device_io/signals.h"
 #include "unix_front_end/help.h"
 #include "unix_front_end/options.h"
 #include "unix_front_end/refusal.h"
@@ -20,6 +21,11 @@ namespace unix_front_end {
 
 using HelpText = device_io::BoundedText<4096>;
 
+// The signals of a front end over devices that asks for nothing more.
+inline constexpr device_io::SignalPlan kFrontEndSignals = {
+    .at_start = device_io::SignalStep::kDevices,
+    .once_a_wait_is_timed = device_io::SignalStep::kNoticeTimer};
+
 // A program as its front end presents it.
 struct Program {
   // Names its messages, its version line and its wait notices.
@@ -27,16 +33,15 @@ struct Program {
   // Each appends the program's text.
   void (*write_help)(HelpText& text) = nullptr;
   void (*write_usage)(UsageText& text) = nullptr;
-  // The commands it starts for a device are part of its job, as in a shell
-  // pipeline: an ending signal is passed on to them, so that a print
-  // command cut short cancels its job rather than print part of it.
-  bool commands_share_its_end = false;
+  // Its signals (device_io/signals.h): by default, as devices need them,
+  // and the wait notices' timer once a wait is timed.
+  device_io::SignalPlan signals = kFrontEndSignals;
 };
 
 // The first call of every front end's main, before anything is read or
-// opened: the standard descriptors open (no device may become one), the
-// signals as devices need them, and the waits a device keeps it in said
-// on the standard error until the program says otherwise (a screen).
+// opened: the standard descriptors open (no device may become one), its
+// signals' plan started, and the waits a device keeps it in said on the
+// standard error until the program says otherwise (a screen).
 void Start(const Program& program);
 
 // The arguments a program was started with, its own name left out; a

@@ -28,16 +28,22 @@ std::string Disposition(int signal_number) {
   return action.sa_handler == SIG_DFL ? "default" : "handled";
 }
 
-// A front end that knows nothing but its name and whether its commands
-// share its end, as HACKING.md's recipe makes one, started in a child of
-// its own: what it starts with, then what it said on the standard error.
+// A front end that knows nothing but its name, as HACKING.md's recipe
+// makes one, or its name and a plan whose ending signals come with its
+// commands, started in a child of its own: what it starts with, then what
+// it said on the standard error.
 TEST(StartTest, GivesEveryFrontEndItsDescriptorsSignalsAndWaitNotices) {
   printer_testing::TemporaryFolder folder;
   std::string said = folder.path("said");
+  constexpr device_io::SignalPlan kEndingWithCommands = {
+      .at_start = device_io::SignalStep::kDevices,
+      .once_a_command_starts = device_io::SignalStep::kEnding};
   struct Case {
-    bool commands_share_its_end;
+    Program program;
     std::string ending_signal;  // once a command has started
-  } cases[] = {{false, "default"}, {true, "handled"}};
+  } cases[] = {
+      {{.name = "newtool"}, "default"},
+      {{.name = "newtool", .signals = kEndingWithCommands}, "handled"}};
   for (const Case& c : cases) {
     std::string outcome = printer_testing::in_child_process([&] {
       int file = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -46,8 +52,7 @@ TEST(StartTest, GivesEveryFrontEndItsDescriptorsSignalsAndWaitNotices) {
       close(STDOUT_FILENO);
       signal(SIGPIPE, SIG_DFL);
       signal(SIGCHLD, SIG_IGN);  // as a careless parent leaves it
-      Start({.name = "newtool",
-             .commands_share_its_end = c.commands_share_its_end});
+      Start(c.program);
       std::string started = fcntl(STDOUT_FILENO, F_GETFD) >= 0 &&
                                     device_io::WasClosedAtStart(STDOUT_FILENO)
                                 ? "output open"
@@ -64,7 +69,7 @@ TEST(StartTest, GivesEveryFrontEndItsDescriptorsSignalsAndWaitNotices) {
                            c.ending_signal +
                            "|newtool: lpt1: |lp: waiting for the printer to "
                            "take the data\n")
-        << c.commands_share_its_end;
+        << c.ending_signal;
   }
 }
 

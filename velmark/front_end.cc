@@ -5,11 +5,19 @@
 
 namespace velmark {
 
+using device_io::SignalStep;
+
 const unix_front_end::Program kProgram = {
     .name = "velmark",
     .write_help = FormatHelp,
     .write_usage = FormatUsage,
-    .commands_share_its_end = true,
+    // Its print command is part of its job, as in a shell pipeline: an
+    // ending signal is passed on to it, handled from the first command's
+    // start, so that a run without one pays nothing for it.
+    .signals = {.at_start = SignalStep::kDevices,
+                .once_a_command_starts = SignalStep::kEnding,
+                .once_a_wait_is_timed = SignalStep::kNoticeTimer,
+                .ending_passed_to_commands = true},
 };
 
 int RunVelmark(FrontEndSystem& system) {

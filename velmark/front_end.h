@@ -13,8 +13,8 @@
 
 namespace velmark {
 
-// velmark to the shared front end: its texts, and a print command that is
-// part of its job.
+// velmark to the shared front end: its texts, and its signals, with a
+// print command that is part of its job.
 extern const unix_front_end::Program kProgram;
 
 // The devices of a run, as its command line names them.

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "device_io/device.h"
+#include "device_io/signals.h"
 #include "device_io/wait_notice.h"
 #include "testing/bytes.h"
 #include "testing/files.h"
@@ -64,7 +65,8 @@ class WaitNoticeTest : public ::testing::Test {
   void Go() { std::ofstream(Path("go")) << ""; }
 
   // body runs in a child whose standard error (and standard output, when
-  // asked) is a pipe of ours; its status is the child's exit status.
+  // asked) is a pipe of ours, with a program's plan of signals that has
+  // the notices' timer; its status is the child's exit status.
   void Start(const std::function<bool()>& body, bool capture_output = false) {
     int err[2], out[2] = {-1, -1};
     ASSERT_EQ(pipe(err), 0);
@@ -79,6 +81,7 @@ class WaitNoticeTest : public ::testing::Test {
       for (int fd : {err[0], err[1], out[0], out[1]}) {
         if (fd > STDERR_FILENO) close(fd);
       }
+      StartSignals({.once_a_wait_is_timed = SignalStep::kNoticeTimer});
       _exit(body() ? 0 : 1);
     }
     close(err[1]);

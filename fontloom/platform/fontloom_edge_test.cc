@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "device_io/testing/planned_signals.h"
 #include "fontloom/testing/fontloom_runs.h"
 #include "fontloom/testing/test_text.h"
 #include "testing/bytes.h"
@@ -18,6 +19,7 @@
 #include "testing/files.h"
 #include "testing/program_run.h"
 #include "testing/pty_session.h"
+#include "testing/signal_masks.h"
 
 namespace {
 
@@ -103,6 +105,63 @@ TEST_F(FontloomBinaryTest, BatchRunEndedByASignalSaysTheFailuresKept) {
   EXPECT_EQ(result.signal, SIGTERM) << "it exited, not killed";
   EXPECT_EQ(read_file(err),
             notice + "fontloom: standard input: Input/output error\n");
+}
+
+// fontloom's signals where it waits, as its plan leaves them
+// (fontloom/front_end.cc): every way out its own from the start, the
+// screen's stop, continue and resize once the terminal is its screen, the
+// notices' timer once a send to a file was timed; on the screen, with its
+// keys on a pipe, and in a run from the command line.
+TEST_F(FontloomBinaryTest, SignalsAreWhatItsPlanLeavesWhileItWaits) {
+  using namespace device_io::test;
+  const SignalSet kEveryWayOut =
+      kEndingCaught | kRealTimeCaught | kFaultsCaught;
+  {
+    PtySession session(printer_testing::without_sanitizer_handlers(
+        fontloom_program(with_printer())));
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.wait_for(kTopPrompt));
+    EXPECT_EQ(printer_testing::signal_masks_of(session.job()),
+              (SignalMasks{.caught = kEveryWayOut | kScreenCaught,
+                           .ignored = kDevicesIgnored}))
+        << "at the banner, on the screen";
+    ASSERT_TRUE(session.type("t"));
+    ASSERT_TRUE(session.wait_for(kAckOnTerminal));
+    EXPECT_EQ(printer_testing::signal_masks_of(session.job()),
+              (SignalMasks{
+                  .caught = kEveryWayOut | kScreenCaught | kNoticeTimerCaught,
+                  .ignored = kDevicesIgnored}))
+        << "after a send, on the screen";
+    ASSERT_TRUE(session.type("q"));
+    EXPECT_EQ(session.wait_for_end(), 0);
+  }
+  const SignalMasks kAfterASend = {.caught = kEveryWayOut | kNoticeTimerCaught,
+                                   .ignored = kDevicesIgnored};
+  {
+    unlink(printer_.c_str());  // the screen's test page
+    RunningProgram run(printer_testing::without_sanitizer_handlers(
+                           fontloom_program(with_printer())),
+                       {.input = "t"});
+    ASSERT_TRUE(eventually([&] { return read_file(printer_) == kTestText; }));
+    EXPECT_EQ(printer_testing::signal_masks_of(run.pid()), kAfterASend)
+        << "after a send, its keys on a pipe";
+    ASSERT_TRUE(run.write_input("q"));
+    EXPECT_EQ(run.wait_for_end().status, 0);
+  }
+  {
+    std::string memo = temp_path("memo.pcl");
+    RunningProgram run(
+        printer_testing::without_sanitizer_handlers(
+            fontloom_program({}, {"-o", memo, "-s", "a:a", "-p", "-"})),
+        {.input = std::string()});
+    ASSERT_TRUE(eventually([&] { return read_file(memo) == kSelectionAA; }));
+    EXPECT_EQ(printer_testing::signal_masks_of(run.pid()), kAfterASend)
+        << "from the command line, its setting sent";
+    ASSERT_TRUE(run.write_input("document"));
+    Piped result = run.wait_for_end();
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(read_file(memo), kSelectionAA + "document");
+  }
 }
 
 // Each stop restores the terminal, the second as the first; keys typed

@@ -90,14 +90,9 @@ void raw_again_and_redraw() {
 
 }  // namespace
 
-void handle_ending_signals() {
-  device_io::RestoreAtEnd(restore_in_handler);
-  device_io::HandleEndingSignals();
-}
-
 bool enter_raw_mode(device_io::Reason& why) {
-  handle_ending_signals();
   if (!isatty(kTerminal)) return true;
+  device_io::RestoreAtEnd(restore_in_handler);
   if (tcgetattr(kTerminal, &original_settings) != 0) {
     why.SetErrno(errno);
     return false;
@@ -112,7 +107,7 @@ bool enter_raw_mode(device_io::Reason& why) {
   // Without the pipe a redraw still comes, at the latest with the next key.
   if (redraw_wake[0] < 0 && pipe2(redraw_wake, O_CLOEXEC | O_NONBLOCK) != 0)
     redraw_wake[0] = redraw_wake[1] = -1;
-  device_io::HandleScreenSignals(
+  device_io::ScreenTaken(
       {restore_in_handler, raw_again_and_redraw, ask_for_redraw});
   raw_mode_in_use = 1;
   if (apply(raw_settings)) return true;

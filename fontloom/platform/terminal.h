@@ -8,16 +8,12 @@
 
 namespace fontloom {
 
-// The terminal's settings, when it is raw, on the end-of-run list, and
-// the handlers of the signals that end the program installed: each closes
-// the destination, restores the terminal, writes the failures kept, and
-// ends the program by the same signal.
-void handle_ending_signals();
-// Saves the settings of the terminal on standard input, has them restored
-// at a stop and raw mode again after it (and does handle_ending_signals),
-// and enters raw mode. True when standard input is no terminal; false, and
-// why, when raw mode could not be had (the settings are then as they
-// were).
+// Saves the settings of the terminal on standard input, puts them on the
+// end-of-run list (an ending signal, or a fault, restores them), has
+// them restored at a stop and raw mode again after it (the screen's part
+// in its signals, device_io/signals.h), and enters raw mode. True when
+// standard input is no terminal; false, and why, when raw mode could not
+// be had (the settings are then as they were).
 bool enter_raw_mode(device_io::Reason& why);
 // Puts the saved settings back; writes nothing to the screen. False, and
 // why, when they could not be put back, but for a terminal that has hung

@@ -16,10 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "device_io/testing/planned_signals.h"
 #include "print_backend/testing/backend_runs.h"
 #include "testing/bytes.h"
 #include "testing/files.h"
 #include "testing/program_run.h"
+#include "testing/signal_masks.h"
 #include "velmark/testing/expected_output.h"
 
 namespace {
@@ -116,6 +118,50 @@ TEST_F(BackendRunTest, ThePrintersBackendRunsAsTheServerRunsEveryBackend) {
     EXPECT_EQ(run.status, 0) << scheme << " " << run.err;
     EXPECT_EQ(RecordedRun(), RunAsTheServerRunsIt(scheme == "rootrec"))
         << scheme;
+  }
+}
+
+// Each process of a job with the signals its plan leaves, while the job
+// waits on a full pipe: the backend's own (print_backend/job_run.h: the
+// job's events blocked from the start, nothing handled), the printer's
+// backend's (as the server gives them: nothing blocked or ignored, as it
+// recorded them before it did anything) and, between them for one that
+// keeps root, the guard's (the children's end blocked, and the cancel as
+// it came).
+TEST_F(BackendRunTest, EachProcessOfAJobHasTheSignalsOfItsPlan) {
+  using namespace device_io::test;
+  std::string file = Document(8 * 1024 * 1024);
+  for (const std::string& scheme : Schemes()) {
+    std::filesystem::remove(folder_.path("record/started"));
+    std::filesystem::remove(folder_.path("record/go"));
+    RunningProgram backend(printer_testing::without_sanitizer_handlers(
+        Backend(VELMARK_BACKEND_BINARY, {"1", "u", "t", "1", "", file},
+                "velmark:/escp/elite/" + scheme + ":/x", "deaf")));
+    ASSERT_TRUE(backend.started());
+    ASSERT_TRUE(eventually([&] {
+      return exists(folder_.path("record/started"));
+    })) << scheme
+        << ": the printer's backend did not start";
+    const SignalMasks kJob = {.blocked = kJobEventsBlocked};
+    EXPECT_EQ(printer_testing::signal_masks_of(backend.pid()), kJob) << scheme;
+    pid_t parent = static_cast<pid_t>(
+        printer_testing::parse_process_stat(
+            read_file("/proc/" + std::to_string(RecorderPid()) + "/stat"))
+            .parent);
+    if (scheme == "rootrec") {
+      EXPECT_NE(parent, backend.pid()) << "no guard";
+      EXPECT_EQ(
+          printer_testing::signal_masks_of(parent),
+          (SignalMasks{.blocked = signal_set({SIGTERM}) | kChildrenEndBlocked}))
+          << "the guard";
+    }
+    EXPECT_NE(Record().find("\nblocked=0000000000000000\n"
+                            "ignored=0000000000000000\n"),
+              std::string::npos)
+        << scheme << ": " << Record();
+    ASSERT_TRUE(write_file(folder_.path("record/go"), ""));
+    RunResult run = backend.wait_for_end();
+    EXPECT_EQ(run.status, 0) << scheme << ": " << run.err;
   }
 }
 

@@ -1,7 +1,7 @@
 // A printer's backend for the tests, in place of the server's: records
 // how it was run (its arguments, DEVICE_URI, its user, groups and umask,
 // descriptors 3 and 4, every descriptor it has, its signal mask and the
-// signals it ignores) in RECORDER_FOLDER (run by a print server, which
+// signals it ignores, as it was run) in RECORDER_FOLDER (run by a print server, which
 // passes on no variable of ours, in the folder that is its URI's path:
 // rec://HOST/FOLDER), then takes its standard input as RECORDER_MODE
 // says: "read" all of it into received (the default), "exit:N" the same
@@ -139,8 +139,6 @@ int main(int argc, char** argv) {
   if (folder.empty()) return 99;
   const char* mode_value = getenv("RECORDER_MODE");
   std::string mode = mode_value != nullptr ? mode_value : "read";
-  if (mode == "hang" || mode == "deaf" || mode == "hup")
-    signal(SIGTERM, SIG_IGN);
   std::string record;
   for (int i = 0; i < argc; ++i) record += std::string("arg=") + argv[i] + "\n";
   const char* uri = getenv("DEVICE_URI");
@@ -157,6 +155,9 @@ int main(int argc, char** argv) {
   record += "fds=" + descriptors() + "\n";
   record += "blocked=" + status_line("SigBlk") + "\n";
   record += "ignored=" + status_line("SigIgn") + "\n";
+  // Deaf as it was not run, before the test may signal it.
+  if (mode == "hang" || mode == "deaf" || mode == "hup")
+    signal(SIGTERM, SIG_IGN);
   write_file("pid", std::to_string(getpid()));
   write_file("record", record);
   if (mode == "unread") return 0;

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "device_io/testing/planned_signals.h"
 #include "testing/bytes.h"
 #include "testing/fake_printer.h"
 #include "testing/files.h"
 #include "testing/program_run.h"
+#include "testing/signal_masks.h"
 #include "velmark/testing/velmark_runs.h"
 
 namespace {
@@ -164,6 +167,61 @@ TEST_F(VelmarkBinaryTest, EndingSignalReachesEveryPartOfAPipelineCommand) {
     EXPECT_EQ(result.signal, signal_number) << "it exited, not killed";
     EXPECT_TRUE(eventually([&] { return exists(heard); }))
         << "the pipeline's last command never had signal " << signal_number;
+  }
+}
+
+// velmark's signals where it waits for its document, the codes sent: as
+// its plan leaves them (velmark/front_end.cc), the devices' from the
+// start, the ending signals handled only once a command has started, the
+// notices' timer only once a write was timed (a regular file's; a FIFO's
+// and a pipe's are polled); and its command's as a shell's.
+TEST_F(VelmarkBinaryTest, SignalsAreWhatItsPlanLeavesWhileItWaits) {
+  using namespace device_io::test;
+  std::string fifo = Path("fifo"), file = Path("printer"),
+              received = Path("received"), pid = Path("pid");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  struct Case {
+    std::string printer;  // its binding
+    std::string codes;    // the file the codes reach, or the FIFO
+    SignalMasks velmark;
+    bool command;  // with its masks, those of a shell command
+  } cases[] = {
+      {fifo, fifo, {.ignored = kDevicesIgnored}, false},
+      {file,
+       file,
+       {.caught = kNoticeTimerCaught, .ignored = kDevicesIgnored},
+       false},
+      {"|echo $$ > '" + pid + "'; exec cat > '" + received + "'",
+       received,
+       {.caught = kEndingCaught, .ignored = kDevicesIgnored},
+       true},
+  };
+  for (const Case& c : cases) {
+    unlink(pid.c_str());
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    RunningProgram run(printer_testing::without_sanitizer_handlers(
+                           Velmark({"-q", "-p", "-", "pica"}, "", c.printer)),
+                       {.input = std::string()});
+    std::string codes;
+    ASSERT_TRUE(eventually([&] {
+      if (c.codes != fifo) return read_file(c.codes) == kPicaStart;
+      char buffer[256];
+      ssize_t got = read(reader, buffer, sizeof buffer);
+      if (got > 0) codes.append(buffer, static_cast<std::size_t>(got));
+      return codes == kPicaStart;
+    })) << c.printer;
+    EXPECT_EQ(printer_testing::signal_masks_of(run.pid()), c.velmark)
+        << c.printer;
+    if (c.command) {
+      EXPECT_EQ(printer_testing::signal_masks_of(std::stoi(read_file(pid))),
+                SignalMasks{.ignored = kShellCommandIgnored})
+          << c.printer;
+    }
+    ASSERT_TRUE(run.write_input("document"));
+    Result result = run.wait_for_end();
+    close(reader);
+    EXPECT_EQ(result.status, 0) << c.printer << ": " << result.err;
   }
 }
 
