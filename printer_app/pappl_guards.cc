@@ -1,0 +1,45 @@
+// Two calls of libpappl 1.3 that this application answers first, each
+// for a fault of that release that would otherwise reach its users. Both
+// are calls libpappl makes through its symbol table, so that the
+// executable's own definition is the one taken; each hands on to
+// libpappl's.
+#include <avahi-client/lookup.h>
+#include <dlfcn.h>
+#include <pappl/pappl.h>
+
+#include "printer_app/job_check.h"
+
+// libpappl lists DNS-SD printers (for the web page's "Add Printer", and
+// "devices") with a browser of the Avahi client it made at start-up, and
+// where no Avahi daemon ran then, that client is none, and Avahi's own
+// check of it ends the whole server (an assertion). Here: no client, no
+// browser, and libpappl lists the other devices, saying "Unable to create
+// service browser.".
+extern "C" AvahiServiceBrowser* avahi_service_browser_new(
+    AvahiClient* client, AvahiIfIndex interface, AvahiProtocol protocol,
+    const char* type, const char* domain, AvahiLookupFlags flags,
+    AvahiServiceBrowserCallback callback, void* userdata) {
+  using Browse =
+      AvahiServiceBrowser* (*)(AvahiClient*, AvahiIfIndex, AvahiProtocol,
+                               const char*, const char*, AvahiLookupFlags,
+                               AvahiServiceBrowserCallback, void*);
+  if (client == nullptr) return nullptr;
+  static Browse avahi =
+      reinterpret_cast<Browse>(dlsym(RTLD_NEXT, "avahi_service_browser_new"));
+  if (avahi == nullptr) return nullptr;
+  return avahi(client, interface, protocol, type, domain, flags, callback,
+               userdata);
+}
+
+// libpappl 1.3 calls the system's operation callback only for the
+// operations it does not handle itself, and takes any value of a vendor
+// option: Print-Job, Create-Job and Set-Printer-Attributes would never
+// reach the check. So the check comes first on the way to the printer's
+// operations, and libpappl's own processing only after it let them pass.
+extern "C" void _papplPrinterProcessIPP(pappl_client_t* client) {
+  using Process = void (*)(pappl_client_t*);
+  static Process pappl =
+      reinterpret_cast<Process>(dlsym(RTLD_NEXT, "_papplPrinterProcessIPP"));
+  if (printer_app::CheckRequest(client, nullptr)) return;
+  if (pappl != nullptr) pappl(client);
+}
