@@ -17,29 +17,50 @@ std::string DefaultFolder(uid_t uid, const Home& home) {
   return state + "/" + std::string(kApplicationName);
 }
 
-std::string FolderOption(int argc, char** argv) {
-  std::string folder;
+namespace {
+
+// Calls each(NAME=VALUE list) for each -o, and returns the first argument
+// that is neither an option nor an option's value, read as libpappl reads
+// a command line: -o takes the next argument, as do d, h, j, m, n, t, u
+// and v, each in turn in a group of letters.
+template <typename EachOptions>
+std::string_view ReadArguments(int argc, char** argv, EachOptions each) {
+  std::string_view first;
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
     if (argument == "--") break;
-    if (argument.size() < 2 || argument[0] != '-' || argument[1] == '-')
+    if (argument.size() < 2 || argument[0] != '-' || argument[1] == '-') {
+      if (first.empty() && argument != "-") first = argument;
       continue;
-    // A group of letters, each of those that take a value taking the next
-    // argument, in turn.
+    }
     for (char letter : argument.substr(1)) {
       if (std::string_view("dhjmntuv").find(letter) != std::string_view::npos) {
         ++i;
       } else if (letter == 'o' && i + 1 < argc) {
-        cups_option_t* options = nullptr;
-        int count = cupsParseOptions(argv[++i], 0, &options);
-        if (const char* value =
-                cupsGetOption("spool-directory", count, options))
-          folder = value;
-        cupsFreeOptions(count, options);
+        each(argv[++i]);
       }
     }
   }
+  return first;
+}
+
+}  // namespace
+
+std::string FolderOption(int argc, char** argv) {
+  std::string folder;
+  ReadArguments(argc, argv, [&](const char* list) {
+    cups_option_t* options = nullptr;
+    int count = cupsParseOptions(list, 0, &options);
+    if (const char* value = cupsGetOption("spool-directory", count, options))
+      folder = value;
+    cupsFreeOptions(count, options);
+  });
   return folder;
+}
+
+std::string SubCommand(int argc, char** argv) {
+  std::string_view first = ReadArguments(argc, argv, [](const char*) {});
+  return first.empty() ? "submit" : std::string(first);
 }
 
 std::string StateFile(std::string_view folder) {

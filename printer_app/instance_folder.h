@@ -36,6 +36,10 @@ std::string DefaultFolder(uid_t uid, const Home& home);
 // of NAME=VALUE); empty when none.
 std::string FolderOption(int argc, char** argv);
 
+// The sub-command of the command line, its first argument that is neither
+// an option nor an option's value ("submit" when there is none).
+std::string SubCommand(int argc, char** argv);
+
 // The state file in DIR.
 std::string StateFile(std::string_view folder);
 

@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
 
   printer_app::Application application;
   application.folder = printer_app::FolderOption(argc, argv);
+  application.serving = printer_app::SubCommand(argc, argv) == "server";
   bool named = !application.folder.empty();
   uid_t uid = getuid();
   if (!named) {

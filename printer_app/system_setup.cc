@@ -161,13 +161,20 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options,
       !ReadPort(Option("server-port", num_options, options), port))
     return nullptr;
   const char* admin_group = Option("admin-group", num_options, options);
-  if (!ReadyFolder(application->folder, admin_group)) return nullptr;
+  if (application->serving && !ReadyFolder(application->folder, admin_group))
+    return nullptr;
 
   const char* name = Option("server-name", num_options, options);
+  const char* log_file = Option("log-file", num_options, options);
   pappl_system_t* system = papplSystemCreate(
       server_options, name != nullptr ? name : kApplicationName.data(), port,
-      "_print,_universal", application->folder.c_str(),
-      Option("log-file", num_options, options), level,
+      "_print,_universal",
+      // libpappl makes its spool folder: a sub-command's system is given
+      // one that is there, and writes nothing to it.
+      application->serving ? application->folder.c_str() : "/tmp",
+      // The log on the standard error unless told (libpappl's own default
+      // is a file of its process's number in the temporary folder).
+      log_file != nullptr && application->serving ? log_file : "-", level,
       Option("auth-service", num_options, options), false);
   if (system == nullptr) return nullptr;
   if (admin_group != nullptr) papplSystemSetAdminGroup(system, admin_group);
@@ -176,7 +183,8 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options,
   // A private server, started by a sub-command that found none, answers
   // on its socket alone. Others on loopback unless told: "*" is every
   // address.
-  if (Option("private-server", num_options, options) == nullptr) {
+  if (application->serving &&
+      Option("private-server", num_options, options) == nullptr) {
     const char* listen = Option("listen-hostname", num_options, options);
     if (listen == nullptr) listen = "localhost";
     if (!papplSystemAddListeners(system,
@@ -207,6 +215,7 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options,
   // The check of a job's options: see pappl_guards.cc.
   papplSystemSetOperationCallback(system, CheckRequest, nullptr);
 
+  if (!application->serving) return system;
   static std::string state_file;
   state_file = StateFile(application->folder);
   papplSystemSetSaveCallback(system, SaveState, state_file.data());

@@ -17,6 +17,9 @@ namespace printer_app {
 // What papplMainloop hands every callback.
 struct Application {
   std::string folder;  // DIR, as the command line or the default named it
+  // The server, rather than a sub-command that makes a system only to
+  // read its drivers: that one writes nothing and listens nowhere.
+  bool serving = false;
 };
 
 // The footer of every page.
