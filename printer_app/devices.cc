@@ -193,8 +193,9 @@ std::string_view AppSocketAddress(std::string_view uri) {
 
 void AddDeviceSchemes() {
   // libpappl adds its own schemes (usb, socket, file, dnssd, snmp) only
-  // while there are none: asking it about one makes it add them first.
-  papplDeviceIsSupported("file:///dev/null");
+  // while there are none: asking it about one makes it add them first
+  // (not about a file: that one it answers without them).
+  papplDeviceIsSupported("socket://localhost");
   DeviceWaits::SayWaitsOfDevices();
   papplDeviceAddScheme(std::string(kParallelScheme).c_str(),
                        PAPPL_DEVTYPE_CUSTOM_LOCAL, ListParallel, OpenParallel,
