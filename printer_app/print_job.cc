@@ -11,6 +11,7 @@
 #include "printer_app/devices.h"
 #include "printer_app/document_kind.h"
 #include "printer_app/drivers.h"
+#include "printer_app/job_options.h"
 #include "printer_app/job_plan.h"
 #include "printer_app/text_conversion.h"
 
@@ -21,9 +22,37 @@ enum class Content { kSniff, kText };
 
 constexpr std::size_t kReadSize = 256 * 1024;
 
-// The job's options as the plan reads them.
-void ReadOptions(const pappl_pr_options_t& options, OptionValues& values,
-                 JobBasics& basics) {
+// The printer's defaults of its options, as they stand now.
+void ReadDefaults(pappl_printer_t* printer, OptionValues& values) {
+  ipp_t* attributes = papplPrinterGetDriverAttributes(printer);
+  for (const VendorOption& option : kVendorOptions) {
+    std::string name = std::string(option.name) + "-default";
+    ipp_attribute_t* attribute =
+        ippFindAttribute(attributes, name.c_str(), IPP_TAG_ZERO);
+    if (attribute == nullptr) continue;
+    switch (ippGetValueTag(attribute)) {
+      case IPP_TAG_BOOLEAN:
+        values.emplace_back(option.name,
+                            ippGetBoolean(attribute, 0) ? "true" : "false");
+        break;
+      case IPP_TAG_INTEGER:
+        values.emplace_back(option.name,
+                            std::to_string(ippGetInteger(attribute, 0)));
+        break;
+      default:
+        if (const char* value = ippGetString(attribute, 0, nullptr))
+          values.emplace_back(option.name, value);
+        break;
+    }
+  }
+  ippDelete(attributes);
+}
+
+// The job's options as the plan reads them: the printer's defaults, then
+// the job's own values, which the plan takes over them.
+void ReadOptions(pappl_printer_t* printer, const pappl_pr_options_t& options,
+                 OptionValues& values, JobBasics& basics) {
+  ReadDefaults(printer, values);
   for (int i = 0; i < options.num_vendor; ++i)
     values.emplace_back(options.vendor[i].name, options.vendor[i].value);
   switch (options.print_quality) {
@@ -94,7 +123,7 @@ bool PrintDocument(pappl_job_t* job, pappl_pr_options_t* options,
   }
   OptionValues values;
   JobBasics basics;
-  ReadOptions(*options, values, basics);
+  ReadOptions(printer, *options, values, basics);
   JobPlan plan;
   std::string why;
   if (!MakeJobPlan(*driver, values, basics, plan, why)) {

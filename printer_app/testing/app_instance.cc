@@ -19,8 +19,8 @@ bool Answers(int port) {
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address),
-                           sizeof(address)) == 0;
+  bool connected =
+      connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
   close(fd);
   return connected;
 }
@@ -64,12 +64,11 @@ std::string AppInstance::log() const {
 }
 
 ::testing::AssertionResult AppInstance::start() {
-  printer_testing::Program program{AppBinary(),
-                                   {"server", "-o",
-                                    "server-port=" + std::to_string(port_),
-                                    "-o", "spool-directory=" + folder_, "-o",
-                                    "log-file=" + parent_.path("log"), "-o",
-                                    "log-level=info"}};
+  printer_testing::Program program{
+      AppBinary(),
+      {"server", "-o", "server-port=" + std::to_string(port_), "-o",
+       "spool-directory=" + folder_, "-o", "log-file=" + parent_.path("log"),
+       "-o", "log-level=info"}};
   for (const std::string& option : server_options_) {
     program.arguments.push_back("-o");
     program.arguments.push_back(option);
@@ -79,8 +78,8 @@ std::string AppInstance::log() const {
   server_ = std::make_unique<printer_testing::RunningProgram>(program, options);
   if (!server_->started()) return failure("the server did not start");
   if (!printer_testing::eventually([&] {
-        return Answers(port_) || printer_testing::process_state(
-                                     server_->pid()) == 'Z';
+        return Answers(port_) ||
+               printer_testing::process_state(server_->pid()) == 'Z';
       }) ||
       !Answers(port_)) {
     printer_testing::RunResult end = server_->wait_for_end();
@@ -136,9 +135,8 @@ int AppInstance::submit(const std::string& printer, const std::string& file,
   std::string prefix = printer + "-";
   if (submitted.status != 0 || submitted.out.rfind(prefix, 0) != 0) {
     ADD_FAILURE() << failure("submit of " + file + " to " + printer +
-                             " ended with " +
-                             std::to_string(submitted.status) + ": " +
-                             submitted.out + submitted.err)
+                             " ended with " + std::to_string(submitted.status) +
+                             ": " + submitted.out + submitted.err)
                          .message();
     return -1;
   }
@@ -151,11 +149,11 @@ JobEnd AppInstance::job(const std::string& printer, int id) const {
                               HTTP_ENCRYPTION_IF_REQUESTED, 1, 30000, nullptr);
   if (http == nullptr) return state;
   ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri",
-               nullptr, printer_uri(printer).c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+               printer_uri(printer).c_str());
   ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", id);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME,
-               "requesting-user-name", nullptr, "root");
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name",
+               nullptr, "root");
   ipp_t* response =
       cupsDoRequest(http, request, ("/ipp/print/" + printer).c_str());
   if (ipp_attribute_t* attribute =
@@ -167,8 +165,8 @@ JobEnd AppInstance::job(const std::string& printer, int id) const {
   if (ipp_attribute_t* attribute =
           ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD)) {
     for (int i = 0; i < ippGetCount(attribute); ++i)
-      state.reasons += std::string(i > 0 ? "," : "") +
-                       ippGetString(attribute, i, nullptr);
+      state.reasons +=
+          std::string(i > 0 ? "," : "") + ippGetString(attribute, i, nullptr);
   }
   ippDelete(response);
   httpClose(http);
