@@ -21,7 +21,6 @@ namespace {
 struct OpenDevice {
   static constexpr unsigned kMark = 0x70617070;
   unsigned mark = kMark;
-  std::string name;     // the printer's
   std::string binding;  // the device URI
   std::unique_ptr<DeviceWaits> waits;
   device_io::Device device;
@@ -40,22 +39,22 @@ void SayFailure(pappl_device_t* device, const OpenDevice& open,
   papplDeviceError(device, "%s", line.c_str());
 }
 
-std::unique_ptr<OpenDevice> Prepare(pappl_device_t* device, const char* uri,
-                                    const char* name) {
+std::unique_ptr<OpenDevice> Prepare(pappl_device_t* device, const char* uri) {
   auto open = std::make_unique<OpenDevice>();
-  open->name = name != nullptr ? name : "printer";
   open->binding = uri;
   open->waits = std::make_unique<DeviceWaits>([device](std::string_view line) {
     std::string text(line);
     papplDeviceError(device, "%s", text.c_str());
   });
-  open->device.SetLabel(open->name, open->binding);
+  // Said as the programs say a file named as it is: its name, then the
+  // wait (libpappl names the device by its job, not its printer).
+  open->device.SetLabel(open->binding, {});
   return open;
 }
 
-bool OpenParallel(pappl_device_t* device, const char* uri, const char* name) {
+bool OpenParallel(pappl_device_t* device, const char* uri, const char*) {
   std::string path(ParallelPath(uri));
-  auto open = Prepare(device, uri, name);
+  auto open = Prepare(device, uri);
   device_io::Reason why;
   if (path.empty()) {
     why.Set("not parallel:/PATH");
@@ -68,9 +67,9 @@ bool OpenParallel(pappl_device_t* device, const char* uri, const char* name) {
   return false;
 }
 
-bool OpenAppSocket(pappl_device_t* device, const char* uri, const char* name) {
+bool OpenAppSocket(pappl_device_t* device, const char* uri, const char*) {
   std::string_view address = AppSocketAddress(uri);
-  auto open = Prepare(device, uri, name);
+  auto open = Prepare(device, uri);
   device_io::Reason why;
   if (address.empty()) {
     why.Set("not appsocket://HOST[:PORT]");

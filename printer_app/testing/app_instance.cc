@@ -185,6 +185,30 @@ JobEnd AppInstance::job(const std::string& printer, int id) const {
                  " (" + end.message + ")");
 }
 
+std::string AppInstance::web_page(const std::string& path) const {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port_));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string page;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) ==
+      0) {
+    std::string request = "GET " + path + " HTTP/1.1\r\nHost: localhost:" +
+                          std::to_string(port_) +
+                          "\r\nConnection: close\r\n\r\n";
+    if (write(fd, request.data(), request.size()) ==
+        static_cast<ssize_t>(request.size())) {
+      char buffer[65536];
+      ssize_t got;
+      while ((got = read(fd, buffer, sizeof(buffer))) > 0)
+        page.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+  close(fd);
+  return page;
+}
+
 ::testing::AssertionResult AppInstance::wait_for_log(
     const std::string& text) const {
   if (printer_testing::eventually(

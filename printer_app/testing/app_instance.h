@@ -63,6 +63,9 @@ class AppInstance {
   // True once the job has ended (canceled, aborted or completed).
   ::testing::AssertionResult wait_for_job_end(const std::string& printer,
                                               int id, JobEnd& end) const;
+  // The web page at path, as the server sent it (status line, headers and
+  // body); empty when it did not answer.
+  std::string web_page(const std::string& path) const;
   // True once the job's state message or the log holds text.
   ::testing::AssertionResult wait_for_log(const std::string& text) const;
 
