@@ -122,6 +122,26 @@ TEST_F(ServerTest, AppSocketIsDoneOnlyOnceThePrinterTookEveryByte) {
     }
   }
   EXPECT_TRUE(app.wait_for_log("Connection reset by peer"));
+
+  {
+    SCOPED_TRACE("a printer that resets with the last bytes still unread");
+    // A job that fits the buffers on the way: every write is done, and
+    // only the printer's own taking of the bytes is still to come.
+    FakePrinter printer(PrinterBehaviour::kNeverRead);
+    ASSERT_TRUE(app.add_printer("unread", "velmark-escp-24pin",
+                                "appsocket://" + printer.address()));
+    int id = app.submit("unread", File("short.txt", "short\n"));
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(printer.wait_for_connection());
+    // Still waiting for the printer, not done.
+    EXPECT_TRUE(app.wait_for_log("appsocket://" + printer.address() +
+                                 ": waiting for the printer to take the data"));
+    EXPECT_EQ(app.job("unread", id).state, IPP_JSTATE_PROCESSING);
+    ASSERT_TRUE(printer.reset());
+    JobEnd end;
+    ASSERT_TRUE(app.wait_for_job_end("unread", id, end));
+    EXPECT_EQ(end.state, IPP_JSTATE_ABORTED) << end.message;
+  }
 }
 
 TEST_F(ServerTest, ARestartKeepsPrintersDefaultsAndAQueuedJob) {
