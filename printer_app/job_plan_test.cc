@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "printer_app/core_codes.h"
 #include "printer_app/job_check.h"
 #include "printer_app/testing/expected_jobs.h"
 
@@ -215,6 +217,52 @@ TEST(JobCheckTest, HoldsAJobsOptionsAndThePrintersDefaultsToTheTable) {
         << why;
     ippDelete(request);
   }
+}
+
+}  // namespace
+}  // namespace printer_app
+
+namespace printer_app {
+namespace {
+
+// Jobs run side by side, and the cores were written for a program of one
+// thread: each thread gets its own codes all the same.
+TEST(CoreCodesTest, JobsSideBySideEachGetTheirOwnCodes) {
+  struct Run {
+    CommandSet set;
+    std::vector<std::string_view> words;
+    std::string codes;
+  };
+  std::vector<Run> runs = {
+      {CommandSet::kNative,
+       {"elite", "8lpi"},
+       test::NativeRun(test::Native("elite") + test::Native("8lpi"))},
+      {CommandSet::kEscp,
+       {"compressed", "double"},
+       test::EscpRun(test::Escp("compressed") + test::Escp("double"))},
+      {CommandSet::kNative,
+       {"letter"},
+       test::NativeRun(test::Native("letter"))},
+      {CommandSet::kEscp,
+       {"pica", "emphasized", "enhanced", "6lpi"},
+       test::EscpRun(test::Escp("pica") + test::Escp("emphasized") +
+                     test::Escp("enhanced") + test::Escp("6lpi"))},
+  };
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(runs.size() * 2, 0);
+  for (std::size_t t = 0; t < wrong.size(); ++t) {
+    threads.emplace_back([&, t] {
+      const Run& run = runs[t % runs.size()];
+      for (int i = 0; i < 300; ++i) {
+        std::string codes, why;
+        if (!VelmarkRunCodes(run.set, run.words, codes, why) ||
+            codes != run.codes)
+          ++wrong[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong, std::vector<int>(wrong.size(), 0));
 }
 
 }  // namespace
