@@ -210,12 +210,38 @@ TEST_F(ServerTest, ABareServerIsOpenToAdministrationOnTheLoopback) {
   EXPECT_EQ(app.run({"printers"}).out, "open\n");
 }
 
+// The server's options as the packaged unit starts it, but for the port,
+// the addresses and the log, which are the test's own.
+std::vector<std::string> UnitOptions() {
+  std::string unit = printer_testing::read_file(PRINTER_APP_UNIT_TEMPLATE);
+  std::size_t start = unit.find("ExecStart=");
+  std::string line = unit.substr(start, unit.find('\n', start) - start);
+  std::vector<std::string> words, options;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    std::size_t end = line.find(' ', at);
+    if (end == std::string::npos) end = line.size();
+    if (end > at) words.push_back(line.substr(at, end - at));
+    at = end + 1;
+  }
+  for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+    if (words[i] != "-o") continue;
+    const std::string& option = words[++i];
+    std::string name = option.substr(0, option.find('='));
+    if (name != "server-port" && name != "listen-hostname" &&
+        name != "log-file" && name != "log-level")
+      options.push_back(option);
+  }
+  return options;
+}
+
 TEST_F(ServerTest, AsThePackagedUnitRunsItAPlainUserCannotAddOrDelete) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root, to run as a plain user";
-  // The unit's rules: an authentication service, the admin group, the
-  // folder kept to root and that group.
-  AppInstance app({"auth-service=printer-setup-app", "admin-group=lpadmin"},
-                  true);
+  // The unit's rules, read from the unit itself (an authentication
+  // service, the admin group), but for where it listens and logs.
+  std::vector<std::string> rules = UnitOptions();
+  ASSERT_FALSE(rules.empty());
+  AppInstance app(rules, true);
   if (getgrnam("lpadmin") == nullptr) GTEST_SKIP() << "no group lpadmin";
   ASSERT_TRUE(app.start());
   ASSERT_TRUE(
