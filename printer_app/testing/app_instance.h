@@ -33,6 +33,10 @@ class AppInstance {
   // that DIR's own mode alone keeps them out.
   explicit AppInstance(std::vector<std::string> server_options = {},
                        bool open_parent = false);
+
+  // The server started as it is, without the harness's limit on the size
+  // of a file: for jobs larger than that limit (the bench's).
+  void lift_file_size_limit() { unlimited_ = true; }
   ~AppInstance();
   AppInstance(const AppInstance&) = delete;
   AppInstance& operator=(const AppInstance&) = delete;
@@ -43,6 +47,8 @@ class AppInstance {
   ::testing::AssertionResult stop();
 
   const std::string& folder() const { return folder_; }
+  // The server's process, or -1.
+  pid_t pid() const;
   int port() const { return port_; }
   std::string system_uri() const;
   std::string printer_uri(const std::string& printer) const;
@@ -76,6 +82,8 @@ class AppInstance {
   std::string folder_;
   std::vector<std::string> server_options_;
   int port_ = 0;
+  bool unlimited_ = false;
+  pid_t unlimited_pid_ = -1;
   std::unique_ptr<printer_testing::RunningProgram> server_;
 };
 
