@@ -39,27 +39,6 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// Print-Job of file, without waiting for the job.
-int PrintJob(const AppInstance& app, const std::string& printer,
-             const std::string& format, const std::string& file) {
-  http_t* http = httpConnect2("localhost", app.port(), nullptr, AF_INET,
-                              HTTP_ENCRYPTION_IF_REQUESTED, 1, 30000, nullptr);
-  ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-               app.printer_uri(printer).c_str());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name",
-               nullptr, "bench");
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format",
-               nullptr, format.c_str());
-  ipp_t* response = cupsDoFileRequest(
-      http, request, ("/ipp/print/" + printer).c_str(), file.c_str());
-  int id =
-      ippGetInteger(ippFindAttribute(response, "job-id", IPP_TAG_INTEGER), 0);
-  ippDelete(response);
-  httpClose(http);
-  return id;
-}
-
 long ResidentKiB(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -95,7 +74,7 @@ TEST(PrinterAppBench, TwentyPagesOfText) {
     ASSERT_TRUE(app.add_printer(name, "velmark-escp-24pin",
                                 "appsocket://" + printer.address()));
     double start = Now();
-    ASSERT_GT(PrintJob(app, name, "text/plain", file), 0);
+    ASSERT_GT(app.print_job(name, "text/plain", file).job_id, 0);
     std::size_t got = printer.received().size();
     ours.push_back(Now() - start);
     ASSERT_GT(got, text.size());
@@ -155,7 +134,7 @@ TEST(PrinterAppBench, MemoryIdleAndWithA200MiBJobInFlight) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   });
-  ASSERT_GT(PrintJob(app, "dm", "application/octet-stream", file), 0);
+  ASSERT_GT(app.print_job("dm", "application/octet-stream", file).job_id, 0);
   std::size_t got = printer.received().size();
   done = true;
   watch.join();

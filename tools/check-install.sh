@@ -106,27 +106,25 @@ printf 'mab' | DEVICE_LPT1="$work/laser" "$work/prefix/bin/fontloom" >/dev/null
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" >/dev/null)
 package=$(ls "$work"/"$package_name"_*.deb)
 app_deb=$(ls "$work"/"$app_package"_*.deb)
-app_packaged=$(dpkg-deb -c "$app_deb" | awk '$1 !~ /^d/ { print $NF }' |
-  sed 's|^\./usr/||' | LC_ALL=C sort)
-if [ "$app_packaged" != "$app_expected" ]; then
-  echo "the printer application's package differs:"
-  diff <(echo "$app_expected") <(echo "$app_packaged")
-  exit 1
-fi
-[ "$(dpkg-deb -f "$app_deb" Package)" = "$app_package" ]
+# A package holds exactly these files, under /usr, and has this name.
+check_package() {  # deb name expected-files
+  local packaged
+  packaged=$(dpkg-deb -c "$1" | awk '$1 !~ /^d/ { print $NF }' |
+    sed 's|^\./usr/||' | LC_ALL=C sort)
+  if [ "$packaged" != "$3" ]; then
+    echo "packaged files of $2 differ:"
+    diff <(echo "$3") <(echo "$packaged")
+    exit 1
+  fi
+  [ "$(dpkg-deb -f "$1" Package)" = "$2" ]
+}
+check_package "$app_deb" "$app_package" "$app_expected"
 if ! dpkg-deb -f "$app_deb" Depends | grep -qE '(^|, )libpappl1 '; then
   echo "the printer application's package does not depend on libpappl:" \
     "$(dpkg-deb -f "$app_deb" Depends)"
   exit 1
 fi
-packaged=$(dpkg-deb -c "$package" | awk '$1 !~ /^d/ { print $NF }' |
-  sed 's|^\./usr/||' | LC_ALL=C sort)
-if [ "$packaged" != "$expected" ]; then
-  echo "packaged files differ:"
-  diff <(echo "$expected") <(echo "$packaged")
-  exit 1
-fi
-[ "$(dpkg-deb -f "$package" Package)" = "$package_name" ]
+check_package "$package" "$package_name" "$expected"
 version=$(sed -n 's/.*kProjectVersion\[\] = "\(.*\)";/\1/p' \
   "$build/project_version/include/project_version.h")
 if [ "$(dpkg-deb -f "$package" Version)" != "$version" ]; then

@@ -219,46 +219,6 @@ TEST_F(AppTest, AJobsOwnValuesOverThePrintersDefaults) {
           "a\r\f");
 }
 
-// A Print-Job over IPP: its status and the names in its unsupported
-// attributes.
-struct Answer {
-  ipp_status_t status = IPP_STATUS_ERROR_INTERNAL;
-  std::vector<std::string> unsupported;
-  int job_id = 0;
-};
-
-Answer PrintOverIpp(const AppInstance& app, const std::string& printer,
-                    const std::string& format, const std::string& file,
-                    const std::function<void(ipp_t*)>& attributes) {
-  Answer answer;
-  http_t* http = httpConnect2("localhost", app.port(), nullptr, AF_INET,
-                              HTTP_ENCRYPTION_IF_REQUESTED, 1, 30000, nullptr);
-  if (http == nullptr) return answer;
-  ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-               app.printer_uri(printer).c_str());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name",
-               nullptr, "test");
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format",
-               nullptr, format.c_str());
-  attributes(request);
-  ipp_t* response = cupsDoFileRequest(
-      http, request, ("/ipp/print/" + printer).c_str(), file.c_str());
-  answer.status = cupsLastError();
-  for (ipp_attribute_t* attribute = ippFirstAttribute(response);
-       attribute != nullptr; attribute = ippNextAttribute(response)) {
-    if (ippGetGroupTag(attribute) == IPP_TAG_UNSUPPORTED_GROUP &&
-        ippGetName(attribute) != nullptr)
-      answer.unsupported.push_back(ippGetName(attribute));
-  }
-  if (ipp_attribute_t* id =
-          ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
-    answer.job_id = ippGetInteger(id, 0);
-  ippDelete(response);
-  httpClose(http);
-  return answer;
-}
-
 TEST_F(AppTest, AValueThePrinterDoesNotSupportIsRefusedAndNothingPrinted) {
   FileTarget dot_matrix, laser;
   ASSERT_TRUE(app_.add_printer("dm", "velmark-escp-9pin", dot_matrix.uri()));
@@ -297,8 +257,8 @@ TEST_F(AppTest, AValueThePrinterDoesNotSupportIsRefusedAndNothingPrinted) {
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.unsupported);
-    Answer answer =
-        PrintOverIpp(app_, each.printer, "text/plain", file, each.attributes);
+    IppAnswer answer =
+        app_.print_job(each.printer, "text/plain", file, each.attributes);
     EXPECT_EQ(answer.status, IPP_STATUS_ERROR_ATTRIBUTES_OR_VALUES);
     EXPECT_EQ(answer.unsupported, std::vector<std::string>{each.unsupported});
     EXPECT_EQ(answer.job_id, 0);
@@ -349,8 +309,8 @@ TEST_F(AppTest, TextIsPrintedAndThePrintersLanguagePassesUnchanged) {
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.format + " to " + each.printer);
-    Answer answer =
-        PrintOverIpp(app_, each.printer, each.format, each.file, [](ipp_t*) {});
+    IppAnswer answer =
+        app_.print_job(each.printer, each.format, each.file, [](ipp_t*) {});
     ASSERT_EQ(answer.status, IPP_STATUS_OK) << cupsLastErrorString();
     JobEnd end;
     ASSERT_TRUE(app_.wait_for_job_end(each.printer, answer.job_id, end));
@@ -403,8 +363,8 @@ TEST_F(AppTest, AnEmptyJobAMegabyteLineAndInvalidUtf8EndClearly) {
     std::string printer = "p" + std::to_string(&each - cases.data());
     ASSERT_TRUE(app_.add_printer(printer, "velmark-escp-24pin", target.uri()));
     std::string file = File(printer, each.text);
-    Answer answer =
-        PrintOverIpp(app_, printer, "text/plain", file, [](ipp_t*) {});
+    IppAnswer answer =
+        app_.print_job(printer, "text/plain", file, [](ipp_t*) {});
     if (answer.job_id == 0) {
       // Refused as it came: a clear answer too, and nothing printed.
       EXPECT_NE(answer.status, IPP_STATUS_OK);

@@ -169,19 +169,61 @@ int AppInstance::submit(const std::string& printer, const std::string& file,
   return std::stoi(submitted.out.substr(prefix.size()));
 }
 
-JobEnd AppInstance::job(const std::string& printer, int id) const {
-  JobEnd state;
+ipp_t* AppInstance::Ask(const std::string& printer, ipp_op_t operation,
+                        const std::function<void(ipp_t*)>& add,
+                        const std::string& file) const {
   http_t* http = httpConnect2("localhost", port_, nullptr, AF_INET,
                               HTTP_ENCRYPTION_IF_REQUESTED, 1, 30000, nullptr);
-  if (http == nullptr) return state;
-  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+  if (http == nullptr) return nullptr;
+  ipp_t* request = ippNewRequest(operation);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
                printer_uri(printer).c_str());
-  ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", id);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name",
                nullptr, "root");
+  add(request);
+  std::string resource = "/ipp/print/" + printer;
   ipp_t* response =
-      cupsDoRequest(http, request, ("/ipp/print/" + printer).c_str());
+      file.empty()
+          ? cupsDoRequest(http, request, resource.c_str())
+          : cupsDoFileRequest(http, request, resource.c_str(), file.c_str());
+  httpClose(http);
+  return response;
+}
+
+IppAnswer AppInstance::print_job(
+    const std::string& printer, const std::string& format,
+    const std::string& file,
+    const std::function<void(ipp_t*)>& attributes) const {
+  IppAnswer answer;
+  ipp_t* response = Ask(
+      printer, IPP_OP_PRINT_JOB,
+      [&](ipp_t* request) {
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE,
+                     "document-format", nullptr, format.c_str());
+        if (attributes) attributes(request);
+      },
+      file);
+  answer.status = cupsLastError();
+  for (ipp_attribute_t* attribute = ippFirstAttribute(response);
+       attribute != nullptr; attribute = ippNextAttribute(response)) {
+    if (ippGetGroupTag(attribute) == IPP_TAG_UNSUPPORTED_GROUP &&
+        ippGetName(attribute) != nullptr)
+      answer.unsupported.push_back(ippGetName(attribute));
+  }
+  if (ipp_attribute_t* id =
+          ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
+    answer.job_id = ippGetInteger(id, 0);
+  ippDelete(response);
+  return answer;
+}
+
+JobEnd AppInstance::job(const std::string& printer, int id) const {
+  JobEnd state;
+  ipp_t* response =
+      Ask(printer, IPP_OP_GET_JOB_ATTRIBUTES, [&](ipp_t* request) {
+        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id",
+                      id);
+      });
   if (ipp_attribute_t* attribute =
           ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
     state.state = ippGetInteger(attribute, 0);
@@ -195,7 +237,6 @@ JobEnd AppInstance::job(const std::string& printer, int id) const {
           std::string(i > 0 ? "," : "") + ippGetString(attribute, i, nullptr);
   }
   ippDelete(response);
-  httpClose(http);
   return state;
 }
 

@@ -6,8 +6,10 @@
 #ifndef PRINTER_APP_TESTING_APP_INSTANCE_H_
 #define PRINTER_APP_TESTING_APP_INSTANCE_H_
 
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,14 @@ namespace printer_app::test {
 
 // The binary under test.
 const std::string& AppBinary();
+
+// What a Print-Job over IPP was answered: its status, the names in its
+// unsupported attributes, and the job's id (0: none).
+struct IppAnswer {
+  ipp_status_t status = IPP_STATUS_ERROR_INTERNAL;
+  std::vector<std::string> unsupported;
+  int job_id = 0;
+};
 
 struct JobEnd {
   int state = 0;  // IPP's job-state: 7 canceled, 8 aborted, 9 completed
@@ -64,6 +74,11 @@ class AppInstance {
   // The job's id, or -1 (and a failure noted) when it was not taken.
   int submit(const std::string& printer, const std::string& file,
              const std::vector<std::string>& options = {}) const;
+  // A Print-Job of file in format, with the job attributes that
+  // attributes adds, without waiting for the job.
+  IppAnswer print_job(const std::string& printer, const std::string& format,
+                      const std::string& file,
+                      const std::function<void(ipp_t*)>& attributes = {}) const;
   // The job's state now, over IPP; 0 when there is no such job.
   JobEnd job(const std::string& printer, int id) const;
   // True once the job has ended (canceled, aborted or completed).
@@ -77,6 +92,11 @@ class AppInstance {
 
  private:
   ::testing::AssertionResult failure(const std::string& what) const;
+  // The answer to operation on printer, its attributes added by add, with
+  // file as its document when there is one; nullptr without one.
+  ipp_t* Ask(const std::string& printer, ipp_op_t operation,
+             const std::function<void(ipp_t*)>& add,
+             const std::string& file = {}) const;
 
   printer_testing::TemporaryFolder parent_;
   std::string folder_;
