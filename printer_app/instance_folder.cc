@@ -46,16 +46,22 @@ std::string_view ReadArguments(int argc, char** argv, EachOptions each) {
 
 }  // namespace
 
-std::string FolderOption(int argc, char** argv) {
-  std::string folder;
+std::string OptionValue(int argc, char** argv, std::string_view name) {
+  std::string found;
+  std::string wanted(name);
   ReadArguments(argc, argv, [&](const char* list) {
     cups_option_t* options = nullptr;
     int count = cupsParseOptions(list, 0, &options);
-    if (const char* value = cupsGetOption("spool-directory", count, options))
-      folder = value;
+    if (const char* value = cupsGetOption(wanted.c_str(), count, options))
+      found = value;
     cupsFreeOptions(count, options);
   });
-  return folder;
+  return found;
+}
+
+std::string PrivateServerFolder(uid_t uid) {
+  const char* folder = getenv(uid == 0 ? "SNAP_COMMON" : "TMPDIR");
+  return folder != nullptr && folder[0] == '/' ? folder : "";
 }
 
 std::string SubCommand(int argc, char** argv) {

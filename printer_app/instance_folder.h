@@ -31,10 +31,21 @@ struct Home {
 // DIR when no "-o spool-directory" names it.
 std::string DefaultFolder(uid_t uid, const Home& home);
 
-// The value of the last "-o spool-directory=DIR" among the command line's
+// The value of the last "-o NAME=VALUE" of name among the command line's
 // options, read as libpappl reads them (-o takes the next argument, a list
 // of NAME=VALUE); empty when none.
-std::string FolderOption(int argc, char** argv);
+std::string OptionValue(int argc, char** argv, std::string_view name);
+
+// DIR as "-o spool-directory=DIR" names it; empty when it does not.
+inline std::string FolderOption(int argc, char** argv) {
+  return OptionValue(argc, argv, "spool-directory");
+}
+
+// The folder of a private server that libpappl started for a sub-command
+// that found no server: where that sub-command looks for it, as the
+// environment it was given says (see SetFolderEnvironment); empty when it
+// says nothing.
+std::string PrivateServerFolder(uid_t uid);
 
 // The sub-command of the command line, its first argument that is neither
 // an option nor an option's value ("submit" when there is none).

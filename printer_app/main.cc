@@ -29,8 +29,13 @@ int main(int argc, char** argv) {
   printer_app::Application application;
   application.folder = printer_app::FolderOption(argc, argv);
   application.serving = printer_app::SubCommand(argc, argv) == "server";
-  bool named = !application.folder.empty();
   uid_t uid = getuid();
+  // A private server is started by a sub-command, in the folder where it
+  // looks for the server.
+  if (application.folder.empty() && application.serving &&
+      !printer_app::OptionValue(argc, argv, "private-server").empty())
+    application.folder = printer_app::PrivateServerFolder(uid);
+  bool named = !application.folder.empty();
   if (!named) {
     const char* home = getenv("HOME");
     const char* state = getenv("XDG_STATE_HOME");

@@ -166,15 +166,24 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options,
 
   const char* name = Option("server-name", num_options, options);
   const char* log_file = Option("log-file", num_options, options);
+  bool private_server =
+      Option("private-server", num_options, options) != nullptr;
+  // The log on the standard error unless told (libpappl's own default is a
+  // file of its process's number in the temporary folder); a private
+  // server's, started in the background, in its folder.
+  std::string log_file_name = "-";
+  if (application->serving && log_file != nullptr) {
+    log_file_name = log_file;
+  } else if (application->serving && private_server) {
+    log_file_name = application->folder + "/printer-setup-app.log";
+  }
   pappl_system_t* system = papplSystemCreate(
       server_options, name != nullptr ? name : kApplicationName.data(), port,
       "_print,_universal",
       // libpappl makes its spool folder: a sub-command's system is given
       // one that is there, and writes nothing to it.
       application->serving ? application->folder.c_str() : "/tmp",
-      // The log on the standard error unless told (libpappl's own default
-      // is a file of its process's number in the temporary folder).
-      log_file != nullptr && application->serving ? log_file : "-", level,
+      log_file_name.c_str(), level,
       Option("auth-service", num_options, options), false);
   if (system == nullptr) return nullptr;
   if (admin_group != nullptr) papplSystemSetAdminGroup(system, admin_group);
@@ -183,8 +192,7 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options,
   // A private server, started by a sub-command that found none, answers
   // on its socket alone. Others on loopback unless told: "*" is every
   // address.
-  if (application->serving &&
-      Option("private-server", num_options, options) == nullptr) {
+  if (application->serving && !private_server) {
     const char* listen = Option("listen-hostname", num_options, options);
     if (listen == nullptr) listen = "localhost";
     if (!papplSystemAddListeners(system,

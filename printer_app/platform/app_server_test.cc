@@ -3,10 +3,12 @@
 // finds; a print server's raw queue in front of it.
 #include <cups/cups.h>
 #include <grp.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -273,6 +275,48 @@ TEST_F(ServerTest, DevicesAndTheAddPrinterPageWithoutADnsSdDaemon) {
   std::string page = app.web_page("/addprinter");
   EXPECT_NE(page.find("Select Device"), std::string::npos) << page;
   EXPECT_EQ(app.run({"printers"}).status, 0);
+}
+
+// The processes of the application started as a private server whose
+// environment names folder: the one a sub-command started.
+std::vector<pid_t> PrivateServersIn(const std::string& folder) {
+  std::vector<pid_t> found;
+  for (const auto& each : std::filesystem::directory_iterator("/proc")) {
+    std::string entry = each.path().filename();
+    if (entry.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string proc = "/proc/" + entry;
+    std::string command = printer_testing::read_file(proc + "/cmdline");
+    std::string environment = printer_testing::read_file(proc + "/environ");
+    if (command.find("private-server=true") == std::string::npos ||
+        command.find(AppBinary()) == std::string::npos)
+      continue;
+    if (environment.find("=" + folder + std::string(1, '\0')) !=
+        std::string::npos)
+      found.push_back(std::stoi(entry));
+  }
+  return found;
+}
+
+TEST_F(ServerTest, ASubCommandThatFindsNoServerStartsOneInItsFolder) {
+  AppInstance app;  // its folder, and no server
+  printer_testing::RunResult printers = app.run({"printers"});
+  EXPECT_EQ(printers.status, 0) << printers.err;
+  std::vector<pid_t> started = PrivateServersIn(app.folder());
+  EXPECT_EQ(started.size(), 1u);
+  // It answers in that folder, and keeps its printers there.
+  EXPECT_TRUE(
+      app.add_printer("kept", "velmark-native", "appsocket://127.0.0.1:9"));
+  // The server saves its state as it next wakes.
+  EXPECT_TRUE(printer_testing::eventually([&] {
+    app.run({"printers"});
+    return printer_testing::read_file(app.folder() + "/printer-setup-app.state")
+               .find("kept") != std::string::npos;
+  }));
+  EXPECT_EQ(printers.err, "");
+  for (pid_t pid : started) {
+    kill(pid, SIGTERM);
+    EXPECT_TRUE(printer_testing::wait_for_process_state(pid, "ZX"));
+  }
 }
 
 TEST_F(ServerTest, AutoGuessesNothingWithoutADeviceId) {
