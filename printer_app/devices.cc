@@ -117,8 +117,9 @@ std::string UsbClassDeviceId(const std::string& path) {
   int got = ioctl(fd, request, buffer.data());
   close(fd);
   if (got < 0) return {};
-  std::size_t length = (static_cast<unsigned char>(buffer[0]) << 8) |
-                       static_cast<unsigned char>(buffer[1]);
+  std::size_t length =
+      static_cast<std::size_t>(static_cast<unsigned char>(buffer[0])) << 8 |
+      static_cast<unsigned char>(buffer[1]);
   if (length < 2) return {};
   length = std::min(length, buffer.size()) - 2;
   std::string id(buffer.data() + 2, length);
