@@ -14,15 +14,17 @@
 #include "device_io/descriptor.h"
 #include "device_io/diagnostic.h"
 #include "device_io/signals.h"
+#include "device_io/wait_listener.h"
 
 namespace device_io {
 namespace {
 
-enum class Form { kNone, kStandardError, kScreen };
+enum class Form { kNone, kStandardError, kScreen, kListener };
 
 Form form = Form::kNone;
 std::string_view program_name;
 int screen_fd = -1;
+WaitListener* (*listener_of_thread)() = nullptr;
 BoundedText<256> screen_bytes;
 BoundedText<256> screen_answer_bytes;
 // Each kind of wait with its text, in the order of WaitKind.
@@ -116,7 +118,13 @@ void SayWaitsOnScreen(int fd, std::string_view bytes,
   screen_answer_bytes.Assign(answer_bytes);
 }
 
+void SayWaitsThrough(WaitListener* (*listener)()) {
+  form = Form::kListener;
+  listener_of_thread = listener;
+}
+
 bool WaitNotice::wanted() const {
+  if (form == Form::kListener) return listener_of_thread() != nullptr;
   return form == Form::kScreen ||
          (form == Form::kStandardError && !LineSaid(kind_));
 }
@@ -142,9 +150,23 @@ void SayNotice(std::string_view name, std::string_view binding, WaitKind kind) {
 
 }  // namespace
 
-void WaitNotice::Say() const { SayNotice(name_, binding_, kind_); }
+void WaitNotice::Say() const {
+  if (form == Form::kListener) {
+    if (WaitListener* listener = listener_of_thread()) {
+      listener->Say(name_, binding_, kind_);
+    }
+    return;
+  }
+  SayNotice(name_, binding_, kind_);
+}
 
 void WaitNotice::Arm() const {
+  if (form == Form::kListener) {
+    if (WaitListener* listener = listener_of_thread()) {
+      listener->Arm(name_, binding_, kind_);
+    }
+    return;
+  }
   if (!wanted() || !ReadyTimer()) return;
   armed = 0;
   armed_name = name_;
@@ -156,6 +178,10 @@ void WaitNotice::Arm() const {
 }
 
 void WaitNotice::Disarm() const {
+  if (form == Form::kListener) {
+    if (WaitListener* listener = listener_of_thread()) listener->Disarm();
+    return;
+  }
   if (!armed) return;
   armed = 0;
   SetTimer(0);
