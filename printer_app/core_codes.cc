@@ -1,11 +1,14 @@
 #include "printer_app/core_codes.h"
 
-#include <memory>
+#include <cstdint>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
-#include "print_backend/fontloom_codes.h"
-#include "print_backend/velmark_codes.h"
+#include "fontloom/batch_run.h"
+#include "fontloom/settings.h"
+#include "velmark/run_codes.h"
 
 namespace printer_app {
 namespace {
@@ -13,11 +16,11 @@ namespace {
 // One caller at a time in the cores.
 std::mutex core_mutex;
 
-class StringSink final : public print_backend::ByteSink {
+class StringSink final : public velmark::CodeSink {
  public:
   explicit StringSink(std::string& out) : out_(out) {}
-  bool Send(std::string_view bytes) override {
-    out_.append(bytes);
+  bool Take(std::span<const std::uint8_t> bytes) override {
+    out_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return true;
   }
 
@@ -25,66 +28,58 @@ class StringSink final : public print_backend::ByteSink {
   std::string& out_;
 };
 
-std::string Joined(std::span<const std::string_view> items) {
-  std::string list;
-  for (std::string_view item : items) {
-    if (!list.empty()) list += ',';
-    list += item;
-  }
-  return list;
-}
-
-std::string RefusalText(const print_backend::Refusal& why) {
-  std::string text;
-  for (std::size_t i = 0; i < why.size(); ++i) {
-    const print_backend::Refusal::Piece& piece = why.piece(i);
-    bool typed = piece.kind == print_backend::Refusal::Kind::kTyped;
-    if (typed) text += "'";
-    text += why.shown(piece);
-    if (typed) text += "'";
-  }
-  return text;
-}
-
 }  // namespace
 
-bool VelmarkRunCodes(CommandSet set, std::span<const std::string_view> words,
+bool VelmarkRunCodes(velmark::CommandSetId set,
+                     std::span<const std::string_view> words,
                      std::string& codes, std::string& why) {
+  // The core takes its words as a command line has them.
+  std::vector<std::string> texts(words.begin(), words.end());
+  std::vector<const char*> arguments;
+  for (const std::string& text : texts) arguments.push_back(text.c_str());
   std::lock_guard<std::mutex> lock(core_mutex);
-  auto velmark = std::make_unique<print_backend::VelmarkCodes>();
-  print_backend::DeviceUri uri;
-  uri.parts[0] = set == CommandSet::kEscp ? "escp" : "native";
-  print_backend::Refusal refusal;
-  std::string list = Joined(words);
-  if (!velmark->TakeQueue(uri, refusal) || !velmark->TakeJob(list, refusal)) {
-    why = RefusalText(refusal);
-    return false;
+  velmark::WordCheck check = velmark::CheckWords(arguments);
+  switch (check.fault) {
+    case velmark::WordCheck::Fault::kNone:
+      break;
+    case velmark::WordCheck::Fault::kUnknownWord:
+      why = "unknown word '" + texts[check.word] + "'";
+      return false;
+    case velmark::WordCheck::Fault::kTooLong:
+      why = "the words are longer than 255 characters";
+      return false;
   }
-  codes.clear();
-  StringSink sink(codes);
-  if (!velmark->Send(sink)) {
+  std::string made;
+  StringSink sink(made);
+  if (!velmark::SendRunCodes(set, arguments, sink)) {
     why = "velmark's run failed";
     return false;
   }
+  codes = std::move(made);
   return true;
 }
 
 bool FontloomSettingCodes(std::span<const std::string_view> settings,
                           std::string& codes, std::string& why) {
   std::lock_guard<std::mutex> lock(core_mutex);
-  auto fontloom = std::make_unique<print_backend::FontloomCodes>();
-  print_backend::Refusal refusal;
-  std::string list = Joined(settings);
-  if (!fontloom->TakeJob(list, refusal)) {
-    why = RefusalText(refusal);
-    return false;
+  // Every setting read before any is sent, as fontloom's -s reads them.
+  std::vector<fontloom::ChosenSetting> chosen(settings.size());
+  for (std::size_t i = 0; i < settings.size(); ++i) {
+    if (fontloom::read_setting(settings[i], chosen[i]) !=
+        fontloom::SettingFault::kNone) {
+      why = "fontloom does not take the setting '" + std::string(settings[i]) +
+            "'";
+      return false;
+    }
   }
-  codes.clear();
-  StringSink sink(codes);
-  if (!fontloom->Send(sink)) {
-    why = "fontloom's settings could not be made";
-    return false;
+  std::string made;
+  for (const fontloom::ChosenSetting& each : chosen) {
+    fontloom::send_setting(each, [&](std::string_view bytes) {
+      made.append(bytes);
+      return true;
+    });
   }
+  codes = std::move(made);
   return true;
 }
 

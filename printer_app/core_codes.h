@@ -1,7 +1,7 @@
 // Every call of the application into the programs' cores, in this one
-// place and one at a time: velmark's and fontloom's codes are made by
-// code written for a program of one thread (velmark's run holds its
-// tables in static storage), and the server runs jobs side by side.
+// place and one at a time: velmark's run_codes.h and fontloom's settings
+// are written for a program of one thread, and the server runs jobs side
+// by side.
 #ifndef PRINTER_APP_CORE_CODES_H_
 #define PRINTER_APP_CORE_CODES_H_
 
@@ -9,14 +9,15 @@
 #include <string>
 #include <string_view>
 
-#include "printer_app/drivers.h"
+#include "velmark/function_table.h"
 
 namespace printer_app {
 
 // The bytes of velmark's run in set with words (as its command line takes
 // them): the reset, the tab stops and the words, in the set's order.
 // False, and why, when the core refuses a word.
-bool VelmarkRunCodes(CommandSet set, std::span<const std::string_view> words,
+bool VelmarkRunCodes(velmark::CommandSetId set,
+                     std::span<const std::string_view> words,
                      std::string& codes, std::string& why);
 
 // The bytes fontloom sends for each setting (as its -s takes them), in

@@ -8,14 +8,12 @@
 #include <string_view>
 
 #include "printer_app/character_sets.h"
+#include "velmark/function_table.h"
 
 namespace printer_app {
 
 // Whose codes a printer gets.
 enum class Family : std::uint8_t { kVelmark, kFontloom };
-
-// velmark's command sets, by the names its -e takes.
-enum class CommandSet : std::uint8_t { kNative, kEscp };
 
 inline constexpr std::string_view kNativeDriver = "velmark-native";
 inline constexpr std::string_view kEscp9PinDriver = "velmark-escp-9pin";
@@ -27,7 +25,7 @@ struct Driver {
   std::string_view description;  // what "drivers" and the web page show
   std::string_view make_and_model;
   Family family;
-  CommandSet command_set;   // velmark's drivers only
+  velmark::CommandSetId command_set;  // velmark's drivers only
   CharacterSet characters;  // of a text job; the LaserJet's is its font's
   int resolution_x;         // dots per inch, for the pictures to come
   int resolution_y;
@@ -37,15 +35,15 @@ inline constexpr auto kDrivers = std::to_array<Driver>({
     {kNativeDriver,
      "Dot-matrix printer in its native command set (velmark's codes)",
      "Dot-matrix printer (native command set)", Family::kVelmark,
-     CommandSet::kNative, CharacterSet::kAscii, 60, 72},
+     velmark::kNativeSet, CharacterSet::kAscii, 60, 72},
     {kEscp9PinDriver, "9-pin ESC/P dot-matrix printer (velmark's codes)",
-     "9-pin ESC/P dot-matrix printer", Family::kVelmark, CommandSet::kEscp,
+     "9-pin ESC/P dot-matrix printer", Family::kVelmark, velmark::kEscpSet,
      CharacterSet::kCodePage437, 120, 72},
     {kEscp24PinDriver, "24-pin ESC/P dot-matrix printer (velmark's codes)",
-     "24-pin ESC/P dot-matrix printer", Family::kVelmark, CommandSet::kEscp,
+     "24-pin ESC/P dot-matrix printer", Family::kVelmark, velmark::kEscpSet,
      CharacterSet::kCodePage437, 180, 180},
     {kLaserJetDriver, "HP LaserJet or another PCL printer (fontloom's codes)",
-     "HP LaserJet (PCL)", Family::kFontloom, CommandSet::kNative,
+     "HP LaserJet (PCL)", Family::kFontloom, velmark::kNativeSet,
      CharacterSet::kRoman8, 150, 150},
 });
 

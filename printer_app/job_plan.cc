@@ -69,7 +69,7 @@ bool VelmarkPlan(const Driver& driver, const OptionValues& values,
   plan.raw_codes = codes;
   plan.layout = {driver.characters, LinesPerPage(basics.media_length, lpi)};
   plan.text_codes = codes;
-  if (driver.command_set == CommandSet::kEscp) {
+  if (driver.command_set == velmark::kEscpSet) {
     plan.text_codes += kEscpCodePage437;
     plan.text_codes += kEscpPageLength;
     plan.text_codes += static_cast<char>(plan.layout.lines_per_page);

@@ -229,21 +229,21 @@ namespace {
 // thread: each thread gets its own codes all the same.
 TEST(CoreCodesTest, JobsSideBySideEachGetTheirOwnCodes) {
   struct Run {
-    CommandSet set;
+    velmark::CommandSetId set;
     std::vector<std::string_view> words;
     std::string codes;
   };
   std::vector<Run> runs = {
-      {CommandSet::kNative,
+      {velmark::kNativeSet,
        {"elite", "8lpi"},
        test::NativeRun(test::Native("elite") + test::Native("8lpi"))},
-      {CommandSet::kEscp,
+      {velmark::kEscpSet,
        {"compressed", "double"},
        test::EscpRun(test::Escp("compressed") + test::Escp("double"))},
-      {CommandSet::kNative,
+      {velmark::kNativeSet,
        {"letter"},
        test::NativeRun(test::Native("letter"))},
-      {CommandSet::kEscp,
+      {velmark::kEscpSet,
        {"pica", "emphasized", "enhanced", "6lpi"},
        test::EscpRun(test::Escp("pica") + test::Escp("emphasized") +
                      test::Escp("enhanced") + test::Escp("6lpi"))},

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "printer_app/core_codes.h"
 #include "printer_app/device_id.h"
 #include "printer_app/devices.h"
 #include "printer_app/document_kind.h"
 #include "printer_app/drivers.h"
 #include "printer_app/font_description.h"
 #include "printer_app/instance_folder.h"
+#include "printer_app/job_options.h"
 #include "printer_app/testing/expected_jobs.h"
 
 namespace printer_app {
@@ -77,6 +79,16 @@ TEST(FontDescriptionTest, ReadsEachFontFromItsBytes) {
   }
   EXPECT_TRUE(ReadFontFacts(fontloom::test::kMenuASequences[4]).landscape);
   EXPECT_EQ(ReadFontFacts(fontloom::test::kMenuBSequences[1]).symbol_set, "0U");
+}
+
+// fontloom-font offers each of fontloom's fonts, in its order, and no
+// other: a font added to fontloom, or a choice mistyped, fails here.
+TEST(FontDescriptionTest, TheFontChoicesAreFontloomsFonts) {
+  std::vector<std::string_view> offered;
+  for (const Choice& choice : FindOption("fontloom-font")->choices)
+    offered.push_back(choice.items);
+  std::span<const std::string_view> fonts = FontloomFontSettings();
+  EXPECT_EQ(offered, std::vector<std::string_view>(fonts.begin(), fonts.end()));
 }
 
 TEST(InstanceFolderTest, NamesTheFolderAndItsFiles) {
