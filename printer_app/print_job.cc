@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device_io/descriptor.h"
+#include "device_io/document_copy.h"
 #include "printer_app/devices.h"
 #include "printer_app/document_kind.h"
 #include "printer_app/drivers.h"
@@ -82,31 +83,68 @@ bool Send(pappl_job_t* job, pappl_device_t* device, std::string_view bytes) {
          static_cast<ssize_t>(bytes.size());
 }
 
-// One pass of the document: read anew from its start.
-bool SendDocument(pappl_job_t* job, pappl_device_t* device, int fd, bool text,
-                  const JobPlan& plan, std::vector<char>& buffer,
-                  std::string_view head) {
+// The job's device as a document's target: every write through
+// libpappl, none once the job is cancelled.
+class JobTarget final : public device_io::DocumentTarget {
+ public:
+  JobTarget(pappl_job_t* job, pappl_device_t* device)
+      : job_(job), device_(device) {}
+  device_io::Copied CopyFrom(int, device_io::Reason*) override {
+    return device_io::Copied::kNotHere;
+  }
+  bool Write(const void* bytes, std::size_t count,
+             device_io::Reason*) override {
+    return Send(job_, device_, {static_cast<const char*>(bytes), count});
+  }
+
+ private:
+  pappl_job_t* job_;
+  pappl_device_t* device_;
+};
+
+// A text document's target: its conversion, which sends to the job's
+// device.
+class TextTarget final : public device_io::DocumentTarget {
+ public:
+  explicit TextTarget(TextConversion& conversion) : conversion_(conversion) {}
+  device_io::Copied CopyFrom(int, device_io::Reason*) override {
+    return device_io::Copied::kNotHere;
+  }
+  bool Write(const void* bytes, std::size_t count,
+             device_io::Reason*) override {
+    return conversion_.Feed({static_cast<const char*>(bytes), count});
+  }
+
+ private:
+  TextConversion& conversion_;
+};
+
+// One pass of the document: read anew from its start, through the job's
+// own buffer (jobs run side by side).
+bool SendPass(pappl_job_t* job, pappl_device_t* device, int fd, bool text,
+              const JobPlan& plan, std::vector<char>& buffer) {
   if (!Send(job, device, text ? plan.text_codes : plan.raw_codes)) return false;
   if (lseek(fd, 0, SEEK_SET) < 0) {
     papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "Unable to read the document: %s",
                 strerror(errno));
     return false;
   }
-  (void)head;
   TextConversion conversion(plan.layout, [&](std::string_view bytes) {
     return Send(job, device, bytes);
   });
-  for (;;) {
-    ssize_t got = read(fd, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
+  JobTarget raw(job, device);
+  TextTarget converted(conversion);
+  device_io::DocumentTarget& target =
+      text ? static_cast<device_io::DocumentTarget&>(converted) : raw;
+  device_io::Reason why;
+  switch (device_io::SendDocument(fd, target, buffer, &why)) {
+    case device_io::Sent::kSent:
+      break;
+    case device_io::Sent::kReadFailed:
       papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "Unable to read the document: %s",
-                  strerror(errno));
+                  std::string(why.view()).c_str());
       return false;
-    }
-    if (got == 0) break;
-    std::string_view piece(buffer.data(), static_cast<std::size_t>(got));
-    if (!(text ? conversion.Feed(piece) : Send(job, device, piece)))
+    case device_io::Sent::kWriteFailed:
       return false;
   }
   return !text || conversion.Finish();
@@ -139,7 +177,6 @@ bool PrintDocument(pappl_job_t* job, pappl_pr_options_t* options,
   }
   std::vector<char> buffer(kReadSize);
   bool text = content == Content::kText;
-  std::string head;
   if (!text) {
     ssize_t got;
     do {
@@ -150,16 +187,14 @@ bool PrintDocument(pappl_job_t* job, pappl_pr_options_t* options,
                   strerror(errno));
       return false;
     }
-    head.assign(buffer.data(), static_cast<std::size_t>(got));
-    text = LooksLikeText(head);
+    text = LooksLikeText({buffer.data(), static_cast<std::size_t>(got)});
   }
   papplLogJob(job, PAPPL_LOGLEVEL_INFO, "Printing %s, %d pass%s.",
               text ? "as text in the printer's fonts"
                    : "in the printer's own language, unchanged",
               plan.passes, plan.passes == 1 ? "" : "es");
   for (int pass = 0; pass < plan.passes; ++pass) {
-    if (!SendDocument(job, device, fd.get(), text, plan, buffer, head))
-      return false;
+    if (!SendPass(job, device, fd.get(), text, plan, buffer)) return false;
   }
   if (!Send(job, device, plan.end)) return false;
   // Done only once the printer has taken every byte.
