@@ -44,10 +44,6 @@ constexpr bool InOrder() {
 }
 static_assert(InOrder(), "kWaits holds each WaitKind in its place");
 
-constexpr std::string_view WaitText(WaitKind kind) {
-  return kWaits[static_cast<std::size_t>(kind)].text;
-}
-
 // Each kind once a run on the standard error; a handler may set them.
 volatile sig_atomic_t line_said[kWaits.size()] = {};
 
@@ -100,6 +96,10 @@ void SetTimer(long milliseconds) {
 }
 
 }  // namespace
+
+std::string_view WaitText(WaitKind kind) {
+  return kWaits[static_cast<std::size_t>(kind)].text;
+}
 
 // The last real-time signal: the C library takes the first ones for its
 // own, and SIGRTMAX, a call into it, is this constant.

@@ -1,6 +1,9 @@
 #include "printer_app/device_waits.h"
 
+#include <chrono>
 #include <utility>
+
+#include "device_io/poll_wait.h"
 
 namespace printer_app {
 namespace {
@@ -8,18 +11,6 @@ namespace {
 thread_local DeviceWaits* waits_of_thread = nullptr;
 
 device_io::WaitListener* ListenerOfThread() { return waits_of_thread; }
-
-std::string_view WaitText(device_io::WaitKind kind) {
-  switch (kind) {
-    case device_io::WaitKind::kData:
-      return "waiting for the printer to take the data";
-    case device_io::WaitKind::kCommandEnd:
-      return "waiting for the command to end";
-    case device_io::WaitKind::kAnswer:
-      return "waiting for the printer to answer";
-  }
-  return {};
-}
 
 }  // namespace
 
@@ -31,7 +22,7 @@ std::string WaitLine(std::string_view name, std::string_view binding,
     line += binding;
   }
   line += ": ";
-  line += WaitText(kind);
+  line += device_io::WaitText(kind);
   return line;
 }
 
@@ -72,8 +63,7 @@ void DeviceWaits::Arm(std::string_view name, std::string_view binding,
     std::lock_guard<std::mutex> lock(mutex_);
     if (said_[static_cast<std::size_t>(kind)]) return;
     armed_ = true;
-    due_ = std::chrono::steady_clock::now() +
-           std::chrono::milliseconds(device_io::kStallMilliseconds);
+    due_ = device_io::NowMilliseconds() + device_io::kStallMilliseconds;
     armed_name_ = name;
     armed_binding_ = binding;
     armed_kind_ = kind;
@@ -94,9 +84,11 @@ void DeviceWaits::Watch() {
       changed_.wait(lock);
       continue;
     }
-    auto due = due_;
-    if (changed_.wait_until(lock, due) == std::cv_status::no_timeout) continue;
-    if (!armed_ || due_ != due || stopping_) continue;
+    // Woken early (disarmed, armed again, stopping): looked at again.
+    if (int left = device_io::MillisecondsLeft(due_); left > 0) {
+      changed_.wait_for(lock, std::chrono::milliseconds(left));
+      continue;
+    }
     armed_ = false;
     bool& said = said_[static_cast<std::size_t>(armed_kind_)];
     if (said) continue;

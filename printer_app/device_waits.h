@@ -8,7 +8,6 @@
 #define PRINTER_APP_DEVICE_WAITS_H_
 
 #include <array>
-#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -50,7 +49,7 @@ class DeviceWaits final : public device_io::WaitListener {
   std::condition_variable changed_;
   bool armed_ = false;
   bool stopping_ = false;
-  std::chrono::steady_clock::time_point due_;
+  long long due_ = 0;  // device_io::NowMilliseconds()'s
   std::string_view armed_name_;
   std::string_view armed_binding_;
   device_io::WaitKind armed_kind_ = device_io::WaitKind::kData;

@@ -2,11 +2,16 @@
 // device ID, what is text, the fonts' descriptions, the folder's names.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "device_io/poll_wait.h"
 #include "printer_app/core_codes.h"
 #include "printer_app/device_id.h"
+#include "printer_app/device_waits.h"
 #include "printer_app/devices.h"
 #include "printer_app/document_kind.h"
 #include "printer_app/drivers.h"
@@ -145,6 +150,33 @@ TEST(DeviceUriTest, ReadsOurSchemes) {
   EXPECT_EQ(AppSocketAddress("appsocket://[::1]:9100/"), "[::1]:9100");
   EXPECT_EQ(AppSocketAddress("appsocket://host/path"), "");
   EXPECT_EQ(AppSocketAddress("appsocket://"), "");
+}
+
+// A blocking write that lasts (the parallel port's) is said by the
+// device's own watcher once it has lasted the stall time, and only then.
+TEST(DeviceWaitsTest, ABlockingWaitIsSaidOnceItHasLasted) {
+  std::mutex mutex;
+  std::condition_variable said;
+  std::vector<std::string> lines;
+  long long armed = 0, heard = 0;
+  {
+    DeviceWaits waits([&](std::string_view line) {
+      std::lock_guard<std::mutex> lock(mutex);
+      heard = device_io::NowMilliseconds();
+      lines.emplace_back(line);
+      said.notify_all();
+    });
+    armed = device_io::NowMilliseconds();
+    waits.Arm("parallel:/dev/lp0", "", device_io::WaitKind::kData);
+    std::unique_lock<std::mutex> lock(mutex);
+    ASSERT_TRUE(said.wait_for(lock, std::chrono::seconds(30), [&] {
+      return !lines.empty();
+    })) << "the wait was never said";
+  }
+  EXPECT_EQ(lines, std::vector<std::string>{
+                       "parallel:/dev/lp0: waiting for the printer to take "
+                       "the data"});
+  EXPECT_GE(heard - armed, device_io::kStallMilliseconds);
 }
 
 }  // namespace
