@@ -43,6 +43,9 @@ struct Program {
   // given the faults; when set, fault_program is no default: a print
   // server's backend has a URI for its name.
   std::string fault_executable{};
+  // Its limit on the size of a file (ulimit -f); 0: the tests' own, for a
+  // server that spools a job larger than kFileSizeLimit (the bench's).
+  unsigned long file_size_limit = kFileSizeLimit;
 };
 
 struct RunOptions {

@@ -4,6 +4,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -239,6 +240,19 @@ TEST(ProgramRunTest, WhatItStartsWritesNoFileOverTheLimit) {
   struct stat info {};
   ASSERT_EQ(stat(file.c_str(), &info), 0);
   EXPECT_EQ(static_cast<unsigned long>(info.st_size), kFileSizeLimit);
+
+  // Without a limit of its own it has the tests' (none, unless the tests
+  // were given one), and writes past kFileSizeLimit.
+  rlimit own{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &own), 0);
+  if (own.rlim_cur != RLIM_INFINITY || own.rlim_max != RLIM_INFINITY)
+    GTEST_SKIP() << "the tests run with a limit on a file's size";
+  Program unlimited = shell(script);
+  unlimited.file_size_limit = 0;
+  unlimited.arguments.push_back(std::to_string(kFileSizeLimit));
+  RunResult result = run_program(unlimited);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "unlimited unlimited\n0\n");
 }
 
 TEST(ProgramRunTest, InputCanComeInPiecesWhileItRuns) {

@@ -4,10 +4,8 @@
 #include <cups/cups.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "testing/fake_printer.h"
@@ -43,7 +41,7 @@ AppInstance::AppInstance(std::vector<std::string> server_options,
 }
 
 AppInstance::~AppInstance() {
-  if (server_ || unlimited_pid_ > 0) stop();
+  if (server_) stop();
 }
 
 std::string AppInstance::system_uri() const {
@@ -75,18 +73,7 @@ std::string AppInstance::log() const {
     program.arguments.push_back("-o");
     program.arguments.push_back(option);
   }
-  if (unlimited_) {
-    std::vector<char*> argv{const_cast<char*>(program.binary.c_str())};
-    for (std::string& argument : program.arguments)
-      argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&unlimited_pid_, program.binary.c_str(), nullptr, nullptr,
-                    argv.data(), environ) != 0)
-      return failure("the server did not start");
-    if (!printer_testing::eventually([&] { return Answers(port_); }))
-      return failure("the server does not answer");
-    return ::testing::AssertionSuccess();
-  }
+  if (unlimited_) program.file_size_limit = 0;
   printer_testing::RunOptions options;
   options.deadline_seconds = 600;
   server_ = std::make_unique<printer_testing::RunningProgram>(program, options);
@@ -105,19 +92,9 @@ std::string AppInstance::log() const {
   return ::testing::AssertionSuccess();
 }
 
-pid_t AppInstance::pid() const {
-  if (unlimited_pid_ > 0) return unlimited_pid_;
-  return server_ ? server_->pid() : -1;
-}
+pid_t AppInstance::pid() const { return server_ ? server_->pid() : -1; }
 
 ::testing::AssertionResult AppInstance::stop() {
-  if (unlimited_pid_ > 0) {
-    kill(unlimited_pid_, SIGTERM);
-    int status = 0;
-    waitpid(unlimited_pid_, &status, 0);
-    unlimited_pid_ = -1;
-    return ::testing::AssertionSuccess();
-  }
   if (!server_) return ::testing::AssertionSuccess();
   kill(server_->pid(), SIGTERM);
   printer_testing::RunResult end = server_->wait_for_end();

@@ -103,7 +103,6 @@ class AppInstance {
   std::vector<std::string> server_options_;
   int port_ = 0;
   bool unlimited_ = false;
-  pid_t unlimited_pid_ = -1;
   std::unique_ptr<printer_testing::RunningProgram> server_;
 };
 
