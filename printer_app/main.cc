@@ -6,25 +6,34 @@
 #include <string.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <string_view>
 #include <vector>
 
-#include "device_io/signals.h"
+#include "device_io/bounded_text.h"
 #include "printer_app/instance_folder.h"
 #include "printer_app/printer_drivers.h"
 #include "printer_app/system_setup.h"
 #include "printer_app/usage.h"
 #include "project_version.h"
+#include "unix_front_end/front_end.h"
+#include "unix_front_end/help.h"
 
 int main(int argc, char** argv) {
+  // The start of every front end: the standard descriptors, the signals
+  // (a write to a printer that has gone fails with its reason), the wait
+  // notices until the device schemes say each thread's.
+  constexpr unix_front_end::Program kProgram{printer_app::kApplicationName};
+  unix_front_end::Start(kProgram);
+  // As the programs say theirs; libpappl's sub-commands have none.
   for (int i = 1; i < argc && strcmp(argv[i], "--") != 0; ++i) {
     if (strcmp(argv[i], "--version") == 0) {
-      printf("%s %s\n", printer_app::kApplicationName.data(), kProjectVersion);
-      return 0;
+      device_io::BoundedText<64> version;
+      auto write = [&](std::string_view piece) { version.Append(piece); };
+      unix_front_end::WriteVersion(write, kProgram.name);
+      unix_front_end::SystemStreams streams;
+      return unix_front_end::Show(kProgram.name, version.view(), streams);
     }
   }
-  // Writes to a printer that has gone fail with their reason.
-  device_io::PrepareSignalsForDevices();
 
   printer_app::Application application;
   application.folder = printer_app::FolderOption(argc, argv);

@@ -14,6 +14,7 @@
 
 #include "printer_app/testing/app_instance.h"
 #include "printer_app/testing/expected_jobs.h"
+#include "project_version.h"
 #include "testing/fake_printer.h"
 #include "testing/files.h"
 #include "testing/print_server.h"
@@ -316,6 +317,29 @@ TEST_F(ServerTest, ASubCommandThatFindsNoServerStartsOneInItsFolder) {
   for (pid_t pid : started) {
     kill(pid, SIGTERM);
     EXPECT_TRUE(printer_testing::wait_for_process_state(pid, "ZX"));
+  }
+}
+
+// --version as the programs answer it, and a version that cannot be
+// written is a failure said on the standard error.
+TEST_F(ServerTest, TheVersionIsAnsweredAsTheProgramsAnswerIt) {
+  struct Case {
+    std::string redirection;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {"", 0, "printer-setup-app " + std::string(kProjectVersion) + "\n", ""},
+      {" > /dev/full", 1, "",
+       "printer-setup-app: standard output: No space left on device\n"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.redirection);
+    printer_testing::RunResult run = printer_testing::run_program(
+        {"/bin/sh",
+         {"-c", "exec '" + AppBinary() + "' --version" + each.redirection}});
+    EXPECT_EQ(run.status, each.status);
+    EXPECT_EQ(run.out, each.out);
+    EXPECT_EQ(run.err, each.err);
   }
 }
 
