@@ -154,7 +154,8 @@ std::string shell_wait_for(const std::string& path);
 // Arguments as a message shows them: each in quotes, after a blank.
 std::string shown_arguments(const std::vector<std::string>& arguments);
 
-// The path of the fault injection library this build made.
+// The path of the fault injection library this build made, in a copy
+// that every user can reach.
 const char* fault_injection_library();
 
 }  // namespace printer_testing

@@ -4,6 +4,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,6 +92,16 @@ TEST(ProgramRunTest, FaultsLoadTheLibraryForTheProgramAlone) {
     EXPECT_NE(out.find("verify_asan_link_order=0\n"), std::string::npos);
   }
   EXPECT_TRUE(exists(fault_injection_library()));
+  // A process that gave up root loads it too, wherever the build lies.
+  EXPECT_EQ(
+      in_child_process(
+          [] {
+            return std::string(access(fault_injection_library(), R_OK) == 0
+                                   ? "reachable"
+                                   : strerror(errno));
+          },
+          true),
+      "reachable");
 }
 
 TEST(ProgramRunTest, InputComesThroughAPipeOrIsNull) {
