@@ -27,13 +27,13 @@ char copy_buffer[kCopyBufferSize];
 
 using ReadWait = DocumentTarget::ReadWait;
 
-// Reads once into the buffer, at most size bytes, waiting for a standard
+// Reads once into buffer, at most size bytes, waiting for a standard
 // input that is set not to block: its file description is shared with the
 // shell, so it stays as it is. kReadable with the bytes got, or why not.
-ReadWait ReadSome(int fd, DocumentTarget& target, std::size_t size,
-                  std::size_t& got, Reason* why) {
+ReadWait ReadSome(int fd, DocumentTarget& target, char* buffer,
+                  std::size_t size, std::size_t& got, Reason* why) {
   for (;;) {
-    ssize_t read_now = read(fd, copy_buffer, size);
+    ssize_t read_now = read(fd, buffer, size);
     if (read_now >= 0) {
       got = static_cast<std::size_t>(read_now);
       return ReadWait::kReadable;
@@ -141,6 +141,11 @@ Copied SpliceToPipe(int in, const StreamSide& out, Reason* why) {
 }
 
 Sent SendDocument(int in, DocumentTarget& target, Reason* why) {
+  return SendDocument(in, target, copy_buffer, why);
+}
+
+Sent SendDocument(int in, DocumentTarget& target, std::span<char> buffer,
+                  Reason* why) {
   switch (target.CopyFrom(in, why)) {
     case Copied::kAll:
       return Sent::kSent;
@@ -152,10 +157,10 @@ Sent SendDocument(int in, DocumentTarget& target, Reason* why) {
       break;
   }
   // The first read up to the buffer's next multiple in the output.
-  std::size_t size = kCopyBufferSize - target.OutputOffset() % kCopyBufferSize;
-  for (;; size = kCopyBufferSize) {
+  std::size_t size = buffer.size() - target.OutputOffset() % buffer.size();
+  for (;; size = buffer.size()) {
     std::size_t got = 0;
-    switch (ReadSome(in, target, size, got, why)) {
+    switch (ReadSome(in, target, buffer.data(), size, got, why)) {
       case ReadWait::kReadable:
         break;
       case ReadWait::kReadFailed:
@@ -164,7 +169,7 @@ Sent SendDocument(int in, DocumentTarget& target, Reason* why) {
         return Sent::kWriteFailed;
     }
     if (got == 0) return Sent::kSent;
-    if (!target.Write(copy_buffer, got, why)) return Sent::kWriteFailed;
+    if (!target.Write(buffer.data(), got, why)) return Sent::kWriteFailed;
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "device_io/reason.h"
 #include "device_io/wait_notice.h"
@@ -79,8 +80,13 @@ class DocumentTarget {
 };
 
 enum class Sent { kSent, kReadFailed, kWriteFailed };
-// The document open on in, from where it stands to its end, to target.
+// The document open on in, from where it stands to its end, to target,
+// through the programs' one buffer.
 Sent SendDocument(int in, DocumentTarget& target, Reason* why);
+// The same through a buffer of the caller's: for a program whose threads
+// send documents side by side (the printer application).
+Sent SendDocument(int in, DocumentTarget& target, std::span<char> buffer,
+                  Reason* why);
 
 }  // namespace device_io
 

@@ -14,15 +14,17 @@
 #include "device_io/descriptor.h"
 #include "device_io/diagnostic.h"
 #include "device_io/signals.h"
+#include "device_io/wait_listener.h"
 
 namespace device_io {
 namespace {
 
-enum class Form { kNone, kStandardError, kScreen, kPrintServer };
+enum class Form { kNone, kStandardError, kScreen, kPrintServer, kListener };
 
 Form form = Form::kNone;
 std::string_view program_name;
 int screen_fd = -1;
+WaitListener* (*listener_of_thread)() = nullptr;
 BoundedText<256> screen_bytes;
 BoundedText<256> screen_answer_bytes;
 // Each kind of wait with its text, in the order of WaitKind.
@@ -41,10 +43,6 @@ constexpr bool InOrder() {
   return true;
 }
 static_assert(InOrder(), "kWaits holds each WaitKind in its place");
-
-constexpr std::string_view WaitText(WaitKind kind) {
-  return kWaits[static_cast<std::size_t>(kind)].text;
-}
 
 // Each kind once a run on the standard error; a handler may set them.
 volatile sig_atomic_t line_said[kWaits.size()] = {};
@@ -96,6 +94,10 @@ void SetTimer(long milliseconds) {
 
 }  // namespace
 
+std::string_view WaitText(WaitKind kind) {
+  return kWaits[static_cast<std::size_t>(kind)].text;
+}
+
 // The last real-time signal: the C library takes the first ones for its
 // own, and SIGRTMAX, a call into it, is this constant.
 int WaitNoticeSignal() { return _NSIG - 1; }
@@ -131,7 +133,13 @@ bool SayWaitOver() {
   return true;
 }
 
+void SayWaitsThrough(WaitListener* (*listener)()) {
+  form = Form::kListener;
+  listener_of_thread = listener;
+}
+
 bool WaitNotice::wanted() const {
+  if (form == Form::kListener) return listener_of_thread() != nullptr;
   return form == Form::kScreen ||
          (form == Form::kStandardError && !LineSaid(kind_)) ||
          (form == Form::kPrintServer && !server_told);
@@ -170,9 +178,23 @@ void SayNotice(std::string_view name, std::string_view binding, WaitKind kind) {
 
 }  // namespace
 
-void WaitNotice::Say() const { SayNotice(name_, binding_, kind_); }
+void WaitNotice::Say() const {
+  if (form == Form::kListener) {
+    if (WaitListener* listener = listener_of_thread()) {
+      listener->Say(name_, binding_, kind_);
+    }
+    return;
+  }
+  SayNotice(name_, binding_, kind_);
+}
 
 void WaitNotice::Arm() const {
+  if (form == Form::kListener) {
+    if (WaitListener* listener = listener_of_thread()) {
+      listener->Arm(name_, binding_, kind_);
+    }
+    return;
+  }
   if (!wanted() || !ReadyTimer()) return;
   armed = 0;
   armed_name = name_;
@@ -184,6 +206,10 @@ void WaitNotice::Arm() const {
 }
 
 void WaitNotice::Disarm() const {
+  if (form == Form::kListener) {
+    if (WaitListener* listener = listener_of_thread()) listener->Disarm();
+    return;
+  }
   if (!armed) return;
   armed = 0;
   SetTimer(0);

@@ -19,6 +19,10 @@ enum class WaitKind {
   kAnswer,      // "waiting for the printer to answer": a connection
 };
 
+// The words a wait of kind is said with, "waiting for the printer to take
+// the data"; safe in a signal handler.
+std::string_view WaitText(WaitKind kind);
+
 // Until a program says where notices go, none is given.
 // "PROGRAM: NAME: BINDING: waiting for ..." on the standard error, each
 // kind of wait once in a run: a program without a screen.

@@ -31,7 +31,8 @@ std::string variable(const char* name) {
 }  // namespace
 
 ExecImage::ExecImage(const Program& program, const std::string& binary)
-    : binary_(binary.empty() ? program.binary : binary) {
+    : binary_(binary.empty() ? program.binary : binary),
+      file_size_limit_(program.file_size_limit) {
   arguments_.push_back(binary_);
   arguments_.insert(arguments_.end(), program.arguments.begin(),
                     program.arguments.end());
@@ -76,8 +77,10 @@ ExecImage::ExecImage(const Program& program, const std::string& binary)
 void ExecImage::exec() const {
   // Soft and hard alike, inherited by all it starts; a test may still set
   // a lower one (ulimit -f) of its own.
-  rlimit limit{kFileSizeLimit, kFileSizeLimit};
-  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return;
+  if (file_size_limit_ != 0) {
+    rlimit limit{file_size_limit_, file_size_limit_};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return;
+  }
   execve(binary_.c_str(), argv_.data(), envp_.data());
 }
 

@@ -19,13 +19,15 @@ class ExecImage {
   // binary replaces program.binary when not empty (a copy of it).
   explicit ExecImage(const Program& program, const std::string& binary = "");
   // Async-signal-safe; returns only when execve failed. The program runs
-  // under kFileSizeLimit: a test whose program writes a file without end
-  // (a document copied into itself) fails, rather than filling the disk.
+  // under its file_size_limit: a test whose program writes a file without
+  // end (a document copied into itself) fails, rather than filling the
+  // disk.
   void exec() const;
   const char* binary() const { return binary_.c_str(); }
 
  private:
   std::string binary_;
+  unsigned long file_size_limit_;
   std::vector<std::string> arguments_, environment_;
   std::vector<char*> argv_, envp_;
 };

@@ -69,7 +69,51 @@ int exit_status_of(int wait_status) {
   return -1;
 }
 
-const char* fault_injection_library() { return FAULT_INJECTION_LIBRARY; }
+namespace {
+
+// A copy of the fault injection library that every user can reach, for as
+// long as this process runs: what a test starts may give up root (a
+// backend starts the printer's backend as the server's user, with our
+// LD_PRELOAD), and the build may lie in a folder of root's alone (a
+// fresh clone in a mktemp -d folder). Removed by this process alone, not
+// by a child of its that exits.
+class ReachableLibrary {
+ public:
+  ReachableLibrary() {
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/printer-test-XXXXXX";
+    std::error_code error;
+    if (mkdtemp(pattern) != nullptr) {
+      folder_ = pattern;
+      std::string copy =
+          folder_ + "/" + fs::path(FAULT_INJECTION_LIBRARY).filename().string();
+      if (fs::copy_file(FAULT_INJECTION_LIBRARY, copy, error)) {
+        fs::permissions(copy, fs::perms(0755), error);
+        fs::permissions(folder_, fs::perms(0755), error);
+        if (!error) path_ = copy;
+      }
+    }
+    if (path_.empty()) path_ = FAULT_INJECTION_LIBRARY;
+  }
+  ~ReachableLibrary() {
+    std::error_code error;
+    if (!folder_.empty() && getpid() == owner_)
+      std::filesystem::remove_all(folder_, error);
+  }
+  const char* path() const { return path_.c_str(); }
+
+ private:
+  pid_t owner_ = getpid();
+  std::string folder_;
+  std::string path_;
+};
+
+}  // namespace
+
+const char* fault_injection_library() {
+  static const ReachableLibrary library;
+  return library.path();
+}
 
 RunningProgram::RunningProgram(const Program& program,
                                const RunOptions& options)

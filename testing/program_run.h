@@ -43,6 +43,9 @@ struct Program {
   // given the faults; when set, fault_program is no default: a print
   // server's backend has a URI for its name.
   std::string fault_executable{};
+  // Its limit on the size of a file (ulimit -f); 0: the tests' own, for a
+  // server that spools a job larger than kFileSizeLimit (the bench's).
+  unsigned long file_size_limit = kFileSizeLimit;
 };
 
 struct RunOptions {
@@ -151,7 +154,8 @@ std::string shell_wait_for(const std::string& path);
 // Arguments as a message shows them: each in quotes, after a blank.
 std::string shown_arguments(const std::vector<std::string>& arguments);
 
-// The path of the fault injection library this build made.
+// The path of the fault injection library this build made, in a copy
+// that every user can reach.
 const char* fault_injection_library();
 
 }  // namespace printer_testing

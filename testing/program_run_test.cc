@@ -4,6 +4,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +92,16 @@ TEST(ProgramRunTest, FaultsLoadTheLibraryForTheProgramAlone) {
     EXPECT_NE(out.find("verify_asan_link_order=0\n"), std::string::npos);
   }
   EXPECT_TRUE(exists(fault_injection_library()));
+  // A process that gave up root loads it too, wherever the build lies.
+  EXPECT_EQ(
+      in_child_process(
+          [] {
+            return std::string(access(fault_injection_library(), R_OK) == 0
+                                   ? "reachable"
+                                   : strerror(errno));
+          },
+          true),
+      "reachable");
 }
 
 TEST(ProgramRunTest, InputComesThroughAPipeOrIsNull) {
@@ -239,6 +251,19 @@ TEST(ProgramRunTest, WhatItStartsWritesNoFileOverTheLimit) {
   struct stat info {};
   ASSERT_EQ(stat(file.c_str(), &info), 0);
   EXPECT_EQ(static_cast<unsigned long>(info.st_size), kFileSizeLimit);
+
+  // Without a limit of its own it has the tests' (none, unless the tests
+  // were given one), and writes past kFileSizeLimit.
+  rlimit own{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &own), 0);
+  if (own.rlim_cur != RLIM_INFINITY || own.rlim_max != RLIM_INFINITY)
+    GTEST_SKIP() << "the tests run with a limit on a file's size";
+  Program unlimited = shell(script);
+  unlimited.file_size_limit = 0;
+  unlimited.arguments.push_back(std::to_string(kFileSizeLimit));
+  RunResult result = run_program(unlimited);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "unlimited unlimited\n0\n");
 }
 
 TEST(ProgramRunTest, InputCanComeInPiecesWhileItRuns) {

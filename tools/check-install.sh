@@ -5,7 +5,9 @@
 # and the changelog; that the installed programs run; and that lintian finds
 # no error, warning or hardening fault in the package. Without lintian the
 # rest is checked and the test is skipped (77), but in CI it fails.
-# The print server's backends are installed too, root's alone.
+# The print server's backends are installed too, root's alone. The printer
+# application is a package of its own: its executable, manual page,
+# systemd unit, copyright file and changelog, and it alone needs libpappl.
 # Usage: check-install.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -26,11 +28,34 @@ $doc/copyright
 share/lintian/overrides/$package_name
 share/man/man1/fontloom.1.gz
 share/man/man1/velmark.1.gz"
+app_package=printer-setup-app
+app_expected="bin/printer-setup-app
+lib/systemd/system/printer-setup-app.service
+share/doc/$app_package/changelog.gz
+share/doc/$app_package/copyright
+share/man/man1/printer-setup-app.1.gz"
 
 cmake --install "$build" --strip --prefix "$work/prefix" >/dev/null
 installed=$(cd "$work/prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
-if [ "$installed" != "$expected" ]; then
-  echo "installed files differ:"; diff <(echo "$expected") <(echo "$installed")
+all_expected=$(printf '%s\n%s\n' "$expected" "$app_expected" | LC_ALL=C sort)
+if [ "$installed" != "$all_expected" ]; then
+  echo "installed files differ:"; diff <(echo "$all_expected") <(echo "$installed")
+  exit 1
+fi
+if [ "$("$work/prefix/bin/printer-setup-app" --version)" != \
+    "printer-setup-app $(sed -n 's/.*kProjectVersion\[\] = "\(.*\)";/\1/p' \
+      "$build/project_version/include/project_version.h")" ]; then
+  echo "the installed printer-setup-app does not give its version"
+  exit 1
+fi
+if ! zcat "$work/prefix/share/man/man1/printer-setup-app.1.gz" |
+    cmp -s - "$source/printer_app/doc/printer-setup-app.1"; then
+  echo "printer-setup-app.1.gz is not printer_app/doc/printer-setup-app.1"
+  exit 1
+fi
+if ! grep -qxF "ExecStart=$work/prefix/bin/printer-setup-app server -o listen-hostname=* -o server-port=8000 -o auth-service=printer-setup-app -o admin-group=lpadmin -o log-file=- -o log-level=warn" \
+    "$work/prefix/lib/systemd/system/printer-setup-app.service"; then
+  echo "the unit does not start the installed printer-setup-app"
   exit 1
 fi
 
@@ -79,15 +104,27 @@ printf 'mab' | DEVICE_LPT1="$work/laser" "$work/prefix/bin/fontloom" >/dev/null
 [ "$(wc -c <"$work/laser")" -eq 27 ] || { echo "fontloom sent the wrong bytes"; exit 1; }
 
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" >/dev/null)
-package=$(ls "$work"/*.deb)
-packaged=$(dpkg-deb -c "$package" | awk '$1 !~ /^d/ { print $NF }' |
-  sed 's|^\./usr/||' | LC_ALL=C sort)
-if [ "$packaged" != "$expected" ]; then
-  echo "packaged files differ:"
-  diff <(echo "$expected") <(echo "$packaged")
+package=$(ls "$work"/"$package_name"_*.deb)
+app_deb=$(ls "$work"/"$app_package"_*.deb)
+# A package holds exactly these files, under /usr, and has this name.
+check_package() {  # deb name expected-files
+  local packaged
+  packaged=$(dpkg-deb -c "$1" | awk '$1 !~ /^d/ { print $NF }' |
+    sed 's|^\./usr/||' | LC_ALL=C sort)
+  if [ "$packaged" != "$3" ]; then
+    echo "packaged files of $2 differ:"
+    diff <(echo "$3") <(echo "$packaged")
+    exit 1
+  fi
+  [ "$(dpkg-deb -f "$1" Package)" = "$2" ]
+}
+check_package "$app_deb" "$app_package" "$app_expected"
+if ! dpkg-deb -f "$app_deb" Depends | grep -qE '(^|, )libpappl1 '; then
+  echo "the printer application's package does not depend on libpappl:" \
+    "$(dpkg-deb -f "$app_deb" Depends)"
   exit 1
 fi
-[ "$(dpkg-deb -f "$package" Package)" = "$package_name" ]
+check_package "$package" "$package_name" "$expected"
 version=$(sed -n 's/.*kProjectVersion\[\] = "\(.*\)";/\1/p' \
   "$build/project_version/include/project_version.h")
 if [ "$(dpkg-deb -f "$package" Version)" != "$version" ]; then
@@ -111,7 +148,7 @@ for program in velmark fontloom; do
     exit 1
   fi
 done
-echo "installed and packaged: $(basename "$package")"
+echo "installed and packaged: $(basename "$package") $(basename "$app_deb")"
 
 if ! command -v lintian >/dev/null; then
   echo "lintian is not installed (apt-get install lintian)"
@@ -119,17 +156,19 @@ if ! command -v lintian >/dev/null; then
   exit 77
 fi
 # -I adds the informational tags, where lintian reports missing hardening.
-status=0
-hints=$(lintian -I --fail-on error,warning "$package" 2>"$work/lintian.err") ||
-  status=$?
-[ -z "$hints" ] || echo "$hints"
-if [ "$status" != 0 ]; then
-  grep -v 'running with root privileges' "$work/lintian.err" || true
-  echo "lintian failed on $(basename "$package") (status $status)"
-  exit 1
-fi
-if grep -q 'hardening-' <<<"$hints"; then
-  echo "lintian finds the programs not hardened"
-  exit 1
-fi
+for deb in "$package" "$app_deb"; do
+  status=0
+  hints=$(lintian -I --fail-on error,warning "$deb" 2>"$work/lintian.err") ||
+    status=$?
+  [ -z "$hints" ] || echo "$hints"
+  if [ "$status" != 0 ]; then
+    grep -v 'running with root privileges' "$work/lintian.err" || true
+    echo "lintian failed on $(basename "$deb") (status $status)"
+    exit 1
+  fi
+  if grep -q 'hardening-' <<<"$hints"; then
+    echo "lintian finds $(basename "$deb") not hardened"
+    exit 1
+  fi
+done
 echo "lintian: no error, warning or hardening tag"
