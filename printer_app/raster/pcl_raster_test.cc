@@ -144,6 +144,24 @@ TEST(PclRasterTest, TestPagesReadBackDotForDot) {
   }
 }
 
+TEST(PclRasterTest, EachPageStartsFromABlankSeedAndSetsItsMethod) {
+  // Two pages of the same sparse row, which a delta from the page before
+  // would send as a repeat of nothing.
+  Bitmap page(200, 1);
+  page.Set(100, 0);
+  page.Set(190, 0);
+  PclDecoding read = DecodePclRaster(EncodePages(
+      PclRasterEncoder(PclLevel::k5, PclResolution::k300), {&page, &page}));
+  ASSERT_EQ(read.error, "");
+  ASSERT_EQ(read.pages.size(), 2u);
+  for (const testing::PclPage& decoded : read.pages) {
+    EXPECT_EQ(testing::Difference(page, decoded.dots), "");
+    // The printer's method is unknown at a page's start (the job's codes
+    // may have reset it).
+    EXPECT_TRUE(decoded.method_set_before_rows);
+  }
+}
+
 TEST(PclRasterTest, Pcl5UsesBothMethodsOnTheTestPage) {
   Bitmap page = MakeTestPage(637, 420);
   PclDecoding read = DecodePclRaster(EncodePages(

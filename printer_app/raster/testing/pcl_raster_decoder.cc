@@ -113,6 +113,7 @@ class Decoder {
         return Fail("compression method " + std::to_string(value));
       if (method_set_on_page_ && value == method_)
         ++page_.needless_method_changes;
+      if (page_.rows_transferred == 0) page_.method_set_before_rows = true;
       method_set_on_page_ = true;
       method_ = static_cast<int>(value);
     } else if (group == '*' && parameter == 'b' && letter == 'Y') {

@@ -28,6 +28,9 @@ struct PclPage {
   // set already.
   std::size_t needless_method_changes = 0;
   std::vector<int> methods_used;  // of each row transferred, in order
+  // Whether the page set its method before its first row, rather than
+  // taking the one the page before left.
+  bool method_set_before_rows = false;
   std::size_t y_offsets = 0;
   std::size_t rows_transferred = 0;
 };

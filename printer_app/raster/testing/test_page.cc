@@ -46,6 +46,10 @@ Bitmap MakeTestPage(std::size_t width, std::size_t height) {
     page.FillRectangle(x, top, bar, (height - top) / 3);
     x += bar + bar % 5 + 1;
   }
+  // The bars' top row just above the blank band too: the seed row a delta
+  // after the band applies to must be the blank one.
+  std::copy(page.Row(top).begin(), page.Row(top).end(),
+            page.MutableRow(blank.first - 1).begin());
   std::size_t solid = top + (height - top) / 3 + 2;
   page.FillRectangle(0, solid, width, 5);
   for (std::size_t y = solid + 8; y < height - 2; ++y)

@@ -2,7 +2,7 @@
 // slanting, on the first and last dots of a row, on the rows where bands
 // meet), a frame, bars of many widths and a solid one, a fine pattern, and
 // a blank band across the page's middle, more than two bands of either
-// ESC/P printer high.
+// ESC/P printer high, with the same row on either side of it.
 #ifndef PRINTER_APP_RASTER_TESTING_TEST_PAGE_H_
 #define PRINTER_APP_RASTER_TESTING_TEST_PAGE_H_
 
