@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "printer_app/raster/testing/bitmap.h"
+#include "printer_app/raster/testing/byte_list.h"
 #include "printer_app/raster/testing/escp_bit_image_decoder.h"
 #include "printer_app/raster/testing/page_feed.h"
 #include "printer_app/raster/testing/test_page.h"
@@ -15,18 +16,12 @@ namespace {
 
 using namespace std::literals;
 using testing::Bitmap;
+using testing::Concat;
 using testing::DecodeEscpBitImages;
 using testing::EncodePages;
 using testing::EscpDecoding;
 using testing::EscpHead;
 using testing::MakeTestPage;
-
-Bytes Concat(std::initializer_list<std::string_view> parts) {
-  Bytes bytes;
-  for (std::string_view part : parts)
-    bytes.insert(bytes.end(), part.begin(), part.end());
-  return bytes;
-}
 
 struct Printer {
   const char* name;
@@ -36,25 +31,32 @@ struct Printer {
 const Printer kPrinters[] = {{"24-pin", kEscp24Pin, EscpHead::k24Pin},
                              {"9-pin", kEscp9Pin, EscpHead::k9Pin}};
 
-TEST(EscpBitImageTest, A24PinBandAsWorkedOutByHand) {
+TEST(EscpBitImageTest, BandsAsWorkedOutByHand) {
   // Twenty dots across, three of them used: the top pin of the first
-  // column, the bottom pin of the second, the middle eight of the third.
-  Bitmap page(20, 24);
-  page.Set(0, 0);
-  page.Set(1, 23);
-  page.FillRectangle(2, 8, 1, 8);
-  EXPECT_EQ(EncodePages(EscpBitImageEncoder(kEscp24Pin), {&page}),
-            Concat({"\r\x1b*\x27\x03\x00"sv, "\x80\x00\x00"sv, "\x00\x00\x01"sv,
-                    "\x00\xff\x00"sv, "\f"}));
-}
-
-TEST(EscpBitImageTest, A9PinBandAsWorkedOutByHand) {
-  Bitmap page(20, 8);
-  page.Set(0, 0);
-  page.Set(1, 7);
-  page.FillRectangle(2, 2, 1, 4);
-  EXPECT_EQ(EncodePages(EscpBitImageEncoder(kEscp9Pin), {&page}),
-            Concat({"\r\x1b*\x01\x03\x00"sv, "\x80\x01\x3c", "\f"}));
+  // column, the bottom pin of the second, the middle of the third.
+  Bitmap tall(20, 24);
+  tall.Set(0, 0);
+  tall.Set(1, 23);
+  tall.FillRectangle(2, 8, 1, 8);
+  Bitmap short_band(20, 8);
+  short_band.Set(0, 0);
+  short_band.Set(1, 7);
+  short_band.FillRectangle(2, 2, 1, 4);
+  struct Case {
+    const Printer& printer;
+    const Bitmap& page;
+    Bytes bytes;
+  } cases[] = {
+      {kPrinters[0], tall,
+       Concat({"\r\x1b*\x27\x03\x00"sv, "\x80\x00\x00"sv, "\x00\x00\x01"sv,
+               "\x00\xff\x00"sv, "\f"})},
+      {kPrinters[1], short_band,
+       Concat({"\r\x1b*\x01\x03\x00"sv, "\x80\x01\x3c", "\f"})},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(EncodePages(EscpBitImageEncoder(c.printer.model), {&c.page}),
+              c.bytes)
+        << c.printer.name;
 }
 
 TEST(EscpBitImageTest, BlankBandsAreFedPastInTheNextBandsFeed) {

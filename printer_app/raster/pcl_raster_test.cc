@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "printer_app/raster/testing/bitmap.h"
+#include "printer_app/raster/testing/byte_list.h"
 #include "printer_app/raster/testing/page_feed.h"
 #include "printer_app/raster/testing/pcl_raster_decoder.h"
 #include "printer_app/raster/testing/test_page.h"
@@ -16,17 +17,11 @@ namespace {
 
 using namespace std::literals;
 using testing::Bitmap;
+using testing::Concat;
 using testing::DecodePclRaster;
 using testing::EncodePages;
 using testing::MakeTestPage;
 using testing::PclDecoding;
-
-Bytes Concat(std::initializer_list<std::string_view> parts) {
-  Bytes bytes;
-  for (std::string_view part : parts)
-    bytes.insert(bytes.end(), part.begin(), part.end());
-  return bytes;
-}
 
 Bitmap FromRows(std::size_t width, const std::vector<Bytes>& rows) {
   Bitmap page(width, rows.size());

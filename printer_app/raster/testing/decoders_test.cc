@@ -14,13 +14,6 @@ namespace {
 
 using namespace std::literals;
 
-ByteList Concat(std::initializer_list<std::string_view> parts) {
-  ByteList bytes;
-  for (std::string_view part : parts)
-    bytes.insert(bytes.end(), part.begin(), part.end());
-  return bytes;
-}
-
 ByteList Transfer(int method, const ByteList& data) {
   std::string head = "\x1b*b" + std::to_string(method) + "m" +
                      std::to_string(data.size()) + "W";
@@ -143,30 +136,33 @@ TEST(PclRasterDecoderTest, CountsMethodsSetAgain) {
 }
 
 TEST(EscpBitImageDecoderTest, ReadsBandsWorkedOutByHand) {
-  EscpDecoding nine =
-      DecodeEscpBitImages(Concat({"\r\x1b*\x01\x02\x00\x81\x42"sv, "\x1bJ\x18",
-                                  "\r\x1b*\x01\x01\x00\x01\f"sv}),
-                          EscpHead::k9Pin);
-  ASSERT_EQ(nine.error, "");
-  const Bitmap& dots = nine.pages.at(0).dots;
-  EXPECT_TRUE(dots.Get(0, 0));
-  EXPECT_TRUE(dots.Get(0, 7));
-  EXPECT_TRUE(dots.Get(1, 1));
-  EXPECT_TRUE(dots.Get(1, 6));
-  EXPECT_TRUE(dots.Get(0, 15));  // 24/216 inch is 8 rows down
-  EXPECT_EQ(dots.BlackDots(), 5u);
-
-  EscpDecoding twenty_four = DecodeEscpBitImages(
-      Concat({"\r\x1b*\x27\x01\x00\x80\x01\x01"sv, "\x1bJ\x18",
-              "\r\x1b*\x27\x01\x00\x80\x00\x00\f"sv}),
-      EscpHead::k24Pin);
-  ASSERT_EQ(twenty_four.error, "");
-  const Bitmap& tall = twenty_four.pages.at(0).dots;
-  EXPECT_TRUE(tall.Get(0, 0));
-  EXPECT_TRUE(tall.Get(0, 15));
-  EXPECT_TRUE(tall.Get(0, 23));
-  EXPECT_TRUE(tall.Get(0, 24));
-  EXPECT_EQ(tall.BlackDots(), 4u);
+  struct Dot {
+    std::size_t x, y;
+  };
+  struct Case {
+    EscpHead head;
+    ByteList bytes;
+    std::vector<Dot> dots;
+  } cases[] = {
+      // Columns 0x81 and 0x42, then 24/216 inch down, 8 rows: 0x01.
+      {EscpHead::k9Pin,
+       Concat({"\r\x1b*\x01\x02\x00\x81\x42"sv, "\x1bJ\x18",
+               "\r\x1b*\x01\x01\x00\x01\f"sv}),
+       {{0, 0}, {0, 7}, {1, 1}, {1, 6}, {0, 15}}},
+      // A column of three bytes 0x80 0x01 0x01, then 24/180 inch down.
+      {EscpHead::k24Pin,
+       Concat({"\r\x1b*\x27\x01\x00\x80\x01\x01"sv, "\x1bJ\x18",
+               "\r\x1b*\x27\x01\x00\x80\x00\x00\f"sv}),
+       {{0, 0}, {0, 15}, {0, 23}, {0, 24}}},
+  };
+  for (const Case& c : cases) {
+    EscpDecoding read = DecodeEscpBitImages(c.bytes, c.head);
+    ASSERT_EQ(read.error, "");
+    const Bitmap& dots = read.pages.at(0).dots;
+    for (Dot dot : c.dots)
+      EXPECT_TRUE(dots.Get(dot.x, dot.y)) << dot.x << ", " << dot.y;
+    EXPECT_EQ(dots.BlackDots(), c.dots.size());
+  }
 }
 
 TEST(EscpBitImageDecoderTest, RefusesBandsThatOverlapMissARowOrLackTheCr) {

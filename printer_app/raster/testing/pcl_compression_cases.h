@@ -3,12 +3,11 @@
 #ifndef PRINTER_APP_RASTER_TESTING_PCL_COMPRESSION_CASES_H_
 #define PRINTER_APP_RASTER_TESTING_PCL_COMPRESSION_CASES_H_
 
-#include <cstdint>
 #include <vector>
 
-namespace printer_app::raster::testing {
+#include "printer_app/raster/testing/byte_list.h"
 
-using ByteList = std::vector<std::uint8_t>;
+namespace printer_app::raster::testing {
 
 struct PackBitsCase {
   const char* what;
@@ -22,22 +21,6 @@ struct DeltaRowCase {
   ByteList row;
   ByteList delta;
 };
-
-inline ByteList Zeros(std::size_t count) { return ByteList(count, 0); }
-inline ByteList With(ByteList bytes, std::size_t at, std::uint8_t value) {
-  bytes[at] = value;
-  return bytes;
-}
-inline ByteList Counting(std::size_t from, std::size_t count) {
-  ByteList bytes;
-  for (std::size_t i = 0; i < count; ++i)
-    bytes.push_back(static_cast<std::uint8_t>(from + i));
-  return bytes;
-}
-inline ByteList Joined(ByteList a, const ByteList& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 inline std::vector<PackBitsCase> PackBitsCases() {
   return {
