@@ -28,10 +28,12 @@ fuzz velmark_command_text_fuzzer velmark/fuzz/corpus & velmark=$!
 fuzz fontloom_key_stream_fuzzer fontloom/fuzz/corpus & fontloom=$!
 fuzz print_backend_job_fuzzer print_backend/fuzz/corpus & backend=$!
 fuzz printer_app_text_conversion_fuzzer printer_app/fuzz/corpus & text=$!
+fuzz printer_app_raster_rows_fuzzer printer_app/raster/fuzz/corpus & raster=$!
 status=0
 for target in velmark_command_text_fuzzer:$velmark \
     fontloom_key_stream_fuzzer:$fontloom print_backend_job_fuzzer:$backend \
-    printer_app_text_conversion_fuzzer:$text; do
+    printer_app_text_conversion_fuzzer:$text \
+    printer_app_raster_rows_fuzzer:$raster; do
   name=${target%%:*}
   if wait "${target##*:}"; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "fuzz-findings/$name.log")
