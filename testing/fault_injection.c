@@ -14,6 +14,8 @@
 // it returns (in the parent, for fork), as a slow system would; slow=MS,
 // for copy (copy_file_range, which the programs make through syscall(2)),
 // waits MS milliseconds for each MiB the call moved, as a slow disk would.
+// A parallel port's status lines (lpstatus, below) have a rule of their
+// own.
 // Calls are counted per kind: open64, __open_2, openat and the other
 // entry points of the hardened build count as open, __read_chk as read,
 // __poll_chk as poll, lseek64 as lseek. Only a process whose name (argv[0]
@@ -45,6 +47,7 @@
 #include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <sys/signalfd.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -85,12 +88,13 @@ enum call {
   kSetgroups,
   kSetgid,
   kSetuid,
+  kLpStatus,  // ioctl's LPGETSTATUS
   kCalls
 };
 static const char* const kCallNames[kCalls] = {
     "write",     "send",  "read",      "poll",   "open",   "connect", "close",
     "tcsetattr", "fork",  "waitpid",   "copy",   "splice", "pipe2",   "dup2",
-    "signalfd",  "lseek", "setgroups", "setgid", "setuid"};
+    "signalfd",  "lseek", "setgroups", "setgid", "setuid", "lpstatus"};
 
 enum entry {
   kWriteEntry,
@@ -121,6 +125,7 @@ enum entry {
   kSetgroupsEntry,
   kSetgidEntry,
   kSetuidEntry,
+  kIoctlEntry,
   kEntries
 };
 static const char* const kEntryNames[kEntries] = {
@@ -129,7 +134,7 @@ static const char* const kEntryNames[kEntries] = {
     "openat",     "openat64", "__openat_2", "connect",    "close",
     "tcsetattr",  "fork",     "waitpid",    "syscall",    "splice",
     "pipe2",      "dup2",     "signalfd",   "lseek",      "lseek64",
-    "setgroups",  "setgid",   "setuid"};
+    "setgroups",  "setgid",   "setuid",     "ioctl"};
 
 enum { kMaxRules = 32 };
 struct rule {
@@ -142,6 +147,8 @@ struct rule {
   unsigned long late;  // milliseconds to wait after the call
   unsigned long slow;  // milliseconds to wait for each MiB it moved
   int error;
+  int lp_status;         // lpstatus: the lines it reads, or -1
+  char while_file[256];  // lpstatus: only while this file exists
 };
 static struct rule rules[kMaxRules];
 static int rule_count;
@@ -175,7 +182,7 @@ static void* next_definition(enum entry entry) {
 
 // What to do with this call; *error is the errno of a failure, or the
 // milliseconds of a late return.
-enum verdict { kPass, kFail, kShort, kSkip, kLate, kSlow };
+enum verdict { kPass, kFail, kShort, kSkip, kLate, kSlow, kStatus };
 static enum verdict judge(enum call call, int* error) {
   if (!__atomic_load_n(&active, __ATOMIC_ACQUIRE)) return kPass;
   pid_t self = (pid_t)syscall(SYS_getpid);
@@ -187,6 +194,13 @@ static enum verdict judge(enum call call, int* error) {
     if (r->call != call || r->in_child != in_child ||
         !(n == r->nth || (r->onwards && n > r->nth)))
       continue;
+    if (r->lp_status >= 0) {
+      if (r->while_file[0] != '\0' &&
+          syscall(SYS_faccessat, AT_FDCWD, r->while_file, F_OK, 0) != 0)
+        continue;
+      *error = r->lp_status;
+      return kStatus;
+    }
     if (r->shorten) return kShort;
     if (r->skip) return kSkip;
     if (r->late > 0) {
@@ -276,6 +290,41 @@ static int number(const char* text, size_t size, unsigned long* value) {
   return 1;
 }
 
+// A parallel port's status lines, as a printer in each state drives them
+// (linux/lp.h's bits: 0x80 not busy, 0x40 ACK, 0x20 paper out, 0x10
+// selected, 0x08 no error): out of paper and off line, the error line is
+// low too.
+struct lp_state {
+  const char* name;
+  int lines;
+};
+static const struct lp_state kLpStates[] = {
+    {"paper-out", 0x30},
+    {"offline", 0x40},
+    {"error", 0x50},
+};
+
+// lpstatus:N:STATE[@FILE]: LPGETSTATUS reads the lines of STATE, on any
+// descriptor, the port's own as a FIFO's; with @FILE only while FILE
+// exists, so that a test puts the paper back by removing it. Otherwise
+// the call is made.
+static void read_lp_status(const char* text, const char* at, size_t size,
+                           struct rule* r) {
+  size_t state = 0;
+  while (state < size && at[state] != '@') ++state;
+  for (size_t i = 0; i < sizeof kLpStates / sizeof kLpStates[0]; ++i) {
+    if (same(at, state, kLpStates[i].name)) r->lp_status = kLpStates[i].lines;
+  }
+  if (r->lp_status < 0)
+    refuse(text, "lpstatus takes paper-out, offline or error");
+  if (state == size) return;
+  size_t file = size - state - 1;
+  if (file == 0 || file >= sizeof r->while_file)
+    refuse(text, "lpstatus's @FILE is empty or too long");
+  memcpy(r->while_file, at + state + 1, file);
+  r->while_file[file] = '\0';
+}
+
 static void read_rules(const char* text) {
   const char* at = text;
   if (*at == '\0') refuse(text, "no rule");
@@ -306,7 +355,10 @@ static void read_rules(const char* text) {
     if (*at++ != ':') refuse(text, "a rule is not CALL:N:ERROR");
     size = field(at, ',');
     unsigned long code = 0;
-    if (same(at, size, "short")) {
+    r->lp_status = -1;
+    if (r->call == kLpStatus) {
+      read_lp_status(text, at, size, r);
+    } else if (same(at, size, "short")) {
       if (r->call != kWrite && r->call != kSend && r->call != kSplice)
         refuse(text, "short is for write, send and splice");
       r->shorten = 1;
@@ -611,4 +663,20 @@ long syscall(long number, ...) {
   if (next_copy_verdict == kSlow && moved > 0)
     sleep_for((long)next_copy_error * ((moved + (1L << 20) - 1) >> 20));
   return moved;
+}
+
+// A parallel port's LPGETSTATUS, judged by the lpstatus rules; every other
+// request goes through as it came.
+int ioctl(int fd, unsigned long request, ...) {
+  va_list arguments;
+  va_start(arguments, request);
+  void* argument = va_arg(arguments, void*);
+  va_end(arguments);
+  RESOLVE(kIoctlEntry, ioctl, next_ioctl);
+  enum { kLpGetStatus = 0x060b };  // linux/lp.h
+  if (request != kLpGetStatus) return next_ioctl(fd, request, argument);
+  JUDGE(kLpStatus, next_lp);
+  if (next_lp_verdict != kStatus) return next_ioctl(fd, request, argument);
+  memcpy(argument, &next_lp_error, sizeof next_lp_error);
+  return 0;
 }

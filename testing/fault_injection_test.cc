@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/files.h"
 #include "testing/program_run.h"
 
 namespace printer_testing {
@@ -219,6 +220,36 @@ TEST(FaultInjectionTest, OnlyTheNamedProgramItselfIsAffected) {
   EXPECT_EQ(shell.out, "from the shell\nwrite EIO\n");
 }
 
+// A parallel port's status lines, read by LPGETSTATUS: a printer out of
+// paper, off line or in error, on any descriptor (here /dev/null, which
+// has no lines and says ENOTTY when no rule applies); with @FILE only
+// while the file is there, so that a test can put the paper back.
+TEST(FaultInjectionTest, TheLpStatusRuleReadsAPrintersStatusLines) {
+  TemporaryFolder folder;
+  std::string paper_out = folder.path("paper-out");
+  write_file(paper_out, "");
+  struct Case {
+    std::string faults;
+    std::vector<std::string> reports;
+  } cases[] = {
+      {"lpstatus:2:paper-out",
+       {"lpstatus ENOTTY", "lpstatus 0x30", "lpstatus ENOTTY"}},
+      {"lpstatus:1+:offline",
+       {"lpstatus 0x40", "lpstatus 0x40", "lpstatus 0x40"}},
+      {"lpstatus:3:error",
+       {"lpstatus ENOTTY", "lpstatus ENOTTY", "lpstatus 0x50"}},
+      {"lpstatus:1+:paper-out@" + paper_out,
+       {"lpstatus 0x30", "lpstatus 0x30", "lpstatus 0x30"}},
+      {"lpstatus:1+:paper-out@" + folder.path("no-such-file"),
+       {"lpstatus ENOTTY", "lpstatus ENOTTY", "lpstatus ENOTTY"}},
+  };
+  for (const Case& c : cases) {
+    RunResult result = probe(c.faults, {"lpstatus", "lpstatus", "lpstatus"});
+    EXPECT_EQ(result.status, 0) << c.faults << "\n" << result.err;
+    EXPECT_EQ(result.out, lines(c.reports)) << c.faults;
+  }
+}
+
 TEST(FaultInjectionTest, RulesThatCannotBeReadStopTheProgram) {
   const char* const refused[] = {
       "",
@@ -243,6 +274,8 @@ TEST(FaultInjectionTest, RulesThatCannotBeReadStopTheProgram) {
       "child/",
       "child/nosuch:1:EIO",
       "parent/write:1:EIO",
+      "lpstatus:1:EIO",
+      "lpstatus:1:paper-out@",
   };
   for (const char* faults : refused) {
     // As a variable: an empty Program::faults is no fault injection.

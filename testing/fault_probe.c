@@ -20,6 +20,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -76,6 +77,8 @@ static const char* error_name(int error) {
       return "ESPIPE";
     case EPERM:
       return "EPERM";
+    case ENOTTY:
+      return "ENOTTY";
     default:
       return strerror(error);
   }
@@ -230,6 +233,16 @@ static void probe(const char* entry, size_t count) {
     int fd = signalfd(-1, &none, SFD_CLOEXEC);
     report_result(entry, fd, 0);
     raw_close(fd);
+  } else if (strcmp(entry, "lpstatus") == 0) {
+    // A parallel port's status lines (LPGETSTATUS), asked of /dev/null.
+    int lines = 0;
+    if (ioctl(null, 0x060b, &lines) < 0) {
+      report(entry, error_name(errno));
+    } else {
+      char text[16];
+      snprintf(text, sizeof text, "0x%02x", lines);
+      report(entry, text);
+    }
   } else if (strcmp(entry, "lseek") == 0 || strcmp(entry, "lseek64") == 0) {
     long result = entry[5] == '6' ? (long)lseek64(null, 0, SEEK_SET)
                                   : (long)lseek(null, 0, SEEK_SET);
