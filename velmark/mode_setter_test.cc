@@ -80,6 +80,11 @@ TEST(ModeSetterTest, WordsAreSentAndConfirmedOrReportedAfterTheReset) {
       {"correspondences", "", InvalidWord("correspondences") + kValidWordList},
       {"pica\telite", "", InvalidWord("pica\telite") + kValidWordList},
       {"\xc9LITE", "", InvalidWord("\xc9lite") + kValidWordList},
+      // A control byte typed is shown escaped, the report around it as
+      // it is: it can neither retitle nor clear the terminal.
+      {"x\x1b]0;pwned\a\x9b", "",
+       "\r\n'x\\x1b]0;pwned\\x07\\x9b' is not a valid function.\r\n\r\n" +
+           kValidWordList},
   };
   for (const Case& c : cases) {
     Outcome out = RunWords(c.text);

@@ -61,6 +61,22 @@ TEST_F(VelmarkBinaryTest, FilesReceiveTheBytesAndEachRunAppends) {
             std::string::npos);
 }
 
+TEST_F(VelmarkBinaryTest, AnUnknownWordsControlBytesAreShownEscaped) {
+  // Echoed raw, this word would retitle the terminal; on the console and,
+  // quiet, on the standard error it is shown escaped, the report around
+  // it as ever.
+  const std::string report =
+      "\r\n'x\\x1b]0;pwned\\x07' is not a valid function.\r\n\r\n" +
+      velmark::kValidWordList;
+  std::string printer = Path("p"), console = Path("c");
+  Result shown = Run({"x\x1b]0;pwned\a"}, console, printer);
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_EQ(read_file(console), report);
+  Result quiet = Run({"-q", "x\x1b]0;pwned\a"}, console, printer);
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err, report);
+}
+
 TEST_F(VelmarkBinaryTest, ArgumentsAreJoinedByBlanksIntoTheCommandText) {
   std::string printer = Path("p"), console = Path("c");
   // One argument holding blanks is several words; 255 characters fit.
@@ -488,6 +504,9 @@ TEST_F(VelmarkBinaryTest, RefusedCommandLinesOpenNoDevice) {
       {{"-x", "pica"}, "", "velmark: unknown option '-x'\n" + kUsage},
       {{"--bogus"}, "", "velmark: unknown option '--bogus'\n" + kUsage},
       {{"-", "pica"}, "", "velmark: unknown option '-'\n" + kUsage},
+      // Half a character, and a backslash, shown as what they are.
+      {{"-\xc3\xa9"}, "", "velmark: unknown option '-\\xc3'\n" + kUsage},
+      {{"-e", "\\x1b"}, "", "velmark: unknown command set '\\\\x1b'" + sets},
       {{"-e"}, "", "velmark: option '-e' needs a command set" + sets + kUsage},
       {{"-e", "x", "pica"}, "", "velmark: unknown command set 'x'" + sets},
       {{"--emulation=", "pica"}, "", "velmark: unknown command set ''" + sets},
