@@ -622,12 +622,16 @@ TEST_F(FontloomBinaryTest, KeySequencesOnATerminalSendNothing) {
   ASSERT_TRUE(session.wait_for("Device/File Opened"));
   session.type("s");
   ASSERT_TRUE(session.wait_for(kAckOnTerminal));
+  // Enter right after ESC O ends the value: the sequence it cut short is
+  // refused, the Enter is a key of its own.
+  session.type("a66\x1bO\r");
+  ASSERT_TRUE(session.wait_for(kAckOnTerminal));
   session.type("qqq");
   EXPECT_EQ(session.wait_for_end(), 0);
   EXPECT_EQ(read_file(printer_), "");
   EXPECT_EQ(read_file(memo + ".pcl"),
             "\x1b"
-            "E");
+            "E\x1b&l66P");
 }
 
 TEST_F(FontloomBinaryTest, BackspaceRemovesOneCharacterOfTheLocale) {
