@@ -1,13 +1,14 @@
 // The documents beside the tables: every item of menu P on menu P's screen,
-// and every selection, item and setting with its key and bytes in the
-// manual page's tables, row for row in the tables' order, so that a row
-// added, changed or dropped in one place only fails.
+// every selection, item and setting with its key and bytes in the
+// manual page's tables, and every option in it, row for row in the tables'
+// order, so that a row added, changed or dropped in one place only fails.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "font_menus.h"
 #include "page_menu.h"
 #include "settings.h"
@@ -120,6 +121,16 @@ TEST(DocumentsTest, EverySettingIsInTheManualWithItsKeyAndBytes) {
     }
   }
   EXPECT_EQ(manual_table(".It Sy Setting Ta Sy Key Ta Sy Sends"), rows);
+}
+
+TEST(DocumentsTest, TheManualPageHasEveryOptionInTheTablesOrder) {
+  std::vector<std::string> options;
+  for (const Option& option : kOptions)
+    options.push_back(std::string("-") + option.letter + " --" +
+                      std::string(option.name));
+  EXPECT_EQ(printer_testing::manual_options(PRINTER_SOURCE_DIR
+                                            "/fontloom/doc/fontloom.1"),
+            options);
 }
 
 }  // namespace

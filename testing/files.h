@@ -41,6 +41,10 @@ bool exists(const std::string& path);
 std::vector<std::string> lines_after(const std::string& path,
                                      const std::string& header,
                                      const std::string& end);
+// The options a manual page's OPTIONS section lists, in its order, as
+// "-o --output": the letter and the long name of each ".It Fl o ..., Fl
+// \-output" line.
+std::vector<std::string> manual_options(const std::string& path);
 
 }  // namespace printer_testing
 

@@ -522,6 +522,26 @@ TEST_F(VelmarkBinaryTest, RefusedCommandLinesOpenNoDevice) {
   }
 }
 
+TEST_F(VelmarkBinaryTest, StrictRefusesEveryUnknownWordAndOpensNothing) {
+  // Each unknown word on a line of its own, as typed; no usage, no report
+  // on a console, no list of words; the file to print not even looked at.
+  Result refused = RunOpeningNoDevice(
+      {"--strict", "-p", Path("missing"), "ELITE", "compresed", "8lpy"}, "");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err,
+            "velmark: unknown word 'compresed'\n"
+            "velmark: unknown word '8lpy'\n");
+
+  std::string printer = Path("p"), console = Path("c");
+  Result known = Run({"-S", "ELITE", "8l"}, console, printer);
+  EXPECT_EQ(known.status, 0);
+  EXPECT_EQ(known.err, "");
+  EXPECT_EQ(read_file(printer), kNativeStart +
+                                    "\x1c\x1b"
+                                    "8");
+}
+
 TEST_F(VelmarkBinaryTest, InterruptedAndShortCallsChangeNothing) {
   // Each call of these kinds in turn interrupted (while there are that
   // many), or every write short: a command, and a network printer, receive

@@ -11,7 +11,8 @@
 namespace velmark {
 
 inline const std::string kUsage =
-    "usage: velmark [-e native|escp] [-o DEST] [-p FILE]... [-q] [WORD...]\n"
+    "usage: velmark [-e native|escp] [-o DEST] [-p FILE]... [-q] [-S] "
+    "[WORD...]\n"
     "       velmark -h | -V\n";
 
 inline std::string Bytes(std::initializer_list<int> values) {
