@@ -32,6 +32,20 @@ bool bind_start(const CommandLine& line, device_io::BoundName& start,
   return true;
 }
 
+// Each unknown setting on a line of its own, then the refusal that ended
+// the reading, if any; kUsageStatus.
+int refuse_settings(const CommandLine& line,
+                    unix_front_end::SystemStreams& streams) {
+  for (std::size_t i = 0; i < line.unknown_count; ++i) {
+    Refusal unknown;
+    unknown.Text("unknown setting ").Typed(line.unknown_settings[i].view());
+    unix_front_end::Refuse(kProgram, unknown, streams);
+  }
+  if (line.refusal.size() > 0)
+    unix_front_end::Refuse(kProgram, line.refusal, streams);
+  return unix_front_end::kUsageStatus;
+}
+
 }  // namespace
 
 const unix_front_end::Program kProgram = {
@@ -45,6 +59,7 @@ const unix_front_end::Program kProgram = {
 int run_front_end(std::span<const char* const> arguments) {
   CommandLine line = parse_command_line(arguments);
   unix_front_end::SystemStreams streams;
+  if (line.unknown_count > 0) return refuse_settings(line, streams);
   int status = 0;
   if (unix_front_end::Answered(kProgram, line.request, line.refusal, streams,
                                status))

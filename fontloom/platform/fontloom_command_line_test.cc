@@ -96,6 +96,11 @@ TEST_F(FontloomBinaryTest, RefusalsOpenNothingAndSendNothing) {
       {{"-o", memo, "-s", "a:a,bogus"},
        2,
        "fontloom: unknown setting 'bogus'\n"},
+      // Every unknown setting, and a file that is not looked at.
+      {{"-o", memo, "-s", "a:a,copy=2", "-p", missing, "-s", "Pagelength=3"},
+       2,
+       "fontloom: unknown setting 'copy'\n"
+       "fontloom: unknown setting 'Pagelength'\n"},
       {{"-o", memo, "-s", "copies=two"},
        2,
        "fontloom: setting 'copies': no number: 'two'\n"},
