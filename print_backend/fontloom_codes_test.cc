@@ -65,6 +65,9 @@ TEST(FontloomCodesTest, RefusalsNameWhatIsWrong) {
     std::string said;
   } cases[] = {
       {"a:f", "", true, "unknown setting 'a:f'"},
+      // Every unknown setting, as typed, before a fault of another kind.
+      {"a:f,copies=x,Reste,a:c", "", true, "unknown settings 'a:f', 'Reste'"},
+      {"a:c", "b:f,copy=2", false, "unknown settings 'b:f', 'copy'"},
       {"copies", "", true, "setting 'copies' needs a value"},
       {"copies=two", "", true, "setting 'copies=two': the value is no number"},
       {"wrap=maybe", "", true, "setting 'wrap=maybe': on or off"},

@@ -222,6 +222,8 @@ TEST_F(BackendRunTest, RefusalsComeBeforeAnythingIsSent) {
        "device URI\n"},
       {"velmark:/escp/elite,bogus/rec:/x", "", 4,
        "ERROR: unknown word 'bogus' in the queue's device URI\n"},
+      {"velmark:/escp/compresed,elite,8lpy/rec:/x", "", 4,
+       "ERROR: unknown words 'compresed', '8lpy' in the queue's device URI\n"},
       {"velmark:/escp/el%1bite/rec:/x", "", 4,
        "ERROR: unknown word 'el\\x1bite' in the queue's device URI\n"},
       {"velmark:/escp/elite,/rec:/x", "", 4,
@@ -270,6 +272,9 @@ TEST_F(BackendRunTest, RefusalsComeBeforeAnythingIsSent) {
   } fontloom_cases[] = {
       {"fontloom:/a:f/rec:/x", "", 4,
        "ERROR: unknown setting 'a:f' in the queue's device URI\n"},
+      {"fontloom:/a:a/rec:/x", "fontloom=copy=2,a:c,Reste", 5,
+       "ERROR: unknown settings 'copy', 'Reste' in the job's option "
+       "fontloom\n"},
       {"fontloom:/copies=x/rec:/x", "", 4,
        "ERROR: setting 'copies=x': the value is no number in the queue's "
        "device URI\n"},
