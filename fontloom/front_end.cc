@@ -56,6 +56,21 @@ const unix_front_end::Program kProgram = {
         [](unix_front_end::UsageText& text) { write_usage(appender(text)); },
 };
 
+namespace {
+
+// The run's end, as the platform tells it; after its failures, when the
+// printer was not there and nothing bound it (no -o either), how to bind
+// one.
+int finish(PosixPlatform& platform, const CommandLine& line) {
+  int status = platform.finish();
+  if (!line.output_named && platform.missing_printer() != nullptr)
+    device_io::SayHowToBindThePrinter(kProgram.name,
+                                      platform.missing_printer());
+  return status;
+}
+
+}  // namespace
+
 int run_front_end(std::span<const char* const> arguments) {
   CommandLine line = parse_command_line(arguments);
   unix_front_end::SystemStreams streams;
@@ -70,13 +85,13 @@ int run_front_end(std::span<const char* const> arguments) {
   if (!line.batch()) {
     PosixPlatform platform(PosixPlatform::Mode::kScreen, start);
     run_fontloom(platform, start.given, line.output_named);
-    return platform.finish();
+    return finish(platform, line);
   }
   PosixPlatform platform(PosixPlatform::Mode::kBatch, start);
   handle_ending_signals();
   if (platform.ready_files(line.print_files()))
     run_batch(platform, start.given, line.batch_steps());
-  return platform.finish();
+  return finish(platform, line);
 }
 
 }  // namespace fontloom

@@ -586,11 +586,46 @@ TEST_F(FontloomBinaryTest, NetworkPrinterAsBindingAndAsTypedName) {
 }
 
 TEST_F(FontloomBinaryTest, NoPrinterAtAllSaysWhatToFix) {
-  if (access("/dev/lp0", F_OK) == 0)
-    GTEST_SKIP() << "this machine has /dev/lp0";
-  Piped run = run_piped("tq", {});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "fontloom: PRN: /dev/lp0: No such file or directory\n");
+  const std::string how_to_bind =
+      "fontloom: no printer at /dev/lp0; bind one with DEVICE_LPT1=PATH, -o "
+      "PATH or -o socket://HOST (see fontloom(1))\n";
+  // The printer's open made to fail, with the screen (after it is gone)
+  // and without (after the failure's line).
+  struct Case {
+    std::vector<std::string> args;
+    Environment environment;
+    std::string error;
+    std::string failure;  // the line before; none: no printer opened
+    bool told;
+  } cases[] = {
+      {{}, {}, "ENOENT", "PRN: /dev/lp0: No such file or directory", true},
+      {{"-s", "a:a"},
+       {},
+       "ENXIO",
+       "PRN: /dev/lp0: No such device or address",
+       true},
+      {{"-s", "a:a"}, {}, "ENODEV", "PRN: /dev/lp0: No such device", true},
+      {{"-s", "a:a"}, {}, "EACCES", "PRN: /dev/lp0: Permission denied", false},
+      {{"-s", "a:a"},
+       with_printer(),
+       "ENOENT",
+       "PRN: " + printer_ + ": No such file or directory",
+       false},
+      {{"-o", "prn", "-s", "a:a"},
+       {},
+       "ENOENT",
+       "PRN: /dev/lp0: No such file or directory",
+       false},
+  };
+  for (const Case& c : cases) {
+    Piped run = run_piped("tq", c.environment, c.args, false,
+                          {.faults = "open:1+:" + c.error});
+    std::string shown = printer_testing::shown_arguments(c.args) + c.error;
+    EXPECT_EQ(run.status, 1) << shown;
+    EXPECT_EQ(run.err,
+              "fontloom: " + c.failure + "\n" + (c.told ? how_to_bind : ""))
+        << shown;
+  }
 }
 
 TEST_F(FontloomBinaryTest, KeySequencesOnATerminalSendNothing) {

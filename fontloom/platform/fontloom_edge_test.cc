@@ -184,7 +184,9 @@ TEST_F(FontloomBinaryTest, DeviceVariableSetEmptyIsAsIfUnset) {
     std::string err;
   } cases[] = {
       {"DEVICE_LPT1", "", 1,
-       "fontloom: PRN: /dev/lp0: No such file or directory\n"},
+       "fontloom: PRN: /dev/lp0: No such file or directory\n"
+       "fontloom: no printer at /dev/lp0; bind one with DEVICE_LPT1=PATH, -o "
+       "PATH or -o socket://HOST (see fontloom(1))\n"},
       {"DEVICE_LPT2", "lpt2", 1,
        "fontloom: LPT2: /dev/lp1: No such file or directory\n"},
       {"DEVICE_NUL", "nul", 0, ""},

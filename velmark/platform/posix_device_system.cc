@@ -97,6 +97,10 @@ DeviceSystem::Handle PosixDeviceSystem::Open(std::string_view name,
     named->shown_binding = device_io::ShownStreamName(
         ok ? opened.standard_stream() : options.console_fallback);
   if (!ok) {
+    // Not there, and nothing bound it: the report is followed by how to
+    // bind one.
+    if (printer && !printer_named_)
+      missing_printer_ = device_io::MissingUnboundPrinter(bound, reason);
     CopyReason(reason, why);
     return kNoHandle;
   }
@@ -174,6 +178,8 @@ void PosixDeviceSystem::WriteFailureReport(std::string_view report) {
   device_io::WriteFully(
       printer_is_standard_output_ ? STDERR_FILENO : STDOUT_FILENO,
       report.data(), report.size(), nullptr);
+  if (missing_printer_ != nullptr)
+    device_io::SayHowToBindThePrinter("velmark", missing_printer_);
 }
 
 }  // namespace velmark

@@ -150,12 +150,55 @@ TEST_F(VelmarkBinaryTest, PrinterThatRefusesTheUserIsReported) {
   EXPECT_EQ(read_file(console), "");
 }
 
+const std::string kHowToBind =
+    "velmark: no printer at /dev/lp0; bind one with DEVICE_LPT1=PATH, -o "
+    "PATH or -o socket://HOST (see velmark(1))\n";
+
 TEST_F(VelmarkBinaryTest, UnboundPrinterIsTheFirstParallelPort) {
   if (exists("/dev/lp0")) GTEST_SKIP() << "this machine has /dev/lp0";
   Result result = Run({"pica"}, Path("c"), "");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "velmark: lpt1: /dev/lp0: No such file or directory\n");
+  EXPECT_EQ(result.out,
+            "? Error: Device full error in file lpt1:\r\n"
+            "  Error Code 1003\r\n"
+            "PC =    2:    2, FP =    0, SP =    0\r\n");
+  // After the report, how to bind one.
+  EXPECT_EQ(result.err, "velmark: lpt1: /dev/lp0: No such file or directory\n" +
+                            kHowToBind);
   EXPECT_FALSE(exists("/dev/lp0"));  // a default is never created as a file
+}
+
+TEST_F(VelmarkBinaryTest, APrinterNotThereThatNothingBoundIsToldHowToBindOne) {
+  // The printer's open made to fail (-q: the only open of the run).
+  struct Case {
+    std::vector<std::string> args;
+    std::string lpt1;
+    std::string error;
+    bool told;
+  } cases[] = {
+      {{"-q", "pica"}, "", "ENXIO", true},
+      {{"-q", "pica"}, "", "ENODEV", true},
+      {{"-q", "pica"}, "", "ENOENT", true},
+      // Another cause, or bound by its variable or by -o: the line before
+      // the report says all there is.
+      {{"-q", "pica"}, "", "EACCES", false},
+      {{"-q", "pica"}, Path("printer"), "ENOENT", false},
+      {{"-q", "-o", "lpt1", "pica"}, "", "ENOENT", false},
+      {{"-q", "-o", "PRN:", "pica"}, "", "ENXIO", false},
+  };
+  for (const Case& c : cases) {
+    Options faulty;
+    faulty.faults = "open:1+:" + c.error;
+    Result result = Run(c.args, "", c.lpt1, faulty);
+    std::string shown = printer_testing::shown_arguments(c.args) + c.error;
+    EXPECT_EQ(result.status, 1) << shown;
+    EXPECT_NE(result.out, "") << shown;  // the report
+    EXPECT_TRUE(result.err.rfind("velmark: ", 0) == 0) << result.err;
+    EXPECT_EQ(result.err.ends_with(kHowToBind), c.told) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'),
+              c.told ? 2 : 1)
+        << result.err;
+  }
 }
 
 TEST_F(VelmarkBinaryTest, PrinterThatCannotTakeTheLastBlockIsReported) {

@@ -406,7 +406,11 @@ TEST_F(VelmarkBinaryTest, EmptyBindingIsAsIfUnset) {
   program.set["DEVICE_LPT1"] = "";
   Result result = printer_testing::run_program(program);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "velmark: lpt1: /dev/lp0: No such file or directory\n");
+  // Nothing bound it, and the first run is told how to.
+  EXPECT_EQ(result.err,
+            "velmark: lpt1: /dev/lp0: No such file or directory\n"
+            "velmark: no printer at /dev/lp0; bind one with DEVICE_LPT1=PATH, "
+            "-o PATH or -o socket://HOST (see velmark(1))\n");
   // And an empty console is the terminal, or standard output without one.
   Program console = Velmark({"pica"}, "", Path("p"));
   console.set["DEVICE_CON"] = "";
