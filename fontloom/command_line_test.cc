@@ -191,7 +191,8 @@ TEST(FontloomCommandLineTest, RefusalsNameWhatIsWrong) {
                                                   " settings and files\n");
 }
 
-TEST(FontloomCommandLineTest, HelpShowsEverySettingWithItsKeyAndBytes) {
+TEST(FontloomCommandLineTest,
+     HelpShowsEverySettingWithItsKeyAndBytesAndEachFont) {
   std::string help;
   write_help([&](std::string_view text) { help += text; });
   EXPECT_EQ(help.rfind(kUsage, 0), 0u) << help;
@@ -200,8 +201,15 @@ TEST(FontloomCommandLineTest, HelpShowsEverySettingWithItsKeyAndBytes) {
   for (std::size_t end; (end = help.find('\n', start)) != std::string::npos;
        start = end + 1)
     EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+  // A font's row, then what it selects, a row of its own.
+  EXPECT_NE(help.find("\n  b:a                      B A  ESC &l0O ESC (0U ESC "
+                      "(s1p14.4v0s1b4T\n"
+                      "      portrait Helvetica proportional 14.4 pt upright "
+                      "bold, USASCII\n"),
+            std::string::npos);
   for (const std::string line :
        {"  a:a                      A A  ESC &l0O ESC (8U ESC (s0p10h12v0s1b3T",
+        "      landscape Line Printer 16.66 cpi 8.5 pt upright light, Roman-8",
         "  page-length=#            P A  ESC &l#P",
         "  wrap=on|off              P N  ESC &s0C | O: ESC &s1C",
         "  reset                    P S  ESC E",

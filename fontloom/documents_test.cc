@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "font_description.h"
 #include "font_menus.h"
 #include "page_menu.h"
 #include "settings.h"
@@ -85,6 +86,28 @@ TEST(DocumentsTest, EverySelectionOfMenusAAndBIsInTheManual) {
                      " Ta " + in_manual(selection.sequence));
   }
   EXPECT_EQ(manual_table(".It Sy Key Ta Sy Sends"), rows);
+}
+
+TEST(DocumentsTest, EverySelectionIsInTheManualWithWhatItSelects) {
+  std::vector<std::string> rows;
+  for (const auto& [menu, selections] :
+       {std::pair{'A', std::span<const Selection>(kMenuASelections)},
+        std::pair{'B', std::span<const Selection>(kMenuBSelections)}}) {
+    for (const Selection& selection : selections) {
+      rows.push_back(std::string(".It Menu ") + menu + ", Cm " + selection.key);
+      font_description described;
+      describe_font(selection.sequence, described);
+      rows.emplace_back(described.view());
+    }
+  }
+  std::vector<std::string> listed =
+      manual_table(".Bl -tag -width \"Menu A, E\" -compact");
+  // No hyphen breaks a name there.
+  for (std::string& line : listed) {
+    for (std::size_t at; (at = line.find("\\%")) != std::string::npos;)
+      line.erase(at, 2);
+  }
+  EXPECT_EQ(listed, rows);
 }
 
 TEST(DocumentsTest, EverySettingIsInTheManualWithItsKeyAndBytes) {

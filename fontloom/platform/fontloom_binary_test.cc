@@ -797,6 +797,14 @@ TEST_F(FontloomBinaryTest, HelpAndVersionOpenNoDevice) {
   EXPECT_EQ(help.out.rfind("usage: fontloom", 0), 0u) << help.out;
   EXPECT_NE(help.out.find("DEVICE_"), std::string::npos);
   EXPECT_NE(help.out.find("fontloom(1)"), std::string::npos);
+  // Each font with what it selects.
+  EXPECT_NE(
+      help.out.find("\n  a:e                      A E  ESC &l1O ESC (8U "
+                    "ESC (s0p10h12v0s0b3T\n"
+                    "      landscape Courier 10 cpi 12 pt upright medium, "
+                    "Roman-8\n"),
+      std::string::npos)
+      << help.out;
   Piped version = run_piped("", {{"DEVICE_LPT1", never}}, {"x", "--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "fontloom " + std::string(kProjectVersion) + "\n");
