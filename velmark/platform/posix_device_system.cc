@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "device_io/diagnostic.h"
+#include "device_io/standard_descriptors.h"
 
 namespace velmark {
 namespace {
@@ -171,7 +172,7 @@ std::string_view PosixDeviceSystem::Variable(const char* name) {
 
 bool PosixDeviceSystem::WriteStandardOutput(std::string_view text,
                                             device_io::Reason& why) {
-  return device_io::WriteFully(STDOUT_FILENO, text.data(), text.size(), &why);
+  return device_io::WriteStandardOutput(text, why);
 }
 
 void PosixDeviceSystem::WriteFailureReport(std::string_view report) {
