@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -80,6 +82,73 @@ TEST_F(VelmarkBinaryTest, StallIsSaidBeforeAPrinterThreeTimesAsSlowLetsGo) {
   EXPECT_EQ(polled.status, 0);
   EXPECT_EQ(polled.err, "velmark: lpt1: " + busy.binding() + kStalled);
   EXPECT_TRUE(printer_testing::same_bytes(kPicaStart + bytes, busy.received()));
+}
+
+// A serial port's stand-in: a pseudo-terminal, raw, whose slave is the
+// printer and whose master the test reads.
+class SerialPort {
+ public:
+  SerialPort() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    path_ = ptsname(master_);
+    // Held open, raw: what the printer's side is sent arrives unchanged.
+    slave_ = open(path_.c_str(), O_RDWR | O_NOCTTY);
+    termios raw{};
+    if (slave_ < 0 || tcgetattr(slave_, &raw) != 0) return;
+    cfmakeraw(&raw);
+    tcsetattr(slave_, TCSANOW, &raw);
+  }
+  ~SerialPort() {
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+  }
+  bool ready() const { return slave_ >= 0; }
+  const std::string& path() const { return path_; }
+  // What has arrived, without waiting for more.
+  std::string received() {
+    std::string bytes;
+    char buffer[4096];
+    int flags = fcntl(master_, F_GETFL);
+    fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+    for (ssize_t got; (got = read(master_, buffer, sizeof buffer)) > 0;)
+      bytes.append(buffer, static_cast<std::size_t>(got));
+    fcntl(master_, F_SETFL, flags);
+    return bytes;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string path_;
+};
+
+// Success is said only once the port has sent what it holds: its close
+// waits (tcdrain) for as long as it takes, saying so after 2 seconds as
+// any stalled write; a port that fails the drain fails the run.
+TEST_F(VelmarkBinaryTest, ASerialPortsCloseWaitsUntilItHasSentItAll) {
+  struct Case {
+    std::string faults;
+    int status;
+    std::string said;  // after "velmark: lpt1: PORT"
+  } cases[] = {
+      {"", 0, ""},
+      {"tcdrain:1:late=3000", 0, kStalled},
+      {"tcdrain:1:EIO", 1, ": Input/output error\n"},
+  };
+  for (const Case& c : cases) {
+    SerialPort port;
+    ASSERT_TRUE(port.ready()) << "no pseudo-terminal";
+    Program program = Velmark({"-q", "pica"}, "", port.path());
+    program.faults = c.faults;
+    Result result = printer_testing::run_program(program, {});
+    EXPECT_EQ(result.status, c.status) << c.faults;
+    EXPECT_EQ(result.err,
+              c.said.empty() ? "" : "velmark: lpt1: " + port.path() + c.said)
+        << c.faults;
+    EXPECT_EQ(result.out.empty(), c.status == 0) << result.out;
+    EXPECT_EQ(port.received(), kPicaStart) << c.faults;
+  }
 }
 
 // A printer port left without blocking says "try again" for as long as
