@@ -228,6 +228,20 @@ TEST_F(VelmarkBinaryTest, NetworkPrinterTakesTheCodesAndTheDocuments) {
   EXPECT_TRUE(printer.received() == kElite8lpi + bytes);
 }
 
+// A printer that has acknowledged every byte and keeps the connection
+// open has the whole job: the run ends there, without a notice of a wait
+// (nothing is waited for) and without waiting for the printer's close.
+TEST_F(VelmarkBinaryTest, PrinterThatTookEveryByteAndStaysConnectedIsDone) {
+  FakePrinter lingering(PrinterBehaviour::kReadAllStayOpen,
+                        {.hold_seconds = 3600});
+  ASSERT_TRUE(lingering.ready());
+  Result result =
+      Run({"-q", "-o", lingering.binding(), "elite", "8lpi"}, "", Path("lpt1"));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(lingering.received() == kElite8lpi);
+}
+
 // A help or a version the standard output cannot take is lost: no
 // success, and said.
 TEST_F(VelmarkBinaryTest, HelpThatCannotBeWrittenIsAFailure) {
