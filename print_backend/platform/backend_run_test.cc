@@ -278,6 +278,12 @@ TEST_F(BackendRunTest, RefusalsComeBeforeAnythingIsSent) {
       {"fontloom:/copies=x/rec:/x", "", 4,
        "ERROR: setting 'copies=x': the value is no number in the queue's "
        "device URI\n"},
+      {"fontloom:/page-length=1./rec:/x", "", 4,
+       "ERROR: setting 'page-length=1.': the value is no number in the "
+       "queue's device URI\n"},
+      {"fontloom:/a:a/rec:/x", "fontloom=page-length=1.", 5,
+       "ERROR: setting 'page-length=1.': the value is no number in the job's "
+       "option fontloom\n"},
       {"fontloom:/a:a/rec:/x", "fontloom=wrap=perhaps", 5,
        "ERROR: setting 'wrap=perhaps': on or off in the job's option "
        "fontloom\n"},
