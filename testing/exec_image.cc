@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,10 +72,9 @@ ExecImage::ExecImage(const Program& program, const std::string& binary)
 }
 
 void ExecImage::exec() const {
-  // Soft and hard alike, inherited by all it starts; a test may still set
-  // a lower one (ulimit -f) of its own.
-  rlimit limit{kFileSizeLimit, kFileSizeLimit};
-  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return;
+  // Inherited by all it starts; a test may still set a lower one (ulimit
+  // -f) of its own.
+  if (!limit_file_size()) return;
   execve(binary_.c_str(), argv_.data(), envp_.data());
 }
 

@@ -21,6 +21,12 @@
 #include "testing/exec_image.h"
 
 namespace printer_testing {
+
+bool limit_file_size() {
+  rlimit limit{kFileSizeLimit, kFileSizeLimit};
+  return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
 namespace {
 
 using internal::Clock;

@@ -22,6 +22,11 @@ namespace printer_testing {
 // far more than any test sends, far less than a disk holds. Past it a
 // write fails with EFBIG, or the program ends by SIGXFSZ.
 inline constexpr unsigned long kFileSizeLimit = 64UL << 20;
+// Puts this process, and so all it starts from here on, under
+// kFileSizeLimit, soft and hard alike, as the harness's children are: for
+// a test that starts commands itself. Async-signal-safe; false when it
+// cannot.
+bool limit_file_size();
 
 // What to start: the binary, its arguments, and how its environment
 // differs from the tests' own.

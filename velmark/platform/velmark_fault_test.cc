@@ -468,6 +468,10 @@ TEST_F(VelmarkBinaryTest, FileOthersAppendToKeepsEveryRecord) {
     EXPECT_EQ(records, small_runs) << c.what;
     EXPECT_TRUE(printer_testing::same_bytes(kEliteStart + bytes, rest))
         << c.what;
+    // And some came while the large run was writing: else nothing above
+    // would have been tried.
+    EXPECT_GT(printer_testing::records_between(written, kPicaStart), 0u)
+        << c.what << ", after " << small_runs << " small runs";
   }
 }
 
