@@ -6,8 +6,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,6 +17,7 @@
 #include "testing/fake_printer.h"
 #include "testing/files.h"
 #include "testing/program_run.h"
+#include "testing/pty_session.h"
 #include "velmark/testing/velmark_runs.h"
 
 namespace {
@@ -84,45 +83,6 @@ TEST_F(VelmarkBinaryTest, StallIsSaidBeforeAPrinterThreeTimesAsSlowLetsGo) {
   EXPECT_TRUE(printer_testing::same_bytes(kPicaStart + bytes, busy.received()));
 }
 
-// A serial port's stand-in: a pseudo-terminal, raw, whose slave is the
-// printer and whose master the test reads.
-class SerialPort {
- public:
-  SerialPort() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    path_ = ptsname(master_);
-    // Held open, raw: what the printer's side is sent arrives unchanged.
-    slave_ = open(path_.c_str(), O_RDWR | O_NOCTTY);
-    termios raw{};
-    if (slave_ < 0 || tcgetattr(slave_, &raw) != 0) return;
-    cfmakeraw(&raw);
-    tcsetattr(slave_, TCSANOW, &raw);
-  }
-  ~SerialPort() {
-    if (slave_ >= 0) close(slave_);
-    if (master_ >= 0) close(master_);
-  }
-  bool ready() const { return slave_ >= 0; }
-  const std::string& path() const { return path_; }
-  // What has arrived, without waiting for more.
-  std::string received() {
-    std::string bytes;
-    char buffer[4096];
-    int flags = fcntl(master_, F_GETFL);
-    fcntl(master_, F_SETFL, flags | O_NONBLOCK);
-    for (ssize_t got; (got = read(master_, buffer, sizeof buffer)) > 0;)
-      bytes.append(buffer, static_cast<std::size_t>(got));
-    fcntl(master_, F_SETFL, flags);
-    return bytes;
-  }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::string path_;
-};
-
 // Success is said only once the port has sent what it holds: its close
 // waits (tcdrain) for as long as it takes, saying so after 2 seconds as
 // any stalled write; a port that fails the drain fails the run.
@@ -137,7 +97,7 @@ TEST_F(VelmarkBinaryTest, ASerialPortsCloseWaitsUntilItHasSentItAll) {
       {"tcdrain:1:EIO", 1, ": Input/output error\n"},
   };
   for (const Case& c : cases) {
-    SerialPort port;
+    printer_testing::PtyPort port;
     ASSERT_TRUE(port.ready()) << "no pseudo-terminal";
     Program program = Velmark({"-q", "pica"}, "", port.path());
     program.faults = c.faults;
