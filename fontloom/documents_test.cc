@@ -147,13 +147,9 @@ TEST(DocumentsTest, EverySettingIsInTheManualWithItsKeyAndBytes) {
 }
 
 TEST(DocumentsTest, TheManualPageHasEveryOptionInTheTablesOrder) {
-  std::vector<std::string> options;
-  for (const Option& option : kOptions)
-    options.push_back(std::string("-") + option.letter + " --" +
-                      std::string(option.name));
   EXPECT_EQ(printer_testing::manual_options(PRINTER_SOURCE_DIR
                                             "/fontloom/doc/fontloom.1"),
-            options);
+            printer_testing::table_options(kOptions));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #ifndef TESTING_PROGRAM_RUN_H_
 #define TESTING_PROGRAM_RUN_H_
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -115,6 +116,16 @@ RunResult run_program(const Program& program, const RunOptions& options = {});
 // then says so, as it says how a child that did not return ended.
 std::string in_child_process(const std::function<std::string()>& body,
                              bool as_plain_user = false);
+
+// Runs binary with each of options (its help and version) as a shell
+// starts it with a standard output that cannot take the answer (full,
+// closed, open for reading only), in a session of its own: each must end
+// with status 1 and "NAME: standard output: REASON" on the standard error,
+// or status 1 alone with no standard error either. The first that does
+// not is the failure.
+::testing::AssertionResult answers_that_cannot_be_written_fail(
+    const std::string& binary, const std::string& name,
+    const std::vector<std::string>& options);
 
 // The exit status of a wait(2) status, or 128 + the signal that ended it.
 int exit_status_of(int wait_status);

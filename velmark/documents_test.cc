@@ -96,13 +96,9 @@ TEST(DocumentsTest, READMEsWordTableHasEveryWordWithItsConfirmation) {
 }
 
 TEST(DocumentsTest, TheManualPageHasEveryOptionInTheTablesOrder) {
-  std::vector<std::string> options;
-  for (const Option& option : kOptions)
-    options.push_back(std::string("-") + option.letter + " --" +
-                      std::string(option.name));
   EXPECT_EQ(printer_testing::manual_options(PRINTER_SOURCE_DIR
                                             "/velmark/doc/velmark.1"),
-            options);
+            printer_testing::table_options(kOptions));
 }
 
 }  // namespace

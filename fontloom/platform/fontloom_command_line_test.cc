@@ -153,27 +153,8 @@ TEST_F(FontloomBinaryTest, RefusalsOpenNothingAndSendNothing) {
 // A help or a version the standard output cannot take is lost: no
 // success, and said.
 TEST_F(FontloomBinaryTest, HelpThatCannotBeWrittenIsAFailure) {
-  // A standard output that is full, closed (the program's /dev/null in its
-  // place would lose the text without a word), or open for reading only;
-  // and with no standard error left to say so, the status alone.
-  struct Case {
-    std::string redirection, err;
-  } cases[] = {
-      {"> /dev/full", "fontloom: standard output: No space left on device\n"},
-      {">&-", "fontloom: standard output: Bad file descriptor\n"},
-      {"1< /dev/null", "fontloom: standard output: Bad file descriptor\n"},
-      {">&- 2>&-", ""},
-  };
-  for (const char* option : {"-h", "--help", "-V", "--version"}) {
-    for (const Case& c : cases) {
-      printer_testing::RunResult run = printer_testing::run_program(
-          {.binary = "/bin/sh",
-           .arguments = {"-c", std::string("exec '" FONTLOOM_BINARY "' ") +
-                                   option + " " + c.redirection}});
-      EXPECT_EQ(run.status, 1) << option << " " << c.redirection;
-      EXPECT_EQ(run.err, c.err) << option << " " << c.redirection;
-    }
-  }
+  EXPECT_TRUE(printer_testing::answers_that_cannot_be_written_fail(
+      FONTLOOM_BINARY, "fontloom", {"-h", "--help", "-V", "--version"}));
 }
 
 TEST_F(FontloomBinaryTest, DestinationThatFailsIsSaidWithItsBinding) {
