@@ -34,11 +34,11 @@ ctest_run() {  # label, build folder, ctest's options...
   return "$status"
 }
 
-# The builds are most of the time, shared among the cores; the waits of
-# the tests that run processes (pauses, stalls, timeouts) and the fuzzing
-# are much the same on any machine.
+# Three builds and five runs of the tests share the cores (some 40
+# minutes of one core, measured on a fresh clone); the fuzzing and the
+# longest tests' own waits do not.
 fuzz_seconds=${FUZZ_SECONDS:-60}
-minutes=$((6 + fuzz_seconds / 60 + 72 / jobs))
+minutes=$((1 + fuzz_seconds / 60 + 36 / jobs))
 echo "test.sh: five stages on $jobs cores; about $minutes minutes in all here"
 
 stage 1 "the build, warnings as errors, and every test (ctest -j $jobs)"
