@@ -20,6 +20,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -192,6 +193,24 @@ static void probe(const char* entry, size_t count) {
       report(entry, "no terminal");
     } else {
       report_result(entry, tcsetattr(terminal, TCSANOW, &settings), 0);
+    }
+    raw_close(master);
+    raw_close(terminal);
+  } else if (strcmp(entry, "tcdrain") == 0 ||
+             strcmp(entry, "ioctl-drain") == 0 ||
+             strcmp(entry, "ioctl-get") == 0) {
+    // tcdrain, by the C library or by the ioctl the programs make; and an
+    // ioctl of another request, which no tcdrain rule counts.
+    int master = -1, terminal = -1;
+    struct termios settings;
+    if (openpty(&master, &terminal, NULL, NULL, NULL) != 0) {
+      report(entry, "no terminal");
+    } else if (strcmp(entry, "tcdrain") == 0) {
+      report_result(entry, tcdrain(terminal), 0);
+    } else if (strcmp(entry, "ioctl-drain") == 0) {
+      report_result(entry, ioctl(terminal, TCSBRK, 1), 0);
+    } else {
+      report_result(entry, ioctl(terminal, TCGETS, &settings), 0);
     }
     raw_close(master);
     raw_close(terminal);
