@@ -7,6 +7,7 @@
 
 #include "device_io/ascii.h"
 #include "device_io/bounded_text.h"
+#include "device_io/diagnostic.h"
 #include "device_io/socket_address.h"
 #include "device_io/standard_descriptors.h"
 
@@ -96,6 +97,26 @@ bool OpenDevicePath(const Binding& binding, Device& device, Reason* why,
 }
 
 }  // namespace
+
+const char* MissingUnboundPrinter(const BoundName& bound, const Reason& why) {
+  const DeviceDefault* printer = FindDevice("LPT1");
+  bool missing =
+      why.error() == ENOENT || why.error() == ENXIO || why.error() == ENODEV;
+  if (!missing || !bound.is_device() || bound.binding.from_environment ||
+      bound.binding.device->bound_by != printer->bound_by)
+    return nullptr;
+  return bound.binding.target;
+}
+
+void SayHowToBindThePrinter(std::string_view program, const char* path) {
+  DiagnosticLine line(program);
+  line.Text(": no printer at ").Text(path).Text("; bind one with DEVICE_");
+  line.Text(FindDevice("LPT1")->bound_by)
+      .Text("=PATH, -o PATH or -o socket://HOST (see ")
+      .Text(program)
+      .Text("(1))");
+  WriteStandardError(line.Finish());
+}
 
 bool ConsoleHasNoTerminal(const Binding& binding) {
   if (binding.device == nullptr || !binding.device->console ||

@@ -102,6 +102,17 @@ bool ConsoleHasNoTerminal(const Binding& binding);
 bool OpenBound(const BoundName& bound, Device& device, Reason* why,
                const OpenOptions& options = {});
 
+// The printer's path (LPT1's, PRN's) when bound is that printer as
+// nothing bound it (its default path: no DEVICE_ variable) and why says it
+// is not there: missing, or no port behind it (ENOENT, ENXIO, ENODEV).
+// Else nullptr: any other failure is the binding's to explain.
+const char* MissingUnboundPrinter(const BoundName& bound, const Reason& why);
+
+// What a first run without a printer is told, after its failure, on the
+// standard error: "PROGRAM: no printer at PATH; bind one with
+// DEVICE_LPT1=PATH, -o PATH or -o socket://HOST (see PROGRAM(1))".
+void SayHowToBindThePrinter(std::string_view program, const char* path);
+
 // How messages name a standard stream a device writes, in place of its
 // binding.
 constexpr std::string_view ShownStreamName(int stream) {

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
 
 #include "device_io/device.h"
@@ -87,10 +86,9 @@ TEST(DeviceCommandTest, HowTheCommandEndedIsTheReason) {
 TEST(DeviceCommandTest, EndedTellsWithoutWaiting) {
   Device running;
   ASSERT_TRUE(running.OpenCommand("cat >/dev/null", nullptr));
-  auto start = Clock::now();
+  // A wait would be for ever, cat reading until it is closed: the test's
+  // deadline would end it.
   EXPECT_FALSE(running.Ended(nullptr));
-  // A wait would be for ever: cat reads until it is closed.
-  EXPECT_LT(SecondsSince(start), 30.0);
 
   Device gone;
   Reason why;

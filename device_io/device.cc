@@ -49,6 +49,7 @@ void Device::Take(Kind kind, OwnedFd fd, bool polled) {
   standard_stream_ = -1;
   polled_ = polled;
   regular_file_ = false;
+  terminal_ = false;
   gone_ = false;
   gone_reason_.Clear();
 }
@@ -81,6 +82,7 @@ bool Device::OpenPath(const char* path, PathMode mode, Reason* why) {
   if (!polled && !SetNonBlocking(fd.get(), false, why)) return false;
   Take(Kind::kPath, std::move(fd), polled);
   regular_file_ = S_ISREG(info.st_mode);
+  terminal_ = polled && S_ISCHR(info.st_mode);
   return true;
 }
 
@@ -271,6 +273,23 @@ std::uint64_t Device::OutputOffset() {
   return static_cast<std::uint64_t>(info.st_size);
 }
 
+bool Device::DrainTerminal(Reason& reason) {
+  // tcdrain, by the call it makes: one more library function would be one
+  // more look-up at every start. Its wait is the driver's, which poll
+  // cannot see: the timer says it.
+  WaitNotice notice = Notice(WaitKind::kData);
+  notice.Arm();
+  int result = 0;
+  do {
+    result = ioctl(fd_.get(), TCSBRK, 1);
+  } while (result != 0 && errno == EINTR);
+  int error = errno;
+  notice.Disarm();
+  if (result == 0) return true;
+  reason.SetErrno(error);
+  return false;
+}
+
 bool Device::Close(Reason* why) {
   if (!is_open()) return true;
   Reason reason;
@@ -282,6 +301,8 @@ bool Device::Close(Reason* why) {
   } else if (kind_ == Kind::kSocket) {
     ok = DrainToPrinter(fd_.get(), drain_milliseconds_, Notice(WaitKind::kData),
                         wake_, reason);
+  } else if (terminal_) {
+    ok = DrainTerminal(reason);
   }
   if (int error = fd_.Close(); error != 0 && ok) {
     reason.SetErrno(error);

@@ -80,9 +80,10 @@ class Device {
   // A command that has already ended, without waiting for it. The reason
   // is how it ended; Close reports the same.
   bool Ended(Reason* why);
-  // Closes; a command is waited for, and a network printer is given the
-  // time to take the last bytes, with the notice when that takes a while.
-  // False when the device did not take all it was given.
+  // Closes; a command is waited for, a network printer is given the time
+  // to take the last bytes, and a terminal (a serial port) to send what it
+  // holds, for as long as it takes, with the notice when that takes a
+  // while. False when the device did not take all it was given.
   bool Close(Reason* why);
 
  private:
@@ -100,6 +101,9 @@ class Device {
   // False, and why, when a write now could not go anywhere.
   bool Ready(std::size_t count, Reason* why);
   bool CommandHasEnded();
+  // Until a terminal's output queue is empty; false, and why, when it
+  // fails (a port that has hung up).
+  bool DrainTerminal(Reason& reason);
   ssize_t WriteOnce(const char* bytes, std::size_t count);
   bool WaitUntilWritable(std::size_t unsent, Reason* why);
   // The same, for a copy into a stream (StreamSide).
@@ -115,6 +119,7 @@ class Device {
   // Its writes never block: a wait is poll's, which sees how long it lasts.
   bool polled_ = false;
   bool regular_file_ = false;
+  bool terminal_ = false;  // a path that is one: a serial port
   int drain_milliseconds_ = 0;
   bool gone_ = false;  // the command or the printer: failed for good
   Reason gone_reason_;

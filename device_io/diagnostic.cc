@@ -14,27 +14,54 @@ constexpr unsigned char Byte(std::string_view text, std::size_t at) {
   return static_cast<unsigned char>(text[at]);
 }
 
+// The letter of a byte's short escape (n, shown \n), or 0 for \xHH.
+constexpr char EscapeLetter(unsigned char byte) {
+  switch (byte) {
+    case '\n':
+      return 'n';
+    case '\t':
+      return 't';
+    case '\r':
+      return 'r';
+    case '\\':
+      return '\\';
+    default:
+      return 0;
+  }
+}
+
 // One character of a text as the line shows it: its bytes as they are, or
 // each of them escaped.
 struct Unit {
   std::size_t size = 1;  // bytes of the text
   bool escaped = false;
-  std::size_t shown() const {
-    return escaped ? (size == 1 ? 2 : 4) * size : size;
-  }
+  std::size_t shown = 1;  // characters on the line
 };
+
+Unit Plain(std::size_t size) { return {size, false, size}; }
+
+Unit Escaped(std::string_view text, std::size_t at, std::size_t size) {
+  Unit unit{size, true, 0};
+  for (std::size_t i = 0; i < size; ++i)
+    unit.shown += EscapeLetter(Byte(text, at + i)) != 0 ? 2u : 4u;
+  return unit;
+}
 
 Unit UnitAt(std::string_view text, std::size_t at) {
   unsigned char byte = Byte(text, at);
-  if (byte < 0x80) return {1, byte < 0x20 || byte == 0x7F};
+  if (byte < 0x80) {
+    // The backslash too: a typed \x1b is then never taken for an ESC.
+    bool control = byte < 0x20 || byte == 0x7F || byte == '\\';
+    return control ? Escaped(text, at, 1) : Plain(1);
+  }
   if (std::size_t length = Utf8SequenceLength(text, at)) {
     // U+0080 to U+009F, the C1 controls, as UTF-8.
     bool c1 = byte == 0xC2 && Byte(text, at + 1) <= 0x9F;
-    return {length, c1};
+    return c1 ? Escaped(text, at, length) : Plain(length);
   }
   // A byte of no well-formed sequence: a C1 control to a terminal that
-  // reads single bytes.
-  return {1, byte <= 0x9F};
+  // reads single bytes, half a character to one that reads UTF-8.
+  return Escaped(text, at, 1);
 }
 
 // Calls add with the unit as it is shown.
@@ -47,12 +74,8 @@ void ShowUnit(std::string_view text, std::size_t at, Unit unit, Add add) {
   constexpr std::string_view kHex = "0123456789abcdef";
   for (std::size_t i = 0; i < unit.size; ++i) {
     unsigned char byte = Byte(text, at + i);
-    char named = byte == '\n'   ? 'n'
-                 : byte == '\t' ? 't'
-                 : byte == '\r' ? 'r'
-                                : 0;
-    if (named != 0) {
-      const std::array<char, 2> escape{'\\', named};
+    if (char letter = EscapeLetter(byte)) {
+      const std::array<char, 2> escape{'\\', letter};
       add({escape.data(), 2});
     } else {
       const std::array<char, 4> escape{'\\', 'x', kHex[byte >> 4],
@@ -76,7 +99,7 @@ void DiagnosticLine::AppendEscaped(std::string_view text) {
   std::size_t shown = 0;
   for (std::size_t at = 0; at < text.size();) {
     Unit unit = UnitAt(text, at);
-    shown += unit.shown();
+    shown += unit.shown;
     at += unit.size;
   }
   if (shown <= kFieldLimit) {
@@ -92,9 +115,9 @@ void DiagnosticLine::AppendEscaped(std::string_view text) {
   constexpr std::size_t kHalf = (kFieldLimit - kCut.size()) / 2;
   std::size_t head = 0, head_shown = 0;
   for (Unit unit; head < text.size() &&
-                  head_shown + (unit = UnitAt(text, head)).shown() <= kHalf;) {
+                  head_shown + (unit = UnitAt(text, head)).shown <= kHalf;) {
     ShowUnit(text, head, unit, add);
-    head_shown += unit.shown();
+    head_shown += unit.shown;
     head += unit.size;
   }
   Add(kCut);
@@ -109,10 +132,10 @@ void DiagnosticLine::AppendEscaped(std::string_view text) {
     Unit unit = UnitAt(text, at);
     starts[count % kRing] = at;
     ++count;
-    tail_shown += unit.shown();
+    tail_shown += unit.shown;
     at += unit.size;
     while (tail_shown > kHalf) {
-      tail_shown -= UnitAt(text, starts[first % kRing]).shown();
+      tail_shown -= UnitAt(text, starts[first % kRing]).shown;
       ++first;
     }
   }

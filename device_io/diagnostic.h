@@ -1,8 +1,10 @@
 // One diagnostic line for the standard error: "program: field: field\n".
 // Fields come from outside (bindings, typed names, commands, arguments),
-// so control characters are shown escaped (C0, DEL and C1, whether as
-// UTF-8 or as single bytes), and a long field is shortened in the middle:
-// the line always ends with its last field and a newline.
+// so they are shown exactly as typed and harmless to a terminal: control
+// characters escaped (C0, DEL and C1 as UTF-8, as \n or \x1b), and so are
+// the backslash (\\) and every byte of no well-formed UTF-8 character
+// (\xc3); a long field is shortened in the middle: the line always ends
+// with its last field and a newline.
 #ifndef DEVICE_IO_DIAGNOSTIC_H_
 #define DEVICE_IO_DIAGNOSTIC_H_
 

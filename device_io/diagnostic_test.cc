@@ -13,7 +13,7 @@ std::string Line(std::initializer_list<std::string_view> fields) {
   return std::string(line.Finish());
 }
 
-TEST(DiagnosticTest, FieldsAreJoinedAndControlCharactersEscaped) {
+TEST(DiagnosticTest, FieldsAreJoinedAndEscapedToShowExactlyWhatWasTyped) {
   struct Case {
     std::initializer_list<std::string_view> fields;
     std::string expected;
@@ -39,10 +39,14 @@ TEST(DiagnosticTest, FieldsAreJoinedAndControlCharactersEscaped) {
         "\x9b"
         "2J\x85\x80\xa9\xff",
         "reason"},
-       "velmark: lpt1: \\x9b2J\\x85\\x80\xa9\xff: reason\n"},
-      // Not well formed: overlong, surrogate, cut short; each byte alone.
+       "velmark: lpt1: \\x9b2J\\x85\\x80\\xa9\\xff: reason\n"},
+      // Not well formed: overlong, surrogate, cut short; each byte alone,
+      // so that half a character is seen as what it is.
       {{"x", "\xc0\x9b|\xed\xa0\x80|\xe2\x82", "r"},
-       "velmark: x: \xc0\\x9b|\xed\xa0\\x80|\xe2\\x82: r\n"},
+       "velmark: x: \\xc0\\x9b|\\xed\\xa0\\x80|\\xe2\\x82: r\n"},
+      // A backslash typed is shown doubled: what was typed as \x1b is
+      // never taken for an ESC, nor the other way round.
+      {{"a\\x1b", "\x1b", "\\"}, "velmark: a\\\\x1b: \\x1b: \\\\\n"},
       {{"\xe2\x82\xac\xf0\x9f\x96\xa8"},
        "velmark: \xe2\x82\xac\xf0\x9f\x96\xa8\n"},
   };
@@ -63,6 +67,10 @@ TEST(DiagnosticTest, LongFieldIsShortenedInTheMiddle) {
   std::string shown = Line({escapes, "reason"});
   EXPECT_NE(shown.find("\\n...\\n"), std::string::npos) << shown;
   EXPECT_TRUE(shown.ends_with("\\n: reason\n")) << shown;
+  for (char byte : {'\x1b', '\\', '\xff'}) {
+    std::string field = Line({std::string(300, byte)});
+    EXPECT_LE(field.size(), 9 + DiagnosticLine::kFieldLimit + 1) << field;
+  }
   std::string letters;
   for (int i = 0; i < 200; ++i) letters += "\xc3\xa9";
   std::string cut = Line({letters, "reason"});

@@ -79,6 +79,22 @@ bool ReadAndDrop(int fd, bool& ended, Reason& reason) {
   return false;
 }
 
+// What the printer has said and we have not read, read and dropped
+// without waiting (a close of ours with it unread would reset the
+// connection); false, and why, when it has reset it.
+bool DropWhatIsThere(int fd, Reason& reason) {
+  // Bounded: a printer that talks on and on is not waited out.
+  for (int reads = 0; reads < 64; ++reads) {
+    std::array<char, 512> discarded;
+    ssize_t got = read(fd, discarded.data(), discarded.size());
+    if (got > 0 || (got < 0 && errno == EINTR)) continue;
+    if (got == 0 || errno == EAGAIN) return true;
+    reason.SetErrno(errno);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 long long ShareOfTimeLeft(long long now, long long deadline,
@@ -165,7 +181,8 @@ bool DrainToPrinter(int socket, int drain_milliseconds,
   // takes, as a write is.
   long long started = NowMilliseconds();
   bool said = false, ended = false;
-  while (UnacknowledgedBytes(socket) > 0) {
+  int unacknowledged = 0;
+  while ((unacknowledged = UnacknowledgedBytes(socket)) > 0) {
     // Once it has closed its side, poll would say so at once again: the
     // read after each look then tells whether it has reset.
     pollfd state{socket, POLLIN, 0};
@@ -185,8 +202,11 @@ bool DrainToPrinter(int socket, int drain_milliseconds,
     }
   }
   if (ended) return true;
-  // Every byte is the printer's: it has the time of drain_milliseconds to
-  // close its side.
+  // Every byte acknowledged is the printer's, whether it closes its side
+  // or keeps it open: nothing more to wait for.
+  if (unacknowledged == 0) return DropWhatIsThere(socket, reason);
+  // Unable to count them, it has the time of drain_milliseconds to close
+  // its side.
   long long deadline = NowMilliseconds() + drain_milliseconds;
   for (;;) {
     pollfd readable{socket, POLLIN, 0};

@@ -14,7 +14,8 @@
 namespace device_io {
 
 // How long a network printer may take to accept the connection, and to
-// close its side after ours is shut down at the end.
+// close its side after ours is shut down at the end where the system
+// cannot tell that it has acknowledged every byte.
 struct Timeouts {
   int connect_milliseconds = 10'000;
   int drain_milliseconds = 10'000;
@@ -40,10 +41,11 @@ bool ConnectToPrinter(std::string_view host_and_port, const Timeouts& timeouts,
 bool PrinterHasGone(int socket, const ScreenWake* wake, Reason& reason);
 
 // Shuts our side down and waits until the printer has acknowledged every
-// byte (for as long as it takes, saying so), then drain_milliseconds for
-// it to close its side. False, and why, on an error (a reset). A system
-// that cannot count the unacknowledged bytes (SIOCOUTQ) leaves the wait
-// for the printer's close alone, as before that count was had.
+// byte (for as long as it takes, saying so); then it is done, whether the
+// printer closes its side or keeps it open. False, and why, on an error
+// (a reset). A system that cannot count the unacknowledged bytes
+// (SIOCOUTQ) waits drain_milliseconds for the printer to close its side
+// instead.
 bool DrainToPrinter(int socket, int drain_milliseconds,
                     const WaitNotice& notice, const ScreenWake* wake,
                     Reason& reason);

@@ -226,24 +226,23 @@ TEST(DeviceSocketTest, PrinterThatClosesEarlyIsAFailure) {
       << why.view();
 }
 
-TEST(DeviceSocketTest, CloseWaitsOnlySoLongForThePrinterToClose) {
-  // It keeps its side open for a minute: a close that waited for it would
-  // take that long.
-  FakePrinter lingering(PrinterBehaviour::kReadAllStayOpen,
-                        {.hold_seconds = 60});
-  ASSERT_TRUE(lingering.ready());
-  Device device;
-  Reason why;
-  ASSERT_TRUE(device.OpenSocket(lingering.address(), &why,
-                                {.drain_milliseconds = 300}));
-  EXPECT_TRUE(device.Write("abc", 3, &why));
-  auto start = Clock::now();
-  // All bytes went out; the printer only keeps its side open.
-  EXPECT_TRUE(device.Close(&why)) << why.view();
-  double seconds = SecondsSince(start);
-  EXPECT_GE(seconds, 0.25);
-  EXPECT_LT(seconds, 30.0);
-  EXPECT_EQ(lingering.received(), "abc");
+TEST(DeviceSocketTest, CloseEndsOnceThePrinterHasAcknowledgedEveryByte) {
+  // It takes every byte and keeps its side open for an hour; the close is
+  // done at the acknowledgement, not an hour (nor a drain's time) later. A
+  // close that waited on would be killed in its child, and say so.
+  std::string said = in_child_process([]() -> std::string {
+    FakePrinter lingering(PrinterBehaviour::kReadAllStayOpen,
+                          {.hold_seconds = 3600, .talks_back = "status"});
+    Device device;
+    Reason why;
+    if (!lingering.ready() ||
+        !device.OpenSocket(lingering.address(), &why,
+                           {.drain_milliseconds = 3'600'000}) ||
+        !device.Write("abc", 3, &why) || !device.Close(&why))
+      return "failed: " + std::string(why.view());
+    return lingering.received();
+  });
+  EXPECT_EQ(said, "abc");
 }
 
 }  // namespace

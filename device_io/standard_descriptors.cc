@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "device_io/descriptor.h"
+
 namespace device_io {
 namespace {
 
@@ -26,6 +28,14 @@ void OpenStandardDescriptors() {
 bool WasClosedAtStart(int fd) {
   return fd >= STDIN_FILENO && fd <= STDERR_FILENO &&
          closed_at_start[static_cast<std::size_t>(fd)];
+}
+
+bool WriteStandardOutput(std::string_view text, Reason& why) {
+  if (WasClosedAtStart(STDOUT_FILENO)) {
+    why.SetErrno(EBADF);
+    return false;
+  }
+  return WriteFully(STDOUT_FILENO, text.data(), text.size(), &why);
 }
 
 }  // namespace device_io

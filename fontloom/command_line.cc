@@ -28,10 +28,11 @@ class Reader {
   bool take(const Option& option, const char* value) {
     switch (option.letter) {
       case 'h':
-        line_.request = Request::kHelp;
-        return false;
       case 'V':
-        line_.request = Request::kVersion;
+        // After an unknown setting the line is refused: read on for more.
+        if (line_.unknown_count > 0) return true;
+        line_.request =
+            option.letter == 'h' ? Request::kHelp : Request::kVersion;
         return false;
       case 'o':
         line_.output_named = true;
@@ -57,10 +58,19 @@ class Reader {
       std::string_view text(
           list.data(), comma == std::string_view::npos ? list.size() : comma);
       ChosenSetting chosen;
-      if (!setting_is_right(text, read_setting(text, chosen))) return false;
+      SettingFault fault = read_setting(text, chosen);
+      if (fault != SettingFault::kUnknown && !setting_is_right(text, fault))
+        return false;
+      // An unknown one counts as a step, of a run that never comes.
       BatchStep* step = next_step();
       if (step == nullptr) return false;
       *step = BatchStep{false, chosen, 0};
+      if (fault == SettingFault::kUnknown) {
+        // Told with the others once the line is read.
+        line_.request = Request::kRefused;
+        line_.unknown_settings[line_.unknown_count++] = {
+            text.data(), setting_name(text).size()};
+      }
       if (comma == std::string_view::npos) return true;
       list.remove_prefix(comma + 1);
     }

@@ -50,6 +50,16 @@ struct CommandLine {
   std::array<BatchStep, kMaxSteps> steps;
   std::size_t step_count = 0;
   unix_front_end::FileList files;
+  // Every unknown setting, as typed, each refused on a line of its own;
+  // then refusal, when it holds a fault of another kind (which ended the
+  // reading there).
+  struct TypedText {
+    const char* text;
+    std::size_t size;
+    std::string_view view() const { return {text, size}; }
+  };
+  std::array<TypedText, kMaxSteps> unknown_settings;
+  std::size_t unknown_count = 0;
   Refusal refusal;
 
   // Settings or files given: a run without the screen.
@@ -63,7 +73,9 @@ struct CommandLine {
 // Reads the options up to "--"; an argument that is no option changes
 // nothing, as it never did. Letters group as in -sreset: a value takes the
 // rest of its argument. Help, the version or a refusal ends the reading
-// where it is met; every setting is checked.
+// where it is met; every setting is checked. An unknown setting refuses
+// the line but ends no reading: the rest is read for more of them (help
+// and the version no longer count), up to a fault of another kind.
 CommandLine parse_command_line(std::span<const char* const> arguments);
 
 // The usage, the help (the usage, the options and every setting with its

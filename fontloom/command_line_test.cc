@@ -31,10 +31,16 @@ Parsed parse(const std::vector<std::string>& arguments) {
   for (const BatchStep& step : line.batch_steps()) {
     parsed.steps.push_back(
         step.is_file ? "file " + std::string(line.print_files()[step.file])
-                     : std::string(step.setting.setting->name));
+        : step.setting.setting == nullptr
+            ? "(unknown)"
+            : std::string(step.setting.setting->name));
   }
-  if (line.request == Request::kRefused) {
-    parsed.complaint = "fontloom: ";
+  for (std::size_t i = 0; i < line.unknown_count; ++i) {
+    parsed.complaint += "fontloom: unknown setting '" +
+                        std::string(line.unknown_settings[i].view()) + "'\n";
+  }
+  if (line.request == Request::kRefused && line.refusal.size() > 0) {
+    parsed.complaint += "fontloom: ";
     for (std::size_t i = 0; i < line.refusal.size(); ++i) {
       const Refusal::Piece& piece = line.refusal.piece(i);
       std::string shown(line.refusal.shown(piece));
@@ -130,6 +136,22 @@ TEST(FontloomCommandLineTest, RefusalsNameWhatIsWrong) {
       {{"-s", "wrap=yes"}, "fontloom: setting 'wrap': on or off, not 'yes'\n"},
       {{"-s", "reset=1"}, "fontloom: setting 'reset' takes no value: '1'\n"},
       {{"-s", "a:a,bogus,b:b"}, "fontloom: unknown setting 'bogus'\n"},
+      // Every unknown setting, each on its line, as typed, in order; help
+      // and the version after one change nothing; a fault of another kind
+      // ends the reading, and is said after them.
+      {{"-s", "a:f,copy=2", "-h", "-p", "doc", "--set=B:B,Reste", "-V"},
+       "fontloom: unknown setting 'a:f'\n"
+       "fontloom: unknown setting 'copy'\n"
+       "fontloom: unknown setting 'Reste'\n"},
+      {{"-s", "bogus", "-s", "copies", "-s", "other"},
+       "fontloom: unknown setting 'bogus'\n"
+       "fontloom: setting 'copies' needs a value\n"},
+      {{"-s", "bogus", "--bogus", "-s", "other"},
+       "fontloom: unknown setting 'bogus'\n"
+       "fontloom: unknown option '--bogus'\n" +
+           kUsage},
+      {{"-s", "a:a,,b:b,"},
+       "fontloom: unknown setting ''\nfontloom: unknown setting ''\n"},
       {{"-s", ""}, "fontloom: unknown setting ''\n"},
       {{"-s", "a:a,"}, "fontloom: unknown setting ''\n"},
       {{"-s", ",a:a"}, "fontloom: unknown setting ''\n"},
@@ -150,17 +172,27 @@ TEST(FontloomCommandLineTest, RefusalsNameWhatIsWrong) {
     many.push_back("-p");
     many.push_back("f" + std::to_string(i));
   }
-  EXPECT_EQ(parse(many).complaint,
-            "fontloom: more than " + std::to_string(kMaxPrintFiles) +
-                " files to print\n");
+  EXPECT_EQ(parse(many).complaint, "fontloom: more than " +
+                                       std::to_string(kMaxPrintFiles) +
+                                       " files to print\n");
   std::string list = "reset";
   for (std::size_t i = 1; i <= kMaxSteps; ++i) list += ",reset";
-  EXPECT_EQ(parse({"-s", list}).complaint,
-            "fontloom: more than " + std::to_string(kMaxSteps) +
-                " settings and files\n");
+  EXPECT_EQ(parse({"-s", list}).complaint, "fontloom: more than " +
+                                               std::to_string(kMaxSteps) +
+                                               " settings and files\n");
+  // Unknown ones are held to the same count.
+  std::string unknown = "x";
+  std::string told;
+  for (std::size_t i = 1; i <= kMaxSteps; ++i) unknown += ",x";
+  for (std::size_t i = 0; i < kMaxSteps; ++i)
+    told += "fontloom: unknown setting 'x'\n";
+  EXPECT_EQ(parse({"-s", unknown}).complaint, told + "fontloom: more than " +
+                                                  std::to_string(kMaxSteps) +
+                                                  " settings and files\n");
 }
 
-TEST(FontloomCommandLineTest, HelpShowsEverySettingWithItsKeyAndBytes) {
+TEST(FontloomCommandLineTest,
+     HelpShowsEverySettingWithItsKeyAndBytesAndEachFont) {
   std::string help;
   write_help([&](std::string_view text) { help += text; });
   EXPECT_EQ(help.rfind(kUsage, 0), 0u) << help;
@@ -169,8 +201,15 @@ TEST(FontloomCommandLineTest, HelpShowsEverySettingWithItsKeyAndBytes) {
   for (std::size_t end; (end = help.find('\n', start)) != std::string::npos;
        start = end + 1)
     EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+  // A font's row, then what it selects, a row of its own.
+  EXPECT_NE(help.find("\n  b:a                      B A  ESC &l0O ESC (0U ESC "
+                      "(s1p14.4v0s1b4T\n"
+                      "      portrait Helvetica proportional 14.4 pt upright "
+                      "bold, USASCII\n"),
+            std::string::npos);
   for (const std::string line :
        {"  a:a                      A A  ESC &l0O ESC (8U ESC (s0p10h12v0s1b3T",
+        "      landscape Line Printer 16.66 cpi 8.5 pt upright light, Roman-8",
         "  page-length=#            P A  ESC &l#P",
         "  wrap=on|off              P N  ESC &s0C | O: ESC &s1C",
         "  reset                    P S  ESC E",

@@ -3,6 +3,7 @@
 #ifndef FONTLOOM_COMMAND_LINE_TEXT_H_
 #define FONTLOOM_COMMAND_LINE_TEXT_H_
 
+#include "font_description.h"
 #include "text_blocks.h"
 #include "unix_front_end/help.h"
 
@@ -85,6 +86,14 @@ void write_help(Write&& write) {
       bytes_shown(write, setting_sequence(setting, false));
     }
     write("\n");
+    // A font, on a line of its own: what its bytes select.
+    if (setting.kind == SettingKind::kFont) {
+      font_description described;
+      describe_font(setting.selection->sequence, described);
+      write("      ");
+      write(described.view());
+      write("\n");
+    }
   }
   write(
       "\n"

@@ -130,10 +130,15 @@ int Console::read_input() {
   if (next == kControlSequenceIntroducer) return read_control_sequence();
   if (next == kSingleShiftThree) {
     // One byte more: F1 to F4, and keypad keys in application mode.
-    if (platform_.read_following_byte() == kEndOfInput) {
+    int last = platform_.read_following_byte();
+    if (last == kEndOfInput) {
       end_input();
       return kEndOfInput;
     }
+    // A control byte (Enter, Backspace, another ESC), or any byte that no
+    // such sequence ends with, cuts it short and is a key of its own.
+    if (last != kNoFollowingByte && (last < 0x20 || last > 0x7E))
+      pending_byte_ = last;
     return kSequenceKey;
   }
   // A lone Escape key; what came after it is a key of its own.

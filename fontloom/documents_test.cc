@@ -1,13 +1,15 @@
 // The documents beside the tables: every item of menu P on menu P's screen,
-// and every selection, item and setting with its key and bytes in the
-// manual page's tables, row for row in the tables' order, so that a row
-// added, changed or dropped in one place only fails.
+// every selection, item and setting with its key and bytes in the
+// manual page's tables, and every option in it, row for row in the tables'
+// order, so that a row added, changed or dropped in one place only fails.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "command_line.h"
+#include "font_description.h"
 #include "font_menus.h"
 #include "page_menu.h"
 #include "settings.h"
@@ -86,6 +88,28 @@ TEST(DocumentsTest, EverySelectionOfMenusAAndBIsInTheManual) {
   EXPECT_EQ(manual_table(".It Sy Key Ta Sy Sends"), rows);
 }
 
+TEST(DocumentsTest, EverySelectionIsInTheManualWithWhatItSelects) {
+  std::vector<std::string> rows;
+  for (const auto& [menu, selections] :
+       {std::pair{'A', std::span<const Selection>(kMenuASelections)},
+        std::pair{'B', std::span<const Selection>(kMenuBSelections)}}) {
+    for (const Selection& selection : selections) {
+      rows.push_back(std::string(".It Menu ") + menu + ", Cm " + selection.key);
+      font_description described;
+      describe_font(selection.sequence, described);
+      rows.emplace_back(described.view());
+    }
+  }
+  std::vector<std::string> listed =
+      manual_table(".Bl -tag -width \"Menu A, E\" -compact");
+  // No hyphen breaks a name there.
+  for (std::string& line : listed) {
+    for (std::size_t at; (at = line.find("\\%")) != std::string::npos;)
+      line.erase(at, 2);
+  }
+  EXPECT_EQ(listed, rows);
+}
+
 TEST(DocumentsTest, EverySettingIsInTheManualWithItsKeyAndBytes) {
   std::size_t test_text_bytes = 0;
   for (std::string_view line : text_block(Text::kTestText))
@@ -120,6 +144,12 @@ TEST(DocumentsTest, EverySettingIsInTheManualWithItsKeyAndBytes) {
     }
   }
   EXPECT_EQ(manual_table(".It Sy Setting Ta Sy Key Ta Sy Sends"), rows);
+}
+
+TEST(DocumentsTest, TheManualPageHasEveryOptionInTheTablesOrder) {
+  EXPECT_EQ(printer_testing::manual_options(PRINTER_SOURCE_DIR
+                                            "/fontloom/doc/fontloom.1"),
+            printer_testing::table_options(kOptions));
 }
 
 }  // namespace

@@ -33,6 +33,20 @@ bool bind_start(const CommandLine& line, device_io::BoundName& start,
   return true;
 }
 
+// Each unknown setting on a line of its own, then the refusal that ended
+// the reading, if any; kUsageStatus.
+int refuse_settings(const CommandLine& line,
+                    unix_front_end::SystemStreams& streams) {
+  for (std::size_t i = 0; i < line.unknown_count; ++i) {
+    Refusal unknown;
+    unknown.Text("unknown setting ").Typed(line.unknown_settings[i].view());
+    unix_front_end::Refuse(kProgram, unknown, streams);
+  }
+  if (line.refusal.size() > 0)
+    unix_front_end::Refuse(kProgram, line.refusal, streams);
+  return unix_front_end::kUsageStatus;
+}
+
 }  // namespace
 
 const unix_front_end::Program kProgram = {
@@ -51,9 +65,25 @@ const unix_front_end::Program kProgram = {
                 .once_a_wait_is_timed = SignalStep::kNoticeTimer},
 };
 
+namespace {
+
+// The run's end, as the platform tells it; after its failures, when the
+// printer was not there and nothing bound it (no -o either), how to bind
+// one.
+int finish(PosixPlatform& platform, const CommandLine& line) {
+  int status = platform.finish();
+  if (!line.output_named && platform.missing_printer() != nullptr)
+    device_io::SayHowToBindThePrinter(kProgram.name,
+                                      platform.missing_printer());
+  return status;
+}
+
+}  // namespace
+
 int run_front_end(std::span<const char* const> arguments) {
   CommandLine line = parse_command_line(arguments);
   unix_front_end::SystemStreams streams;
+  if (line.unknown_count > 0) return refuse_settings(line, streams);
   int status = 0;
   if (unix_front_end::Answered(kProgram, line.request, line.refusal, streams,
                                status))
@@ -64,12 +94,12 @@ int run_front_end(std::span<const char* const> arguments) {
   if (!line.batch()) {
     PosixPlatform platform(PosixPlatform::Mode::kScreen, start);
     run_fontloom(platform, start.given, line.output_named);
-    return platform.finish();
+    return finish(platform, line);
   }
   PosixPlatform platform(PosixPlatform::Mode::kBatch, start);
   if (platform.ready_files(line.print_files()))
     run_batch(platform, start.given, line.batch_steps());
-  return platform.finish();
+  return finish(platform, line);
 }
 
 }  // namespace fontloom

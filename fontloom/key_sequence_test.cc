@@ -100,6 +100,33 @@ TEST(KeySequenceTest, LoneEscapeIsTheKey27AndTheNextKeyIsKept) {
   }
 }
 
+TEST(KeySequenceTest, AControlByteThatCutsASequenceShortIsAKeyOfItsOwn) {
+  // Enter after ESC O ends the value as Enter after a refused key does;
+  // so with Backspace, and with an ESC that starts a sequence of its own.
+  struct Case {
+    const char* name;
+    std::string before, control, after;
+  } cases[] = {
+      {"Enter in a value", "mpa66", "\r", "qqq"},
+      {"Backspace in a value", "mpa66", "\x7f\r", "qqq"},
+      {"Enter in a name", "mpvmemo", "\rsqqq", ""},
+      {"ESC [ A in menu A", "ma", "\x1b[A", "aqqq"},
+      {"Enter in menu A", "ma", "\r", "aqqq"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string cut : {"\x1bO", "\x1b[", "\x1b[1;", "\x1b[ "}) {
+      Outcome typed = run_keys(c.before + cut + c.control + c.after);
+      Outcome expected = run_keys(c.before + "\t" + c.control + c.after);
+      EXPECT_EQ(typed.transcript, expected.transcript)
+          << c.name << ": " << cut.substr(1);
+      EXPECT_EQ(typed.contents, expected.contents)
+          << c.name << ": " << cut.substr(1);
+    }
+  }
+  // The stand-in did what it stands for.
+  EXPECT_EQ(run_keys("mpa66\t\rqqq").contents.at("PRN"), "\x1b&l66P");
+}
+
 TEST(KeySequenceTest, SequenceCutShortByTheEndOfInputEndsTheRun) {
   for (const std::string tail :
        {"\x1b", "\x1b[", "\x1b[1", "\x1b[1;", "\x1bO", "\x1b[ "}) {

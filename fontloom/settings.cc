@@ -13,7 +13,7 @@ bool same_name(std::string_view typed, std::string_view name) {
   return true;
 }
 
-// [+-]?(digits[.digits?]|.digits)
+// [+-]?(digits[.digits]|.digits): a point has digits after it.
 bool is_pcl_number(std::string_view text) {
   if (!text.empty() && (text[0] == '+' || text[0] == '-'))
     text.remove_prefix(1);
@@ -22,15 +22,12 @@ bool is_pcl_number(std::string_view text) {
     ++digits_before;
     ++at;
   }
+  if (at == text.size()) return digits_before > 0;
+  if (text[at] != '.') return false;
   std::size_t digits_after = 0;
-  if (at < text.size() && text[at] == '.') {
-    ++at;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-      ++digits_after;
-      ++at;
-    }
-  }
-  return at == text.size() && (digits_before > 0 || digits_after > 0);
+  while (++at < text.size() && text[at] >= '0' && text[at] <= '9')
+    ++digits_after;
+  return at == text.size() && digits_after > 0;
 }
 
 }  // namespace

@@ -170,7 +170,7 @@ enum class SettingFault : std::uint8_t {
 };
 
 // Reads "NAME" or "NAME=VALUE", in any case. A value is checked, unlike
-// one typed in the menus: a PCL number, [+-]?(digits[.digits?]|.digits),
+// one typed in the menus: a PCL number, [+-]?(digits[.digits]|.digits),
 // of at most 200 characters with its sign.
 SettingFault read_setting(std::string_view text, ChosenSetting& chosen);
 

@@ -52,7 +52,7 @@ TEST(SettingsTest, EachSendsWhatItsMenuItemSends) {
       {"text-length=60", "mpb60\rqqq"},
       {"top-margin=+3", "mpc+3\rqqq"},
       {"left-margin=.5", "mpd.5\rqqq"},
-      {"right-margin=-10.", "mpe-10.\rqqq"},
+      {"right-margin=-10.0", "mpe-10.0\rqqq"},
       {"clear-margins", "mpfqqq"},
       {"line-spacing=8", "mpg8\rqqq"},
       {"motion-index=7.5", "mph7.5\rqqq"},
@@ -100,7 +100,7 @@ TEST(SettingsTest, ValuesAreCheckedUnlikeTypedOnes) {
   } cases[] = {
       {"copies=1", SettingFault::kNone},
       {"copies=+1", SettingFault::kNone},
-      {"copies=-1.", SettingFault::kNone},
+      {"copies=-1.5", SettingFault::kNone},
       {"copies=.5", SettingFault::kNone},
       {"copies=10.25", SettingFault::kNone},
       {"copies=" + std::string(200, '1'), SettingFault::kNone},
@@ -110,6 +110,10 @@ TEST(SettingsTest, ValuesAreCheckedUnlikeTypedOnes) {
       {"copies=", SettingFault::kMissingValue},
       {"copies=x", SettingFault::kNotANumber},
       {"copies=.", SettingFault::kNotANumber},
+      // digits[.digits]: a point has digits after it.
+      {"copies=-1.", SettingFault::kNotANumber},
+      {"page-length=1.", SettingFault::kNotANumber},
+      {"copies=+.", SettingFault::kNotANumber},
       {"copies=+", SettingFault::kNotANumber},
       {"copies=1e3", SettingFault::kNotANumber},
       {"copies=1.2.3", SettingFault::kNotANumber},

@@ -26,6 +26,24 @@ bool FontloomCodes::TakeSettings(std::string_view list, bool decode,
     why.Text(ItemFaultText(fault)).Text(" ").Typed(faulty);
     return false;
   }
+  // Every unknown setting named; else the first fault of another kind.
+  std::array<std::string_view, Refusal::kMaxListed> unknown;
+  std::size_t unknown_count = 0;
+  for (std::size_t i = first; i < settings_.size(); ++i) {
+    if (fontloom::read_setting(settings_[i], chosen_[i]) !=
+        fontloom::SettingFault::kUnknown)
+      continue;
+    if (unknown_count < unknown.size())
+      unknown[unknown_count] = fontloom::setting_name(settings_[i]);
+    ++unknown_count;
+  }
+  if (unknown_count > 0) {
+    std::size_t listed =
+        unknown_count < unknown.size() ? unknown_count : unknown.size();
+    why.Text(unknown_count == 1 ? "unknown setting " : "unknown settings ")
+        .TypedList({unknown.data(), listed}, unknown_count);
+    return false;
+  }
   for (std::size_t i = first; i < settings_.size(); ++i) {
     std::string_view text = settings_[i];
     std::string_view name = fontloom::setting_name(text);

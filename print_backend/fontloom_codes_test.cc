@@ -65,8 +65,16 @@ TEST(FontloomCodesTest, RefusalsNameWhatIsWrong) {
     std::string said;
   } cases[] = {
       {"a:f", "", true, "unknown setting 'a:f'"},
+      // Every unknown setting, as typed, before a fault of another kind.
+      {"a:f,copies=x,Reste,a:c", "", true, "unknown settings 'a:f', 'Reste'"},
+      {"a:c", "b:f,copy=2", false, "unknown settings 'b:f', 'copy'"},
       {"copies", "", true, "setting 'copies' needs a value"},
       {"copies=two", "", true, "setting 'copies=two': the value is no number"},
+      // digits[.digits], in the queue's URI and a job's option alike.
+      {"page-length=1.", "", true,
+       "setting 'page-length=1.': the value is no number"},
+      {"a:a", "top-margin=-3.", false,
+       "setting 'top-margin=-3.': the value is no number"},
       {"wrap=maybe", "", true, "setting 'wrap=maybe': on or off"},
       {"reset=1", "", true, "setting 'reset=1': it takes no value"},
       {"copies=" + std::string(201, '1'), "", true,

@@ -36,6 +36,21 @@ class JobSink final : public velmark::CodeSink {
   ByteSink& sink_;
 };
 
+// The unknown words as typed: as many as a refusal lists.
+class UnknownWords final : public velmark::UnknownWordSink {
+ public:
+  void Take(std::size_t, std::string_view word) override {
+    if (listed_ < words_.size()) words_[listed_++] = word;
+  }
+  std::span<const std::string_view> listed() const {
+    return {words_.data(), listed_};
+  }
+
+ private:
+  std::array<std::string_view, Refusal::kMaxListed> words_;
+  std::size_t listed_ = 0;
+};
+
 }  // namespace
 
 std::string_view VelmarkCodes::device_line() const {
@@ -77,14 +92,17 @@ bool VelmarkCodes::TakeWords(std::string_view list, bool decode, Refusal& why) {
   }
   for (std::size_t i = 0; i < words_.size(); ++i)
     word_texts_[i] = words_.c_str(i);
-  // Checked as velmark's run reads them, before any is sent.
+  // Checked as velmark's run reads them, before any is sent: every
+  // unknown one named.
+  UnknownWords unknown;
   velmark::WordCheck check =
-      velmark::CheckWords({word_texts_.data(), words_.size()});
+      velmark::CheckWords({word_texts_.data(), words_.size()}, &unknown);
   switch (check.fault) {
     case velmark::WordCheck::Fault::kNone:
       return true;
     case velmark::WordCheck::Fault::kUnknownWord:
-      why.Text("unknown word ").Typed(words_[check.word]);
+      why.Text(check.unknownCount == 1 ? "unknown word " : "unknown words ")
+          .TypedList(unknown.listed(), check.unknownCount);
       return false;
     case velmark::WordCheck::Fault::kTooLong:
       why.Text("the words are longer than 255 characters");

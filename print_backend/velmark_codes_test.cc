@@ -82,6 +82,14 @@ TEST(VelmarkCodesTest, RefusalsNameWhatIsWrong) {
       {"e%73cp%2", "", "", true,
        "unknown command set 'e%73cp%2' (native, escp)"},
       {"escp", "elite,bogus", "", true, "unknown word 'bogus'"},
+      // Every unknown word, as typed.
+      {"escp", "compresed,elite,8lpy", "", true,
+       "unknown words 'compresed', '8lpy'"},
+      {"escp", "a1,a2,a3,a4,a5,a6,a7,a8,a9,a10", "", true,
+       "unknown words 'a1', 'a2', 'a3', 'a4', 'a5', 'a6', 'a7', 'a8', and 2 "
+       "more"},
+      {"escp", "elite", "Dub,double,x%41", false,
+       "unknown words 'Dub', 'x%41'"},
       {"escp", "eliteX", "", true, "unknown word 'eliteX'"},
       {"escp", "elite%2", "", true, "bad percent-encoding in 'elite%2'"},
       {"escp", "el%20ite", "", true, "a blank inside the item 'el%20ite'"},

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <vector>
 
+#include "fontloom/font_description.h"
 #include "printer_app/core_codes.h"
-#include "printer_app/font_description.h"
 
 namespace printer_app {
 namespace {
@@ -97,10 +97,12 @@ bool FontloomPlan(const OptionValues& values, const JobBasics& basics,
     return false;
   std::string_view font_setting =
       FindChoice(*FindOption("fontloom-font"), font)->items;
-  FontFacts facts = ReadFontFacts(FontloomFontSequence(font_setting));
+  fontloom::font_facts facts =
+      fontloom::read_font_facts(FontloomFontSequence(font_setting));
+  const bool landscape = facts.orientation == "1";
   int lpi = Number(spacing);
   // A landscape page's lines run along its width.
-  int length = facts.landscape ? basics.media_width : basics.media_length;
+  int length = landscape ? basics.media_width : basics.media_length;
   int page =
       Number(page_length) > 0 ? Number(page_length) : LinesPerPage(length, lpi);
   int top = Number(top_margin) > 0 ? Number(top_margin) : lpi / 2;

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "fontloom/font_description.h"
 #include "printer_app/core_codes.h"
 #include "printer_app/device_id.h"
 #include "printer_app/drivers.h"
-#include "printer_app/font_description.h"
 #include "printer_app/job_options.h"
 #include "printer_app/print_job.h"
 #include "printer_app/raster_stand_in.h"
@@ -47,8 +47,9 @@ std::string Shortened(std::string_view message) {
 std::string ChoiceText(const VendorOption& option, const Choice& choice) {
   if (option.name == "fontloom-font") {
     std::string_view setting = choice.items;
-    return std::string(setting) + ": " +
-           DescribeFont(ReadFontFacts(FontloomFontSequence(setting)));
+    fontloom::font_description text;
+    fontloom::describe_font(FontloomFontSequence(setting), text);
+    return std::string(setting) + ": " + std::string(text.view());
   }
   if (choice.items.empty()) return std::string(choice.value) + ": nothing sent";
   std::string words, what;

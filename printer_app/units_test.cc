@@ -15,9 +15,9 @@
 #include "printer_app/devices.h"
 #include "printer_app/document_kind.h"
 #include "printer_app/drivers.h"
-#include "printer_app/font_description.h"
 #include "printer_app/instance_folder.h"
 #include "printer_app/job_options.h"
+#include "printer_app/printer_drivers.h"
 #include "printer_app/testing/expected_jobs.h"
 
 namespace printer_app {
@@ -62,28 +62,19 @@ TEST(DocumentKindTest, TellsTextFromThePrintersLanguage) {
   EXPECT_FALSE(LooksLikeText("\x1a not at the end"));
 }
 
-TEST(FontDescriptionTest, ReadsEachFontFromItsBytes) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {fontloom::test::kMenuASequences[0],
-       "portrait, Roman-8, 10 pitch, 12 point, upright, bold, Courier"},
-      {fontloom::test::kMenuASequences[1],
-       "portrait, Roman-8, 10 pitch, 12 point, italic, light, Courier"},
-      {fontloom::test::kMenuASequences[2],
-       "landscape, Roman-8, 16.66 pitch, 8.5 point, upright, light, Line "
-       "Printer"},
-      {fontloom::test::kMenuBSequences[0],
-       "portrait, ASCII, proportional, 14.4 point, upright, bold, Helv"},
-      {fontloom::test::kMenuBSequences[3],
-       "portrait, ASCII, proportional, 10 point, italic, medium, Tms Roman"},
-      {fontloom::test::kMenuBSequences[4],
-       "portrait, ASCII, proportional, 8.0 point, upright, light, Tms Roman"},
-  };
-  for (const auto& [sequence, description] : cases) {
-    SCOPED_TRACE(description);
-    EXPECT_EQ(DescribeFont(ReadFontFacts(sequence)), description);
+// The web page names each of fontloom's fonts by what its bytes select,
+// as fontloom's help does.
+TEST(FontDescriptionTest, TheWebPageNamesEachFontAsFontloomsHelpDoes) {
+  const std::string strings = OptionStrings();
+  for (const char* line :
+       {"\"fontloom-font.a-a\" = \"a:a: portrait Courier 10 cpi 12 pt upright "
+        "bold, Roman-8\"",
+        "\"fontloom-font.a-c\" = \"a:c: landscape Line Printer 16.66 cpi 8.5 "
+        "pt upright light, Roman-8\"",
+        "\"fontloom-font.b-a\" = \"b:a: portrait Helvetica proportional 14.4 "
+        "pt upright bold, USASCII\""}) {
+    EXPECT_NE(strings.find(line), std::string::npos) << line;
   }
-  EXPECT_TRUE(ReadFontFacts(fontloom::test::kMenuASequences[4]).landscape);
-  EXPECT_EQ(ReadFontFacts(fontloom::test::kMenuBSequences[1]).symbol_set, "0U");
 }
 
 // fontloom-font offers each of fontloom's fonts, in its order, and no

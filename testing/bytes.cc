@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "testing/exec_image.h"
 
@@ -73,6 +74,25 @@ std::string without_records(const std::string& text, const std::string& record,
     }
   }
   return rest;
+}
+
+std::size_t records_between(const std::string& text,
+                            const std::string& record) {
+  // Where each record stands in the rest: how much of it came before.
+  std::vector<std::size_t> places;
+  std::size_t rest = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    if (!record.empty() && text.compare(at, record.size(), record) == 0) {
+      places.push_back(rest);
+      at += record.size();
+    } else {
+      ++rest;
+      ++at;
+    }
+  }
+  std::size_t between = 0;
+  for (std::size_t place : places) between += place > 0 && place < rest;
+  return between;
 }
 
 }  // namespace printer_testing

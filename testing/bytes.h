@@ -24,6 +24,10 @@ std::string bytes_to_print(std::size_t size, unsigned seed = 1);
 // left of a file that other runs appended their records to.
 std::string without_records(const std::string& text, const std::string& record,
                             std::size_t& records);
+// How many of text's records stand between bytes of the rest: appended
+// while another writer was in the middle of its own, not before it began
+// or after it ended.
+std::size_t records_between(const std::string& text, const std::string& record);
 
 // text quoted for /bin/sh, as one word.
 std::string shell_word(const std::string& text);

@@ -10,15 +10,18 @@
 // for write, send and splice, does the call with half the bytes, rounded
 // up; skip does not make the call and says it succeeded (not for connect,
 // close, fork or signalfd, whose success a skip cannot give); late=MS,
-// for write and fork, makes the call, then waits MS milliseconds before
-// it returns (in the parent, for fork), as a slow system would; slow=MS,
+// for write, fork and tcdrain, makes the call, then waits MS milliseconds
+// before it returns (in the parent, for fork), as a slow system would (a
+// serial port that is slow to send what it holds, for tcdrain); slow=MS,
 // for copy (copy_file_range, which the programs make through syscall(2)),
 // waits MS milliseconds for each MiB the call moved, as a slow disk would.
 // A parallel port's status lines (lpstatus, below) have a rule of their
 // own.
 // Calls are counted per kind: open64, __open_2, openat and the other
 // entry points of the hardened build count as open, __read_chk as read,
-// __poll_chk as poll, lseek64 as lseek. Only a process whose name (argv[0]
+// __poll_chk as poll, lseek64 as lseek, and the ioctl TCSBRK with a
+// nonzero argument (what the programs make for it) as tcdrain. Only a
+// process whose name (argv[0]
 // without its folder) is FAULT_PROGRAM is affected, when it is set, and
 // only one whose executable (/proc/self/exe: its whole path when
 // FAULT_EXECUTABLE holds a '/', else its file name) is FAULT_EXECUTABLE,
@@ -88,13 +91,15 @@ enum call {
   kSetgroups,
   kSetgid,
   kSetuid,
+  kTcdrain,  // ioctl(TCSBRK) with a nonzero argument, as tcdrain makes it
   kLpStatus,  // ioctl's LPGETSTATUS
   kCalls
 };
 static const char* const kCallNames[kCalls] = {
     "write",     "send",  "read",      "poll",   "open",   "connect", "close",
     "tcsetattr", "fork",  "waitpid",   "copy",   "splice", "pipe2",   "dup2",
-    "signalfd",  "lseek", "setgroups", "setgid", "setuid", "lpstatus"};
+    "signalfd",  "lseek", "setgroups", "setgid", "setuid", "tcdrain",
+    "lpstatus"};
 
 enum entry {
   kWriteEntry,
@@ -126,6 +131,7 @@ enum entry {
   kSetgidEntry,
   kSetuidEntry,
   kIoctlEntry,
+  kTcdrainEntry,
   kEntries
 };
 static const char* const kEntryNames[kEntries] = {
@@ -134,7 +140,7 @@ static const char* const kEntryNames[kEntries] = {
     "openat",     "openat64", "__openat_2", "connect",    "close",
     "tcsetattr",  "fork",     "waitpid",    "syscall",    "splice",
     "pipe2",      "dup2",     "signalfd",   "lseek",      "lseek64",
-    "setgroups",  "setgid",   "setuid",     "ioctl"};
+    "setgroups",  "setgid",   "setuid",     "ioctl",      "tcdrain"};
 
 enum { kMaxRules = 32 };
 struct rule {
@@ -368,8 +374,8 @@ static void read_rules(const char* text) {
         refuse(text, "skip is not for connect, close, fork, copy or signalfd");
       r->skip = 1;
     } else if (size > 5 && strncmp(at, "late=", 5) == 0) {
-      if (r->call != kWrite && r->call != kFork)
-        refuse(text, "late= is for write and fork");
+      if (r->call != kWrite && r->call != kFork && r->call != kTcdrain)
+        refuse(text, "late= is for write, fork and tcdrain");
       if (!number(at + 5, size - 5, &r->late) || r->late == 0)
         refuse(text, "late= takes milliseconds");
     } else if (size > 5 && strncmp(at, "slow=", 5) == 0) {
@@ -645,6 +651,38 @@ int setuid(uid_t user) {
   return next_setuid(user);
 }
 
+// A terminal's drain, as tcdrain makes it (TCSBRK with a nonzero
+// argument: wait until the output queue is empty), is judged as tcdrain,
+// a parallel port's LPGETSTATUS by the lpstatus rules; every other request
+// goes through as it came.
+int ioctl(int fd, unsigned long request, ...) {
+  va_list arguments;
+  va_start(arguments, request);
+  void* argument = va_arg(arguments, void*);
+  va_end(arguments);
+  RESOLVE(kIoctlEntry, ioctl, next_ioctl);
+  enum { kLpGetStatus = 0x060b };  // linux/lp.h
+  if (request == kLpGetStatus) {
+    JUDGE(kLpStatus, next_lp);
+    if (next_lp_verdict != kStatus) return next_ioctl(fd, request, argument);
+    memcpy(argument, &next_lp_error, sizeof next_lp_error);
+    return 0;
+  }
+  if (request != TCSBRK || argument == NULL)
+    return next_ioctl(fd, request, argument);
+  NEXT(kIoctlEntry, ioctl, kTcdrain, next_drain);
+  int result = next_drain(fd, request, argument);
+  wait_late(next_drain_verdict, next_drain_error);
+  return result;
+}
+
+int tcdrain(int fd) {
+  NEXT(kTcdrainEntry, tcdrain, kTcdrain, next_tcdrain);
+  int result = next_tcdrain(fd);
+  wait_late(next_tcdrain_verdict, next_tcdrain_error);
+  return result;
+}
+
 // The program's own system calls by number: only copy_file_range is
 // judged; every other number goes through as it came, the wrapper's own
 // calls among them.
@@ -663,20 +701,4 @@ long syscall(long number, ...) {
   if (next_copy_verdict == kSlow && moved > 0)
     sleep_for((long)next_copy_error * ((moved + (1L << 20) - 1) >> 20));
   return moved;
-}
-
-// A parallel port's LPGETSTATUS, judged by the lpstatus rules; every other
-// request goes through as it came.
-int ioctl(int fd, unsigned long request, ...) {
-  va_list arguments;
-  va_start(arguments, request);
-  void* argument = va_arg(arguments, void*);
-  va_end(arguments);
-  RESOLVE(kIoctlEntry, ioctl, next_ioctl);
-  enum { kLpGetStatus = 0x060b };  // linux/lp.h
-  if (request != kLpGetStatus) return next_ioctl(fd, request, argument);
-  JUDGE(kLpStatus, next_lp);
-  if (next_lp_verdict != kStatus) return next_ioctl(fd, request, argument);
-  memcpy(argument, &next_lp_error, sizeof next_lp_error);
-  return 0;
 }

@@ -64,6 +64,12 @@ TEST(FaultInjectionTest, EachRuleFailsTheCallsItCounts) {
       {"tcsetattr:1:EIO",
        {"tcsetattr", "tcsetattr"},
        {"tcsetattr EIO", "tcsetattr ok"}},
+      // A terminal's drain, by either way in; no other ioctl counts.
+      {"tcdrain:1:EIO,tcdrain:3:EINTR",
+       {"ioctl-get", "ioctl-drain", "ioctl-get", "tcdrain", "tcdrain",
+        "ioctl-drain"},
+       {"ioctl-get ok", "ioctl-drain EIO", "ioctl-get ok", "tcdrain ok",
+        "tcdrain EINTR", "ioctl-drain ok"}},
       {"fork:1:EAGAIN", {"fork", "fork"}, {"fork EAGAIN", "fork ok"}},
       {"waitpid:1:EINTR,waitpid:2:ECHILD",
        {"waitpid", "waitpid", "waitpid"},
@@ -180,11 +186,12 @@ TEST(FaultInjectionTest, AProcessCanBePickedByItsExecutable) {
 }
 
 TEST(FaultInjectionTest, LateCallsAreMadeAndComeBackLate) {
-  RunResult late =
-      probe("write:2:late=300,fork:1:late=300", {"write", "write", "fork"});
+  RunResult late = probe("write:2:late=300,fork:1:late=300,tcdrain:1:late=300",
+                         {"write", "write", "fork", "ioctl-drain"});
   EXPECT_EQ(late.status, 0) << late.err;
-  EXPECT_EQ(late.out, lines({"write 10", "write 10", "fork ok"}));
-  EXPECT_GE(late.seconds, 0.6);
+  EXPECT_EQ(late.out,
+            lines({"write 10", "write 10", "fork ok", "ioctl-drain ok"}));
+  EXPECT_GE(late.seconds, 0.9);
   RunResult refused = probe("write:1:late=x", {"write"});
   EXPECT_EQ(refused.status, 125);
 }

@@ -198,6 +198,24 @@ static void probe(const char* entry, size_t count) {
     }
     raw_close(master);
     raw_close(terminal);
+  } else if (strcmp(entry, "tcdrain") == 0 ||
+             strcmp(entry, "ioctl-drain") == 0 ||
+             strcmp(entry, "ioctl-get") == 0) {
+    // tcdrain, by the C library or by the ioctl the programs make; and an
+    // ioctl of another request, which no tcdrain rule counts.
+    int master = -1, terminal = -1;
+    struct termios settings;
+    if (openpty(&master, &terminal, NULL, NULL, NULL) != 0) {
+      report(entry, "no terminal");
+    } else if (strcmp(entry, "tcdrain") == 0) {
+      report_result(entry, tcdrain(terminal), 0);
+    } else if (strcmp(entry, "ioctl-drain") == 0) {
+      report_result(entry, ioctl(terminal, TCSBRK, 1), 0);
+    } else {
+      report_result(entry, ioctl(terminal, TCGETS, &settings), 0);
+    }
+    raw_close(master);
+    raw_close(terminal);
   } else if (strcmp(entry, "fork") == 0) {
     pid_t child = fork();
     if (child == 0) _exit(0);

@@ -76,4 +76,22 @@ std::vector<std::string> lines_after(const std::string& path,
   return lines;
 }
 
+std::vector<std::string> manual_options(const std::string& path) {
+  std::vector<std::string> options;
+  for (const std::string& line : lines_after(path, ".Sh OPTIONS", ".Sh")) {
+    if (line.rfind(".Sh ", 0) == 0) break;
+    const std::string item = ".It Fl ", long_name = "Fl \\-";
+    if (line.rfind(item, 0) != 0) continue;
+    std::size_t name = line.find(long_name);
+    if (name == std::string::npos) {
+      options.push_back(line);  // no long form: as it stands
+      continue;
+    }
+    name += long_name.size();
+    options.push_back("-" + line.substr(item.size(), 1) + " --" +
+                      line.substr(name, line.find(' ', name) - name));
+  }
+  return options;
+}
+
 }  // namespace printer_testing

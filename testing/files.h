@@ -41,6 +41,20 @@ bool exists(const std::string& path);
 std::vector<std::string> lines_after(const std::string& path,
                                      const std::string& header,
                                      const std::string& end);
+// The options a manual page's OPTIONS section lists, in its order, as
+// "-o --output": the letter and the long name of each ".It Fl o ..., Fl
+// \-output" line.
+std::vector<std::string> manual_options(const std::string& path);
+// The same of a program's table of options (rows with letter and name),
+// for comparing the two.
+template <typename Options>
+std::vector<std::string> table_options(const Options& options) {
+  std::vector<std::string> shown;
+  for (const auto& option : options)
+    shown.push_back(std::string("-") + option.letter + " --" +
+                    std::string(option.name));
+  return shown;
+}
 
 }  // namespace printer_testing
 

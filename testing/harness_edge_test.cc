@@ -101,6 +101,8 @@ TEST(HarnessEdgeTest, BusyPrinterTakesNothingAtFirstThenEverything) {
   }
   EXPECT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK) << errno;
   EXPECT_LT(sent, job.size());
+  // Held by the buffers alone: it has read nothing of it yet.
+  EXPECT_EQ(printer.received_so_far().size(), 0u);
   while (sent < job.size()) {
     ssize_t n = send(fd, job.data() + sent, job.size() - sent, MSG_NOSIGNAL);
     if (n <= 0) break;

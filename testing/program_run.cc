@@ -21,6 +21,12 @@
 #include "testing/exec_image.h"
 
 namespace printer_testing {
+
+bool limit_file_size() {
+  rlimit limit{kFileSizeLimit, kFileSizeLimit};
+  return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
 namespace {
 
 using internal::Clock;
@@ -388,6 +394,37 @@ std::string shown_arguments(const std::vector<std::string>& arguments) {
   std::string shown;
   for (const std::string& argument : arguments) shown += " '" + argument + "'";
   return shown;
+}
+
+::testing::AssertionResult answers_that_cannot_be_written_fail(
+    const std::string& binary, const std::string& name,
+    const std::vector<std::string>& options) {
+  const std::string said = name + ": standard output: ";
+  const struct {
+    const char* redirection;
+    std::string err;
+  } outputs[] = {
+      {"> /dev/full", said + "No space left on device\n"},
+      // The program's /dev/null in its place would lose it without a word.
+      {">&-", said + "Bad file descriptor\n"},
+      {"1< /dev/null", said + "Bad file descriptor\n"},
+      {">&- 2>&-", ""},
+  };
+  for (const std::string& option : options) {
+    for (const auto& output : outputs) {
+      RunResult run = run_program(
+          {.binary = "/bin/sh",
+           .arguments = {"-c", "exec " + shell_word(binary) + " " + option +
+                                   " " + output.redirection}},
+          {.own_session = true});
+      if (run.status != 1 || run.err != output.err)
+        return ::testing::AssertionFailure()
+               << name << " " << option << " " << output.redirection
+               << ": status " << run.status << ", said "
+               << internal::printable(run.err);
+    }
+  }
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace printer_testing

@@ -5,6 +5,7 @@
 #ifndef TESTING_PROGRAM_RUN_H_
 #define TESTING_PROGRAM_RUN_H_
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -22,6 +23,11 @@ namespace printer_testing {
 // far more than any test sends, far less than a disk holds. Past it a
 // write fails with EFBIG, or the program ends by SIGXFSZ.
 inline constexpr unsigned long kFileSizeLimit = 64UL << 20;
+// Puts this process, and so all it starts from here on, under
+// kFileSizeLimit, soft and hard alike, as the harness's children are: for
+// a test that starts commands itself. Async-signal-safe; false when it
+// cannot.
+bool limit_file_size();
 
 // What to start: the binary, its arguments, and how its environment
 // differs from the tests' own.
@@ -113,6 +119,16 @@ RunResult run_program(const Program& program, const RunOptions& options = {});
 // then says so, as it says how a child that did not return ended.
 std::string in_child_process(const std::function<std::string()>& body,
                              bool as_plain_user = false);
+
+// Runs binary with each of options (its help and version) as a shell
+// starts it with a standard output that cannot take the answer (full,
+// closed, open for reading only), in a session of its own: each must end
+// with status 1 and "NAME: standard output: REASON" on the standard error,
+// or status 1 alone with no standard error either. The first that does
+// not is the failure.
+::testing::AssertionResult answers_that_cannot_be_written_fail(
+    const std::string& binary, const std::string& name,
+    const std::vector<std::string>& options);
 
 // The exit status of a wait(2) status, or 128 + the signal that ended it.
 int exit_status_of(int wait_status);

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -315,6 +316,39 @@ bool same_settings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
          a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
          std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+}
+
+PtyPort::PtyPort() {
+  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+  path_ = ptsname(master_);
+  // Raw: what the port is sent arrives unchanged.
+  int slave = open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  termios raw{};
+  if (slave < 0 || tcgetattr(slave, &raw) != 0) {
+    if (slave >= 0) close(slave);
+    return;
+  }
+  cfmakeraw(&raw);
+  tcsetattr(slave, TCSANOW, &raw);
+  slave_ = slave;
+}
+
+PtyPort::~PtyPort() {
+  if (slave_ >= 0) close(slave_);
+  if (master_ >= 0) close(master_);
+}
+
+std::string PtyPort::received() {
+  std::string bytes;
+  char buffer[4096];
+  pollfd readable{master_, POLLIN, 0};
+  while (poll(&readable, 1, 0) == 1 && (readable.revents & POLLIN) != 0) {
+    ssize_t got = read(master_, buffer, sizeof buffer);
+    if (got <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return bytes;
 }
 
 }  // namespace printer_testing

@@ -110,6 +110,26 @@ class PtySession {
 // The same terminal settings, field by field.
 bool same_settings(const termios& a, const termios& b);
 
+// A serial port's stand-in for a program to print to: a pseudo-terminal,
+// raw, whose slave (path) is the port and whose master the test reads.
+class PtyPort {
+ public:
+  PtyPort();
+  ~PtyPort();
+  PtyPort(const PtyPort&) = delete;
+  PtyPort& operator=(const PtyPort&) = delete;
+
+  bool ready() const { return slave_ >= 0; }
+  const std::string& path() const { return path_; }
+  // What has arrived so far, without waiting for more.
+  std::string received();
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;  // held open, so that a program's close hangs nothing up
+  std::string path_;
+};
+
 }  // namespace printer_testing
 
 #endif  // TESTING_PTY_SESSION_H_

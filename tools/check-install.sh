@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix, stripped, as the README does, and
 # packages it with CPack, and checks that both hold exactly the two programs,
-# their gzipped manual pages, velmark's bash completion, the copyright file
+# their gzipped manual pages, their bash completions, the copyright file
 # and the changelog; that the installed programs run; and that lintian finds
 # no error, warning or hardening fault in the package. Without lintian the
 # rest is checked and the test is skipped (77), but in CI it fails.
@@ -136,6 +136,17 @@ if ! dpkg-deb -f "$package" Depends |
     grep -qE '^(libc6 \(>= [0-9.]*\), libcups2 \(>= [0-9.~a-z]*\)|libcups2 \(>= [0-9.~a-z]*\), libc6 \(>= [0-9.]*\))$'; then
   echo "the package should depend on the C library and libcups alone:" \
     "$(dpkg-deb -f "$package" Depends)"
+  exit 1
+fi
+# The completions want bash's own.
+if [ "$(dpkg-deb -f "$package" Recommends)" != bash-completion ]; then
+  echo "the package should recommend bash-completion:" \
+    "$(dpkg-deb -f "$package" Recommends)"
+  exit 1
+fi
+if ! dpkg-deb -f "$package" Description |
+    grep -qF 'need nothing but the C library; their print server'; then
+  echo "the package's description does not say what the programs need"
   exit 1
 fi
 # Root's alone, where the server looks for its backends.

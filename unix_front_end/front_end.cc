@@ -23,7 +23,7 @@ std::span<const char* const> ArgumentsOf(int argc, char** argv) {
 
 bool SystemStreams::WriteStandardOutput(std::string_view text,
                                         device_io::Reason& why) {
-  return device_io::WriteFully(STDOUT_FILENO, text.data(), text.size(), &why);
+  return device_io::WriteStandardOutput(text, why);
 }
 
 void SystemStreams::WriteStandardError(std::string_view text) {

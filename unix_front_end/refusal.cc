@@ -2,6 +2,21 @@
 
 namespace unix_front_end {
 
+Refusal& Refusal::TypedList(std::span<const std::string_view> listed,
+                            std::size_t count) {
+  std::size_t shown = listed.size() < kMaxListed ? listed.size() : kMaxListed;
+  for (std::size_t i = 0; i < shown; ++i) {
+    if (i > 0) Text(", ");
+    Typed(listed[i]);
+  }
+  if (count <= shown) return *this;
+  device_io::BoundedText<40> more;
+  more.Append(", and ");
+  more.AppendNumber(count - shown);
+  more.Append(" more");
+  return Held(more.view());
+}
+
 void RenderRefusal(std::string_view program, const Refusal& refusal,
                    std::string_view usage, RefusalText& text) {
   device_io::DiagnosticLine line(program);

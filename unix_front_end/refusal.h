@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "device_io/bounded_text.h"
@@ -23,7 +24,10 @@ class Refusal {
     std::string_view text;
     Kind kind = Kind::kText;
   };
-  static constexpr std::size_t kMaxPieces = 12;
+  // Texts typed that a list names, at most; the rest are counted.
+  static constexpr std::size_t kMaxListed = 8;
+  // Room for a list and a dozen pieces more.
+  static constexpr std::size_t kMaxPieces = 2 * kMaxListed + 12;
 
   Refusal& Text(std::string_view text) { return Add({text, Kind::kText}); }
   Refusal& Typed(std::string_view text) { return Add({text, Kind::kTyped}); }
@@ -32,6 +36,10 @@ class Refusal {
     held_.Assign(reason);
     return Add({{}, Kind::kHeld});
   }
+  // "'a', 'b'": listed, each typed, of count texts in all; beyond
+  // kMaxListed, ", and N more" (held) for the rest.
+  Refusal& TypedList(std::span<const std::string_view> listed,
+                     std::size_t count);
 
   std::size_t size() const { return count_; }
   const Piece& piece(std::size_t index) const { return pieces_[index]; }

@@ -41,6 +41,9 @@ bool Take(unix_front_end::OptionReader& reader, CommandLine& line,
     case 'q':
       line.quiet = true;
       return true;
+    case 'S':
+      line.strict = true;
+      return true;
     case 'e':
       if (!FindCommandSet(reader.value(), line.command_set)) {
         line.refusal.Text("unknown command set ").Typed(reader.value());

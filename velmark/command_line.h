@@ -57,6 +57,8 @@ inline constexpr auto kOptions = std::to_array<Option>({
     unix_front_end::kPrintOption<kFilesBefore, kFilesAfter>,
     {'q', "quiet", "", "", "[-q]",
      "no confirmations; unknown words go to standard error"},
+    {'S', "strict", "", "", "[-S]",
+     "refuse any unknown word, before anything is sent"},
     {'h', "help", "", "", "", "show this help"},
     {'V', "version", "", "", "", "show velmark's version"},
 });
@@ -67,6 +69,7 @@ struct CommandLine {
   Request request = Request::kRun;
   CommandSetId command_set = kNativeSet;
   bool quiet = false;
+  bool strict = false;  // an unknown word refuses the run
   // The printer named by -o (the last one named), or none.
   bool output_named = false;
   const char* output = nullptr;

@@ -20,6 +20,7 @@ struct Parsed {
   std::vector<std::string> words;
   std::string complaint;  // as a plain rendering of the refusal shows it
   bool quiet = false;
+  bool strict = false;
   bool output_named = false;
   std::string output;
   std::vector<std::string> files;
@@ -36,6 +37,7 @@ Parsed Parse(const std::vector<std::string>& arguments,
   parsed.set = line.command_set;
   for (const char* word : line.words) parsed.words.emplace_back(word);
   parsed.quiet = line.quiet;
+  parsed.strict = line.strict;
   parsed.output_named = line.output_named;
   parsed.output = line.output_named ? line.output : "";
   for (const char* file : line.print_files()) parsed.files.emplace_back(file);
@@ -188,6 +190,9 @@ TEST(CommandLineTest, RefusalsSayWhatWasWrong) {
        "",
        "velmark: option '--print' needs a file\n" + kUsage},
       {{"--quiet=yes"}, "", "velmark: unknown option '--quiet=yes'\n" + kUsage},
+      {{"--strict=yes"},
+       "",
+       "velmark: unknown option '--strict=yes'\n" + kUsage},
       {{"-p", ""}, "", "velmark: file to print '': no name given\n"},
       {{"-p", "-", "-p", "a", "--print=-"},
        "",
@@ -201,13 +206,14 @@ TEST(CommandLineTest, RefusalsSayWhatWasWrong) {
   }
 }
 
-TEST(CommandLineTest, OutputFilesAndQuietAreTakenBeforeTheFirstWord) {
+TEST(CommandLineTest, OutputFilesQuietAndStrictAreTakenBeforeTheFirstWord) {
   struct Case {
     std::vector<std::string> arguments;
     bool quiet;
     std::string output;  // empty: none named
     std::vector<std::string> files;
     std::vector<std::string> words;
+    bool strict = false;
   } cases[] = {
       {{"-q", "pica"}, true, "", {}, {"pica"}},
       {{"--quiet"}, true, "", {}, {}},
@@ -224,15 +230,20 @@ TEST(CommandLineTest, OutputFilesAndQuietAreTakenBeforeTheFirstWord) {
        {"x"}},
       {{"-qo-", "-pdoc", "pica"}, true, "-", {"doc"}, {"pica"}},
       {{"-qp", "doc"}, true, "", {"doc"}, {}},
+      {{"-S", "pica"}, false, "", {}, {"pica"}, true},
+      {{"--strict"}, false, "", {}, {}, true},
+      {{"-qS", "x"}, true, "", {}, {"x"}, true},
       // After the first word, they are words.
       {{"pica", "-q", "-o", "x"}, false, "", {}, {"pica", "-q", "-o", "x"}},
       {{"--", "-p", "x"}, false, "", {}, {"-p", "x"}},
+      {{"pica", "-S"}, false, "", {}, {"pica", "-S"}},
   };
   for (const Case& c : cases) {
     Parsed parsed = Parse(c.arguments);
     std::string shown = Shown(c.arguments, "");
     EXPECT_EQ(parsed.request, Request::kRun) << shown;
     EXPECT_EQ(parsed.quiet, c.quiet) << shown;
+    EXPECT_EQ(parsed.strict, c.strict) << shown;
     EXPECT_EQ(parsed.output_named, !c.output.empty()) << shown;
     EXPECT_EQ(parsed.output, c.output) << shown;
     EXPECT_EQ(parsed.files, c.files) << shown;
@@ -244,9 +255,9 @@ TEST(CommandLineTest, OutputFilesAndQuietAreTakenBeforeTheFirstWord) {
     many.push_back("-p");
     many.push_back("f" + std::to_string(i));
   }
-  EXPECT_EQ(Parse(many).complaint,
-            "velmark: more than " + std::to_string(kMaxPrintFiles) +
-                " files to print\n");
+  EXPECT_EQ(Parse(many).complaint, "velmark: more than " +
+                                       std::to_string(kMaxPrintFiles) +
+                                       " files to print\n");
   many.resize(many.size() - 2);
   EXPECT_EQ(Parse(many).files.size(), kMaxPrintFiles);
 }
@@ -301,6 +312,7 @@ TEST(CommandLineTest, HelpShowsUsageOptionsSetsAndEveryWordInOrder) {
       {"  -o, --output=DEST", "not lpt1"},
       {"  -p, --print=FILE", "send FILE unchanged"},
       {"  -q, --quiet", "standard error"},
+      {"  -S, --strict", "unknown word"},
       {"  -h, --help", "help"},
       {"  -V, --version", "version"},
       {"  native  ", "default"},

@@ -1,7 +1,8 @@
 // The documents beside the tables: every word, with its bytes in each
-// command set and its confirmation, in the manual page's tables, and every
-// word with its confirmation in README's table, row for row in the table's
-// order, so that a row added, changed or dropped in one place only fails.
+// command set and its confirmation, in the manual page's tables, every
+// word with its confirmation in README's table, and every option in the
+// manual page, row for row in the table's order, so that a row added,
+// changed or dropped in one place only fails.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "function_table.h"
 #include "testing/files.h"
 
@@ -91,6 +93,12 @@ TEST(DocumentsTest, READMEsWordTableHasEveryWordWithItsConfirmation) {
         " | " + std::string(kFunctionContents[i].message) + " |"))
         << rows[i];
   }
+}
+
+TEST(DocumentsTest, TheManualPageHasEveryOptionInTheTablesOrder) {
+  EXPECT_EQ(printer_testing::manual_options(PRINTER_SOURCE_DIR
+                                            "/velmark/doc/velmark.1"),
+            printer_testing::table_options(kOptions));
 }
 
 }  // namespace

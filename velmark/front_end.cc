@@ -2,6 +2,7 @@
 
 #include "command_line.h"
 #include "mode_setter.h"
+#include "run_codes.h"
 
 namespace velmark {
 
@@ -20,6 +21,26 @@ const unix_front_end::Program kProgram = {
                 .ending_passed_to_commands = true},
 };
 
+namespace {
+
+// Each unknown word refused on a line of its own, as typed.
+class RefusedWords final : public UnknownWordSink {
+ public:
+  explicit RefusedWords(FrontEndSystem& system) : system_(system) {}
+  void Take(std::size_t, std::string_view word) override {
+    unix_front_end::Refusal refusal;
+    refusal.Text("unknown word ").Typed(word);
+    unix_front_end::RefusalText text;
+    unix_front_end::RenderRefusal(kProgram.name, refusal, {}, text);
+    system_.WriteStandardError(text.view());
+  }
+
+ private:
+  FrontEndSystem& system_;
+};
+
+}  // namespace
+
 int RunVelmark(FrontEndSystem& system) {
   CommandLine line =
       ParseCommandLine(system.Arguments(), system.Variable(kEmulationVariable));
@@ -31,6 +52,12 @@ int RunVelmark(FrontEndSystem& system) {
   if (line.output_named &&
       !unix_front_end::BindOutput(line.output, printer, line.refusal))
     return unix_front_end::Refuse(kProgram, line.refusal, system);
+  // Strict, a word the run would not know refuses it: nothing is opened.
+  if (line.strict) {
+    RefusedWords refused(system);
+    if (CheckWords(line.words, &refused).unknownCount > 0)
+      return unix_front_end::kUsageStatus;
+  }
   if (!system.ReadyDevices(
           {line.output_named ? &printer : nullptr, line.print_files()}))
     return 1;

@@ -1,5 +1,7 @@
 #include "mode_setter.h"
 
+#include "shown_word.h"
+
 namespace velmark {
 
 RunEnd ModeSetter::Run(const RunChoice& choice) {
@@ -71,7 +73,9 @@ void ModeSetter::Failed(std::string_view message, std::uint16_t errorCode,
 }
 
 bool ModeSetter::ReportInvalidWord(std::string_view word) {
-  if (!ConsoleLineEnd() || !ConsoleText("'") || !ConsoleText(word) ||
+  ShownWord shown;
+  ShowWord(word, shown);
+  if (!ConsoleLineEnd() || !ConsoleText("'") || !ConsoleText(shown.view()) ||
       !ConsoleText("' is not a valid function.") || !ConsoleLineEnd() ||
       !ConsoleLineEnd())
     return false;

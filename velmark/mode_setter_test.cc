@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "front_end.h"
+#include "testing/program_run.h"
 #include "velmark/testing/expected_output.h"
 #include "velmark/testing/memory_device_system.h"
 
@@ -80,6 +82,11 @@ TEST(ModeSetterTest, WordsAreSentAndConfirmedOrReportedAfterTheReset) {
       {"correspondences", "", InvalidWord("correspondences") + kValidWordList},
       {"pica\telite", "", InvalidWord("pica\telite") + kValidWordList},
       {"\xc9LITE", "", InvalidWord("\xc9lite") + kValidWordList},
+      // A control byte typed is shown escaped, the report around it as
+      // it is: it can neither retitle nor clear the terminal.
+      {"x\x1b]0;pwned\a\x9b", "",
+       "\r\n'x\\x1b]0;pwned\\x07\\x9b' is not a valid function.\r\n\r\n" +
+           kValidWordList},
   };
   for (const Case& c : cases) {
     Outcome out = RunWords(c.text);
@@ -450,6 +457,46 @@ TEST(ModeSetterTest, OutputRefusedOpensNothingAndQuietOpensNoConsole) {
                                       "close lpt1:"}));
   EXPECT_EQ(run.system.standard_error,
             InvalidWord("zz") + kValidWordList + InvalidWord("yy"));
+}
+
+TEST(ModeSetterTest, StrictRefusesEveryUnknownWordBeforeAnythingIsOpened) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string refused;  // on the standard error; none: the run as ever
+  } cases[] = {
+      {{"-S", "elite", "bogus", "8lpi", "DUB x"},
+       "velmark: unknown word 'bogus'\n"
+       "velmark: unknown word 'DUB'\n"
+       "velmark: unknown word 'x'\n"},
+      {{"-q", "--strict", "-p", "doc", "x\x1b", "pica"},
+       "velmark: unknown word 'x\\x1b'\n"},
+      {{"-S", "-e", "escp", "elite", "8lpi"}, ""},
+      {{"-S"}, ""},
+      // Not strict: an unknown word is no failure.
+      {{"elite", "bogus"}, ""},
+  };
+  for (const Case& c : cases) {
+    MemoryDeviceSystem system;
+    system.arguments = c.arguments;
+    system.files["doc"] = "document";
+    Outcome out = RunWith(system);
+    std::string shown = printer_testing::shown_arguments(c.arguments);
+    if (c.refused.empty()) {
+      EXPECT_EQ(out.status, 0) << shown;
+      EXPECT_EQ(out.system.standard_error, "") << shown;
+      EXPECT_NE(out.printer, "") << shown;
+      continue;
+    }
+    // No usage, no console, no list of words: nothing was opened.
+    EXPECT_EQ(out.status, 2) << shown;
+    EXPECT_EQ(out.system.standard_error, c.refused) << shown;
+    EXPECT_EQ(out.system.standard_output, "") << shown;
+    auto lines = static_cast<std::size_t>(
+        std::count(c.refused.begin(), c.refused.end(), '\n'));
+    EXPECT_EQ(out.system.events,
+              std::vector<std::string>(lines, "standard error"))
+        << shown;
+  }
 }
 
 }  // namespace

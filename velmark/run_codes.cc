@@ -214,11 +214,13 @@ void TakeWord(std::string_view text, std::size_t& front, Word& word) {
   while (front < text.size() && text[front] == kBlank) ++front;
 }
 
-WordCheck CheckWords(std::span<const char* const> words) {
+WordCheck CheckWords(std::span<const char* const> words,
+                     UnknownWordSink* each) {
   // The words are the same in every set; the table holds them all.
   FunctionTable table;
   Check failed = Check::kFunctionRow;
   FillFunctionTable(table, kNativeSet, failed);
+  WordCheck check;
   // Each word given as the run takes the words of its text.
   for (std::size_t i = 0; i < words.size(); ++i) {
     std::string_view text = words[i];
@@ -226,14 +228,24 @@ WordCheck CheckWords(std::span<const char* const> words) {
     while (front < text.size() && text[front] == kBlank) ++front;
     Word word;
     while (front < text.size()) {
+      std::size_t start = front;
       TakeWord(text, front, word);
-      if (FindWord(table, word.view()) == kNoEntry)
-        return {WordCheck::Fault::kUnknownWord, i};
+      if (FindWord(table, word.view()) != kNoEntry) continue;
+      if (check.unknownCount++ == 0) {
+        check.fault = WordCheck::Fault::kUnknownWord;
+        check.word = i;
+      }
+      if (each == nullptr) continue;
+      // As typed: up to the blank that ended it.
+      std::size_t end = start;
+      while (end < text.size() && text[end] != kBlank) ++end;
+      each->Take(i, {text.data() + start, end - start});
     }
   }
   CommandText text;
-  if (!JoinWords(words, text)) return {WordCheck::Fault::kTooLong, 0};
-  return {};
+  if (check.unknownCount == 0 && !JoinWords(words, text))
+    check.fault = WordCheck::Fault::kTooLong;
+  return check;
 }
 
 bool SendRunCodes(CommandSetId set, std::span<const char* const> words,

@@ -62,15 +62,27 @@ bool RunCodes(CommandSetId set, std::span<const char* const> words,
 // it and the blanks after it.
 void TakeWord(std::string_view text, std::size_t& front, Word& word);
 
-// What a front end that takes words from elsewhere checks first: the
-// first word a run would refuse (its place in words), or words that do
-// not fit the command text.
+// Told each unknown word, as typed: the index in words of the argument it
+// stands in, and the word itself, seen in place there.
+class UnknownWordSink {
+ public:
+  virtual void Take(std::size_t argument, std::string_view word) = 0;
+
+ protected:
+  ~UnknownWordSink() = default;
+};
+
+// What a front end that takes words from elsewhere, or refuses unknown
+// ones, checks first: the words a run would not know, each told to each
+// (when given) in order, or words that do not fit the command text.
 struct WordCheck {
   enum class Fault : std::uint8_t { kNone, kUnknownWord, kTooLong };
-  Fault fault = Fault::kNone;
-  std::size_t word = 0;  // the unknown word's index
+  Fault fault = Fault::kNone;    // kUnknownWord before kTooLong
+  std::size_t word = 0;          // the first unknown word's argument
+  std::size_t unknownCount = 0;  // the unknown words, all told
 };
-WordCheck CheckWords(std::span<const char* const> words);
+WordCheck CheckWords(std::span<const char* const> words,
+                     UnknownWordSink* each = nullptr);
 
 // Where the printer's bytes of a run go; false once it takes no more.
 class CodeSink {

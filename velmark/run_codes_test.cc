@@ -61,32 +61,60 @@ TEST(RunCodesTest, TheSinkGetsTheRunsPrinterBytesInTheSetsOrder) {
   }
 }
 
-TEST(RunCodesTest, CheckWordsFindsWhatTheRunWouldRefuse) {
+// Each unknown word told, "argument:word".
+class Told final : public UnknownWordSink {
+ public:
+  void Take(std::size_t argument, std::string_view word) override {
+    words.push_back(std::to_string(argument) + ":" + std::string(word));
+  }
+  std::vector<std::string> words;
+};
+
+TEST(RunCodesTest, CheckWordsFindsEveryWordTheRunWouldRefuse) {
   std::vector<std::string> long_words(43, "elite");  // 257 characters joined
   std::vector<std::string> with_bogus = long_words;
   with_bogus[20] = "bogus";
+  with_bogus[30] = "\x1b";
   struct Case {
     std::vector<std::string> words;
     WordCheck::Fault fault;
     std::size_t word;
+    std::vector<std::string> told;  // as typed
   } cases[] = {
-      {{"elite", "8lpi"}, WordCheck::Fault::kNone, 0},
-      {{"", " "}, WordCheck::Fault::kNone, 0},
-      {{"elite", "bogus", "dub"}, WordCheck::Fault::kUnknownWord, 1},
-      // A word with a blank in it is two words to the run.
-      {{"pica", "elite bogus"}, WordCheck::Fault::kUnknownWord, 1},
-      // Cut to 15 characters before it is looked up.
-      {{"emphasizedemphasized"}, WordCheck::Fault::kUnknownWord, 0},
-      {{"pica\t"}, WordCheck::Fault::kUnknownWord, 0},
-      {long_words, WordCheck::Fault::kTooLong, 0},
-      // An unknown word is said before the length.
-      {with_bogus, WordCheck::Fault::kUnknownWord, 20},
+      {{"elite", "8lpi"}, WordCheck::Fault::kNone, 0, {}},
+      {{"", " "}, WordCheck::Fault::kNone, 0, {}},
+      {{"elite", "bogus", "dub"},
+       WordCheck::Fault::kUnknownWord,
+       1,
+       {"1:bogus", "2:dub"}},
+      // A word with a blank in it is two words to the run; each is told
+      // as typed, in any case.
+      {{"pica", " elite BOGUS  x "},
+       WordCheck::Fault::kUnknownWord,
+       1,
+       {"1:BOGUS", "1:x"}},
+      // Cut to 15 characters before it is looked up, told whole.
+      {{"emphasizedemphasized"},
+       WordCheck::Fault::kUnknownWord,
+       0,
+       {"0:emphasizedemphasized"}},
+      {{"pica\t"}, WordCheck::Fault::kUnknownWord, 0, {"0:pica\t"}},
+      {long_words, WordCheck::Fault::kTooLong, 0, {}},
+      // Unknown words are said before the length.
+      {with_bogus, WordCheck::Fault::kUnknownWord, 20, {"20:bogus", "30:\x1b"}},
   };
   for (const Case& c : cases) {
     std::vector<const char*> words = Pointers(c.words);
-    WordCheck check = CheckWords(words);
+    Told told;
+    WordCheck check = CheckWords(words, &told);
     EXPECT_EQ(check.fault, c.fault) << c.words.size();
     EXPECT_EQ(check.word, c.word) << c.words.size();
+    EXPECT_EQ(told.words, c.told) << c.words.size();
+    EXPECT_EQ(check.unknownCount, c.told.size()) << c.words.size();
+    // Without a sink, the same check.
+    WordCheck alone = CheckWords(words);
+    EXPECT_EQ(alone.fault, c.fault) << c.words.size();
+    EXPECT_EQ(alone.unknownCount, c.told.size()) << c.words.size();
     // Whatever the check refuses, the run refuses too.
     Collected sink;
     EXPECT_EQ(SendRunCodes(kNativeSet, words, sink),

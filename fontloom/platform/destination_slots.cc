@@ -62,6 +62,8 @@ int DestinationSlots::open(std::string_view name) {
   slot->target = bound_ok && bound.is_device() ? bound.binding.target : "";
   slot->device.SetLabel(slot->name, slot->target);
   if (!bound_ok || !device_io::OpenBound(bound, slot->device, &why)) {
+    if (bound_ok && missing_printer_ == nullptr)
+      missing_printer_ = device_io::MissingUnboundPrinter(bound, why);
     keep_failure(*slot, why);
     return why.error() > 0 ? -why.error() : -EIO;
   }

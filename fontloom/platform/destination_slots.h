@@ -45,6 +45,9 @@ class DestinationSlots {
   void wake_screen_with(const device_io::ScreenWake* wake) { wake_ = wake; }
   // The descriptor of the destination that is open, or -1.
   int open_descriptor() const;
+  // The printer's default path, when an open found it not there and
+  // nothing bound it (device_io::MissingUnboundPrinter); else nullptr.
+  const char* missing_printer() const { return missing_printer_; }
 
  private:
   struct Slot {
@@ -66,6 +69,7 @@ class DestinationSlots {
   bool standard_output_allowed_ = false;
   const device_io::BoundName* start_ = nullptr;
   const device_io::ScreenWake* wake_ = nullptr;
+  const char* missing_printer_ = nullptr;
   // One is open at a time; a switch closes the old one before it opens
   // the new.
   std::array<Slot, 2> slots_;

@@ -586,11 +586,46 @@ TEST_F(FontloomBinaryTest, NetworkPrinterAsBindingAndAsTypedName) {
 }
 
 TEST_F(FontloomBinaryTest, NoPrinterAtAllSaysWhatToFix) {
-  if (access("/dev/lp0", F_OK) == 0)
-    GTEST_SKIP() << "this machine has /dev/lp0";
-  Piped run = run_piped("tq", {});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "fontloom: PRN: /dev/lp0: No such file or directory\n");
+  const std::string how_to_bind =
+      "fontloom: no printer at /dev/lp0; bind one with DEVICE_LPT1=PATH, -o "
+      "PATH or -o socket://HOST (see fontloom(1))\n";
+  // The printer's open made to fail, with the screen (after it is gone)
+  // and without (after the failure's line).
+  struct Case {
+    std::vector<std::string> args;
+    Environment environment;
+    std::string error;
+    std::string failure;  // the line before; none: no printer opened
+    bool told;
+  } cases[] = {
+      {{}, {}, "ENOENT", "PRN: /dev/lp0: No such file or directory", true},
+      {{"-s", "a:a"},
+       {},
+       "ENXIO",
+       "PRN: /dev/lp0: No such device or address",
+       true},
+      {{"-s", "a:a"}, {}, "ENODEV", "PRN: /dev/lp0: No such device", true},
+      {{"-s", "a:a"}, {}, "EACCES", "PRN: /dev/lp0: Permission denied", false},
+      {{"-s", "a:a"},
+       with_printer(),
+       "ENOENT",
+       "PRN: " + printer_ + ": No such file or directory",
+       false},
+      {{"-o", "prn", "-s", "a:a"},
+       {},
+       "ENOENT",
+       "PRN: /dev/lp0: No such file or directory",
+       false},
+  };
+  for (const Case& c : cases) {
+    Piped run = run_piped("tq", c.environment, c.args, false,
+                          {.faults = "open:1+:" + c.error});
+    std::string shown = printer_testing::shown_arguments(c.args) + c.error;
+    EXPECT_EQ(run.status, 1) << shown;
+    EXPECT_EQ(run.err,
+              "fontloom: " + c.failure + "\n" + (c.told ? how_to_bind : ""))
+        << shown;
+  }
 }
 
 TEST_F(FontloomBinaryTest, KeySequencesOnATerminalSendNothing) {
@@ -622,12 +657,16 @@ TEST_F(FontloomBinaryTest, KeySequencesOnATerminalSendNothing) {
   ASSERT_TRUE(session.wait_for("Device/File Opened"));
   session.type("s");
   ASSERT_TRUE(session.wait_for(kAckOnTerminal));
+  // Enter right after ESC O ends the value: the sequence it cut short is
+  // refused, the Enter is a key of its own.
+  session.type("a66\x1bO\r");
+  ASSERT_TRUE(session.wait_for(kAckOnTerminal));
   session.type("qqq");
   EXPECT_EQ(session.wait_for_end(), 0);
   EXPECT_EQ(read_file(printer_), "");
   EXPECT_EQ(read_file(memo + ".pcl"),
             "\x1b"
-            "E");
+            "E\x1b&l66P");
 }
 
 TEST_F(FontloomBinaryTest, BackspaceRemovesOneCharacterOfTheLocale) {
@@ -758,6 +797,14 @@ TEST_F(FontloomBinaryTest, HelpAndVersionOpenNoDevice) {
   EXPECT_EQ(help.out.rfind("usage: fontloom", 0), 0u) << help.out;
   EXPECT_NE(help.out.find("DEVICE_"), std::string::npos);
   EXPECT_NE(help.out.find("fontloom(1)"), std::string::npos);
+  // Each font with what it selects.
+  EXPECT_NE(
+      help.out.find("\n  a:e                      A E  ESC &l1O ESC (8U "
+                    "ESC (s0p10h12v0s0b3T\n"
+                    "      landscape Courier 10 cpi 12 pt upright medium, "
+                    "Roman-8\n"),
+      std::string::npos)
+      << help.out;
   Piped version = run_piped("", {{"DEVICE_LPT1", never}}, {"x", "--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "fontloom " + std::string(kProjectVersion) + "\n");

@@ -96,9 +96,17 @@ TEST_F(FontloomBinaryTest, RefusalsOpenNothingAndSendNothing) {
       {{"-o", memo, "-s", "a:a,bogus"},
        2,
        "fontloom: unknown setting 'bogus'\n"},
+      // Every unknown setting, and a file that is not looked at.
+      {{"-o", memo, "-s", "a:a,copy=2", "-p", missing, "-s", "Pagelength=3"},
+       2,
+       "fontloom: unknown setting 'copy'\n"
+       "fontloom: unknown setting 'Pagelength'\n"},
       {{"-o", memo, "-s", "copies=two"},
        2,
        "fontloom: setting 'copies': no number: 'two'\n"},
+      {{"-o", memo, "-s", "page-length=1."},
+       2,
+       "fontloom: setting 'page-length': no number: '1.'\n"},
       {{"-o", memo, "-s", "copies"},
        2,
        "fontloom: setting 'copies' needs a value\n"},
@@ -145,15 +153,8 @@ TEST_F(FontloomBinaryTest, RefusalsOpenNothingAndSendNothing) {
 // A help or a version the standard output cannot take is lost: no
 // success, and said.
 TEST_F(FontloomBinaryTest, HelpThatCannotBeWrittenIsAFailure) {
-  for (const char* option : {"-h", "--help", "-V"}) {
-    printer_testing::RunResult full = printer_testing::run_program(
-        {.binary = "/bin/sh",
-         .arguments = {"-c", std::string("exec '" FONTLOOM_BINARY "' ") +
-                                 option + " > /dev/full"}});
-    EXPECT_EQ(full.status, 1) << option;
-    EXPECT_EQ(full.err, "fontloom: standard output: No space left on device\n")
-        << option;
-  }
+  EXPECT_TRUE(printer_testing::answers_that_cannot_be_written_fail(
+      FONTLOOM_BINARY, "fontloom", {"-h", "--help", "-V", "--version"}));
 }
 
 TEST_F(FontloomBinaryTest, DestinationThatFailsIsSaidWithItsBinding) {

@@ -234,6 +234,37 @@ TEST_F(FontloomBinaryTest, ReadsInterruptedOrNotReadyYetLoseNothing) {
 
 // A variable set to nothing binds nothing: the device is as if it were
 // unset, never a file of no name.
+// A serial port (COM1) is closed once it has sent what it holds: its
+// drain waited for as long as it takes, said after 2 seconds as any wait,
+// and a drain that fails is a failure.
+TEST_F(FontloomBinaryTest, ASerialPortsCloseWaitsUntilItHasSentItAll) {
+  struct Case {
+    std::string faults;
+    int status;
+    std::string said;  // after "fontloom: COM1: PORT"
+  } cases[] = {
+      {"", 0, ""},
+      {"tcdrain:1:late=3000", 0,
+       ": waiting for the printer to take the data\n"},
+      {"tcdrain:1:EIO", 1, ": Input/output error\n"},
+  };
+  for (const Case& c : cases) {
+    printer_testing::PtyPort port;
+    ASSERT_TRUE(port.ready()) << "no pseudo-terminal";
+    Piped run =
+        run_piped("", {{"DEVICE_COM1", port.path()}},
+                  {"-o", "com1", "-s", "reset"}, false, {.faults = c.faults});
+    EXPECT_EQ(run.status, c.status) << c.faults;
+    EXPECT_EQ(run.err,
+              c.said.empty() ? "" : "fontloom: COM1: " + port.path() + c.said)
+        << c.faults;
+    EXPECT_EQ(port.received(),
+              "\x1b"
+              "E")
+        << c.faults;
+  }
+}
+
 TEST_F(FontloomBinaryTest, DeviceVariableSetEmptyIsAsIfUnset) {
   if (exists("/dev/lp0") || exists("/dev/lp1"))
     GTEST_SKIP() << "this machine has a parallel port";
@@ -243,7 +274,9 @@ TEST_F(FontloomBinaryTest, DeviceVariableSetEmptyIsAsIfUnset) {
     std::string err;
   } cases[] = {
       {"DEVICE_LPT1", "", 1,
-       "fontloom: PRN: /dev/lp0: No such file or directory\n"},
+       "fontloom: PRN: /dev/lp0: No such file or directory\n"
+       "fontloom: no printer at /dev/lp0; bind one with DEVICE_LPT1=PATH, -o "
+       "PATH or -o socket://HOST (see fontloom(1))\n"},
       {"DEVICE_LPT2", "lpt2", 1,
        "fontloom: LPT2: /dev/lp1: No such file or directory\n"},
       {"DEVICE_NUL", "nul", 0, ""},

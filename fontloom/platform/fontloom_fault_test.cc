@@ -461,6 +461,10 @@ TEST_F(FontloomBinaryTest, FileOthersAppendToKeepsEveryRecord) {
         printer_testing::without_records(written, record, records);
     EXPECT_EQ(records, others) << c.what;
     EXPECT_TRUE(printer_testing::same_bytes(bytes, rest)) << c.what;
+    // And some came while the large run was writing: else nothing above
+    // would have been tried.
+    EXPECT_GT(printer_testing::records_between(written, record), 0u)
+        << c.what << ", after " << others << " other runs";
   }
 }
 

@@ -59,6 +59,11 @@ class PosixPlatform final : public Platform {
   // failure kept written to the standard error. Returns the exit status:
   // 1 when anything failed, else 0.
   int finish();
+  // The printer's default path, when it was not there and nothing bound
+  // it; else nullptr.
+  const char* missing_printer() const {
+    return destinations_.missing_printer();
+  }
 
  private:
   // True when the screen was drawn again.

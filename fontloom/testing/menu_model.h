@@ -60,17 +60,19 @@ class MenuModel {
   }
 
   // One key as keys on a pipe give it: ESC [ (parameters, intermediates,
-  // a final byte) and ESC O and one byte are one key; an ESC followed by
-  // anything else is the Escape key, and what follows is the next key. The
-  // end of the keys inside a sequence, or right after an ESC, is the end.
+  // a final byte) and ESC O and one printable byte are one key; an ESC
+  // followed by anything else is the Escape key, and what follows is the
+  // next key, as is a byte that cuts a sequence short. The end of the keys
+  // inside a sequence, or right after an ESC, is the end.
   int read_input() {
     if (at_ >= keys_.size()) return kEnd;
     int byte = static_cast<unsigned char>(keys_[at_++]);
     if (byte != 27) return byte;
     if (at_ >= keys_.size()) return kEnd;
     if (keys_[at_] == 'O') {
-      at_ += 2;
-      return at_ > keys_.size() ? kEnd : kSequence;
+      if (++at_ >= keys_.size()) return kEnd;
+      if (in_range(at_, 0x20, 0x7E)) ++at_;
+      return kSequence;
     }
     if (keys_[at_] != '[') return 27;
     ++at_;

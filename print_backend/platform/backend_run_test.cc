@@ -269,6 +269,8 @@ TEST_F(BackendRunTest, RefusalsComeBeforeAnythingIsSent) {
        "device URI\n"},
       {"velmark:/escp/elite,bogus/rec:/x", "", 4,
        "ERROR: unknown word 'bogus' in the queue's device URI\n"},
+      {"velmark:/escp/compresed,elite,8lpy/rec:/x", "", 4,
+       "ERROR: unknown words 'compresed', '8lpy' in the queue's device URI\n"},
       {"velmark:/escp/el%1bite/rec:/x", "", 4,
        "ERROR: unknown word 'el\\x1bite' in the queue's device URI\n"},
       {"velmark:/escp/elite,/rec:/x", "", 4,
@@ -342,9 +344,18 @@ TEST_F(BackendRunTest, RefusalsComeBeforeAnythingIsSent) {
   } fontloom_cases[] = {
       {"fontloom:/a:f/rec:/x", "", 4,
        "ERROR: unknown setting 'a:f' in the queue's device URI\n"},
+      {"fontloom:/a:a/rec:/x", "fontloom=copy=2,a:c,Reste", 5,
+       "ERROR: unknown settings 'copy', 'Reste' in the job's option "
+       "fontloom\n"},
       {"fontloom:/copies=x/rec:/x", "", 4,
        "ERROR: setting 'copies=x': the value is no number in the queue's "
        "device URI\n"},
+      {"fontloom:/page-length=1./rec:/x", "", 4,
+       "ERROR: setting 'page-length=1.': the value is no number in the "
+       "queue's device URI\n"},
+      {"fontloom:/a:a/rec:/x", "fontloom=page-length=1.", 5,
+       "ERROR: setting 'page-length=1.': the value is no number in the job's "
+       "option fontloom\n"},
       {"fontloom:/a:a/rec:/x", "fontloom=wrap=perhaps", 5,
        "ERROR: setting 'wrap=perhaps': on or off in the job's option "
        "fontloom\n"},

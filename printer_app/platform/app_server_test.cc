@@ -128,12 +128,16 @@ TEST_F(ServerTest, AppSocketIsDoneOnlyOnceThePrinterTookEveryByte) {
 
   {
     SCOPED_TRACE("a printer that resets with the last bytes still unread");
-    // A job that fits the buffers on the way: every write is done, and
-    // only the printer's own taking of the bytes is still to come.
+    // A job that fits the buffers on the way, but not the printer's own
+    // (whose system acknowledges what it holds unread): every write is
+    // done, and only the printer's taking of the last bytes is to come.
     FakePrinter printer(PrinterBehaviour::kNeverRead);
     ASSERT_TRUE(app.add_printer("unread", "velmark-escp-24pin",
                                 "appsocket://" + printer.address()));
-    int id = app.submit("unread", File("short.txt", "short\n"));
+    std::string lines;
+    for (int line = 0; line < 2500; ++line)
+      lines += std::string(79, 'x') + "\n";
+    int id = app.submit("unread", File("unread.txt", lines));
     ASSERT_GT(id, 0);
     ASSERT_TRUE(printer.wait_for_connection());
     // Still waiting for the printer, not done.

@@ -60,9 +60,9 @@ TEST(VelmarkCompletionTest, CompletesLeadingPartsInAnyCase) {
 
 using Words = std::vector<std::string>;
 
-const Words kOptions{"-e",      "--emulation", "-o",      "--output", "-p",
-                     "--print", "-q",          "--quiet", "-h",       "--help",
-                     "-V",      "--version",   "--"};
+const Words kOptions{"-e", "--emulation", "-o", "--output", "-p", "--print",
+                     "-q", "--quiet",     "-S", "--strict", "-h", "--help",
+                     "-V", "--version",   "--"};
 
 Words Sorted(Words words) {
   std::sort(words.begin(), words.end());
@@ -108,8 +108,9 @@ TEST(VelmarkCompletionTest, OffersOptionsAndSetsBeforeTheFirstWordOnly) {
   } cases[] = {
       {{"-"}, kOptions},
       {{"--"},
-       {"--emulation", "--output", "--print", "--quiet", "--help", "--version",
-        "--"}},
+       {"--emulation", "--output", "--print", "--quiet", "--strict", "--help",
+        "--version", "--"}},
+      {{"--s"}, {"--strict"}},
       {{"--e"}, {"--emulation"}},
       {{"-e", ""}, sets},
       {{"-e", "E"}, {"escp"}},

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "device_io/diagnostic.h"
+#include "device_io/standard_descriptors.h"
 
 namespace velmark {
 namespace {
@@ -97,6 +98,10 @@ DeviceSystem::Handle PosixDeviceSystem::Open(std::string_view name,
     named->shown_binding = device_io::ShownStreamName(
         ok ? opened.standard_stream() : options.console_fallback);
   if (!ok) {
+    // Not there, and nothing bound it: the report is followed by how to
+    // bind one.
+    if (printer && !printer_named_)
+      missing_printer_ = device_io::MissingUnboundPrinter(bound, reason);
     CopyReason(reason, why);
     return kNoHandle;
   }
@@ -167,13 +172,15 @@ std::string_view PosixDeviceSystem::Variable(const char* name) {
 
 bool PosixDeviceSystem::WriteStandardOutput(std::string_view text,
                                             device_io::Reason& why) {
-  return device_io::WriteFully(STDOUT_FILENO, text.data(), text.size(), &why);
+  return device_io::WriteStandardOutput(text, why);
 }
 
 void PosixDeviceSystem::WriteFailureReport(std::string_view report) {
   device_io::WriteFully(
       printer_is_standard_output_ ? STDERR_FILENO : STDOUT_FILENO,
       report.data(), report.size(), nullptr);
+  if (missing_printer_ != nullptr)
+    device_io::SayHowToBindThePrinter("velmark", missing_printer_);
 }
 
 }  // namespace velmark

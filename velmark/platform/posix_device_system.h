@@ -63,6 +63,8 @@ class PosixDeviceSystem final : public FrontEndSystem {
                 device_io::kMostOpenDevices);
   bool printer_named_ = false;  // by -o
   bool printer_is_standard_output_ = false;
+  // lpt1's default path, when it is not there and nothing bound it.
+  const char* missing_printer_ = nullptr;
   device_io::FilesToPrint files_;
 };
 

@@ -61,6 +61,22 @@ TEST_F(VelmarkBinaryTest, FilesReceiveTheBytesAndEachRunAppends) {
             std::string::npos);
 }
 
+TEST_F(VelmarkBinaryTest, AnUnknownWordsControlBytesAreShownEscaped) {
+  // Echoed raw, this word would retitle the terminal; on the console and,
+  // quiet, on the standard error it is shown escaped, the report around
+  // it as ever.
+  const std::string report =
+      "\r\n'x\\x1b]0;pwned\\x07' is not a valid function.\r\n\r\n" +
+      velmark::kValidWordList;
+  std::string printer = Path("p"), console = Path("c");
+  Result shown = Run({"x\x1b]0;pwned\a"}, console, printer);
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_EQ(read_file(console), report);
+  Result quiet = Run({"-q", "x\x1b]0;pwned\a"}, console, printer);
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err, report);
+}
+
 TEST_F(VelmarkBinaryTest, ArgumentsAreJoinedByBlanksIntoTheCommandText) {
   std::string printer = Path("p"), console = Path("c");
   // One argument holding blanks is several words; 255 characters fit.
@@ -134,12 +150,55 @@ TEST_F(VelmarkBinaryTest, PrinterThatRefusesTheUserIsReported) {
   EXPECT_EQ(read_file(console), "");
 }
 
+const std::string kHowToBind =
+    "velmark: no printer at /dev/lp0; bind one with DEVICE_LPT1=PATH, -o "
+    "PATH or -o socket://HOST (see velmark(1))\n";
+
 TEST_F(VelmarkBinaryTest, UnboundPrinterIsTheFirstParallelPort) {
   if (exists("/dev/lp0")) GTEST_SKIP() << "this machine has /dev/lp0";
   Result result = Run({"pica"}, Path("c"), "");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "velmark: lpt1: /dev/lp0: No such file or directory\n");
+  EXPECT_EQ(result.out,
+            "? Error: Device full error in file lpt1:\r\n"
+            "  Error Code 1003\r\n"
+            "PC =    2:    2, FP =    0, SP =    0\r\n");
+  // After the report, how to bind one.
+  EXPECT_EQ(result.err, "velmark: lpt1: /dev/lp0: No such file or directory\n" +
+                            kHowToBind);
   EXPECT_FALSE(exists("/dev/lp0"));  // a default is never created as a file
+}
+
+TEST_F(VelmarkBinaryTest, APrinterNotThereThatNothingBoundIsToldHowToBindOne) {
+  // The printer's open made to fail (-q: the only open of the run).
+  struct Case {
+    std::vector<std::string> args;
+    std::string lpt1;
+    std::string error;
+    bool told;
+  } cases[] = {
+      {{"-q", "pica"}, "", "ENXIO", true},
+      {{"-q", "pica"}, "", "ENODEV", true},
+      {{"-q", "pica"}, "", "ENOENT", true},
+      // Another cause, or bound by its variable or by -o: the line before
+      // the report says all there is.
+      {{"-q", "pica"}, "", "EACCES", false},
+      {{"-q", "pica"}, Path("printer"), "ENOENT", false},
+      {{"-q", "-o", "lpt1", "pica"}, "", "ENOENT", false},
+      {{"-q", "-o", "PRN:", "pica"}, "", "ENXIO", false},
+  };
+  for (const Case& c : cases) {
+    Options faulty;
+    faulty.faults = "open:1+:" + c.error;
+    Result result = Run(c.args, "", c.lpt1, faulty);
+    std::string shown = printer_testing::shown_arguments(c.args) + c.error;
+    EXPECT_EQ(result.status, 1) << shown;
+    EXPECT_NE(result.out, "") << shown;  // the report
+    EXPECT_TRUE(result.err.rfind("velmark: ", 0) == 0) << result.err;
+    EXPECT_EQ(result.err.ends_with(kHowToBind), c.told) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'),
+              c.told ? 2 : 1)
+        << result.err;
+  }
 }
 
 TEST_F(VelmarkBinaryTest, PrinterThatCannotTakeTheLastBlockIsReported) {
@@ -488,6 +547,9 @@ TEST_F(VelmarkBinaryTest, RefusedCommandLinesOpenNoDevice) {
       {{"-x", "pica"}, "", "velmark: unknown option '-x'\n" + kUsage},
       {{"--bogus"}, "", "velmark: unknown option '--bogus'\n" + kUsage},
       {{"-", "pica"}, "", "velmark: unknown option '-'\n" + kUsage},
+      // Half a character, and a backslash, shown as what they are.
+      {{"-\xc3\xa9"}, "", "velmark: unknown option '-\\xc3'\n" + kUsage},
+      {{"-e", "\\x1b"}, "", "velmark: unknown command set '\\\\x1b'" + sets},
       {{"-e"}, "", "velmark: option '-e' needs a command set" + sets + kUsage},
       {{"-e", "x", "pica"}, "", "velmark: unknown command set 'x'" + sets},
       {{"--emulation=", "pica"}, "", "velmark: unknown command set ''" + sets},
@@ -501,6 +563,26 @@ TEST_F(VelmarkBinaryTest, RefusedCommandLinesOpenNoDevice) {
     EXPECT_EQ(result.out, "") << c.args[0];
     EXPECT_EQ(result.err, c.err) << c.args[0];
   }
+}
+
+TEST_F(VelmarkBinaryTest, StrictRefusesEveryUnknownWordAndOpensNothing) {
+  // Each unknown word on a line of its own, as typed; no usage, no report
+  // on a console, no list of words; the file to print not even looked at.
+  Result refused = RunOpeningNoDevice(
+      {"--strict", "-p", Path("missing"), "ELITE", "compresed", "8lpy"}, "");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err,
+            "velmark: unknown word 'compresed'\n"
+            "velmark: unknown word '8lpy'\n");
+
+  std::string printer = Path("p"), console = Path("c");
+  Result known = Run({"-S", "ELITE", "8l"}, console, printer);
+  EXPECT_EQ(known.status, 0);
+  EXPECT_EQ(known.err, "");
+  EXPECT_EQ(read_file(printer), kNativeStart +
+                                    "\x1c\x1b"
+                                    "8");
 }
 
 TEST_F(VelmarkBinaryTest, InterruptedAndShortCallsChangeNothing) {

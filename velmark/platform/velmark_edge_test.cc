@@ -19,6 +19,7 @@
 #include "testing/fake_printer.h"
 #include "testing/files.h"
 #include "testing/program_run.h"
+#include "testing/pty_session.h"
 #include "testing/signal_masks.h"
 #include "velmark/testing/velmark_runs.h"
 
@@ -83,6 +84,34 @@ TEST_F(VelmarkBinaryTest, StallIsSaidBeforeAPrinterThreeTimesAsSlowLetsGo) {
   EXPECT_EQ(polled.status, 0);
   EXPECT_EQ(polled.err, "velmark: lpt1: " + busy.binding() + kStalled);
   EXPECT_TRUE(printer_testing::same_bytes(kPicaStart + bytes, busy.received()));
+}
+
+// Success is said only once the port has sent what it holds: its close
+// waits (tcdrain) for as long as it takes, saying so after 2 seconds as
+// any stalled write; a port that fails the drain fails the run.
+TEST_F(VelmarkBinaryTest, ASerialPortsCloseWaitsUntilItHasSentItAll) {
+  struct Case {
+    std::string faults;
+    int status;
+    std::string said;  // after "velmark: lpt1: PORT"
+  } cases[] = {
+      {"", 0, ""},
+      {"tcdrain:1:late=3000", 0, kStalled},
+      {"tcdrain:1:EIO", 1, ": Input/output error\n"},
+  };
+  for (const Case& c : cases) {
+    printer_testing::PtyPort port;
+    ASSERT_TRUE(port.ready()) << "no pseudo-terminal";
+    Program program = Velmark({"-q", "pica"}, "", port.path());
+    program.faults = c.faults;
+    Result result = printer_testing::run_program(program, {});
+    EXPECT_EQ(result.status, c.status) << c.faults;
+    EXPECT_EQ(result.err,
+              c.said.empty() ? "" : "velmark: lpt1: " + port.path() + c.said)
+        << c.faults;
+    EXPECT_EQ(result.out.empty(), c.status == 0) << result.out;
+    EXPECT_EQ(port.received(), kPicaStart) << c.faults;
+  }
 }
 
 // A printer port left without blocking says "try again" for as long as

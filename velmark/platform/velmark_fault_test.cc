@@ -406,7 +406,11 @@ TEST_F(VelmarkBinaryTest, EmptyBindingIsAsIfUnset) {
   program.set["DEVICE_LPT1"] = "";
   Result result = printer_testing::run_program(program);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "velmark: lpt1: /dev/lp0: No such file or directory\n");
+  // Nothing bound it, and the first run is told how to.
+  EXPECT_EQ(result.err,
+            "velmark: lpt1: /dev/lp0: No such file or directory\n"
+            "velmark: no printer at /dev/lp0; bind one with DEVICE_LPT1=PATH, "
+            "-o PATH or -o socket://HOST (see velmark(1))\n");
   // And an empty console is the terminal, or standard output without one.
   Program console = Velmark({"pica"}, "", Path("p"));
   console.set["DEVICE_CON"] = "";
@@ -464,6 +468,10 @@ TEST_F(VelmarkBinaryTest, FileOthersAppendToKeepsEveryRecord) {
     EXPECT_EQ(records, small_runs) << c.what;
     EXPECT_TRUE(printer_testing::same_bytes(kEliteStart + bytes, rest))
         << c.what;
+    // And some came while the large run was writing: else nothing above
+    // would have been tried.
+    EXPECT_GT(printer_testing::records_between(written, kPicaStart), 0u)
+        << c.what << ", after " << small_runs << " small runs";
   }
 }
 

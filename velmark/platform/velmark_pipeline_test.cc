@@ -228,16 +228,25 @@ TEST_F(VelmarkBinaryTest, NetworkPrinterTakesTheCodesAndTheDocuments) {
   EXPECT_TRUE(printer.received() == kElite8lpi + bytes);
 }
 
+// A printer that has acknowledged every byte and keeps the connection
+// open has the whole job: the run ends there, without a notice of a wait
+// (nothing is waited for) and without waiting for the printer's close.
+TEST_F(VelmarkBinaryTest, PrinterThatTookEveryByteAndStaysConnectedIsDone) {
+  FakePrinter lingering(PrinterBehaviour::kReadAllStayOpen,
+                        {.hold_seconds = 3600});
+  ASSERT_TRUE(lingering.ready());
+  Result result =
+      Run({"-q", "-o", lingering.binding(), "elite", "8lpi"}, "", Path("lpt1"));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(lingering.received() == kElite8lpi);
+}
+
 // A help or a version the standard output cannot take is lost: no
 // success, and said.
 TEST_F(VelmarkBinaryTest, HelpThatCannotBeWrittenIsAFailure) {
-  for (const char* option : {"-h", "--help", "-V"}) {
-    Result full = Detached(VelmarkInShell(
-        std::string("exec '" VELMARK_BINARY "' ") + option + " > /dev/full"));
-    EXPECT_EQ(full.status, 1) << option;
-    EXPECT_EQ(full.err, "velmark: standard output: No space left on device\n")
-        << option;
-  }
+  EXPECT_TRUE(printer_testing::answers_that_cannot_be_written_fail(
+      VELMARK_BINARY, "velmark", {"-h", "--help", "-V", "--version"}));
 }
 
 TEST_F(VelmarkBinaryTest, BadOptionsOpenNothing) {

@@ -4,13 +4,15 @@
 #ifndef VELMARK_TESTING_EXPECTED_OUTPUT_H_
 #define VELMARK_TESTING_EXPECTED_OUTPUT_H_
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 
 namespace velmark {
 
 inline const std::string kUsage =
-    "usage: velmark [-e native|escp] [-o DEST] [-p FILE]... [-q] [WORD...]\n"
+    "usage: velmark [-e native|escp] [-o DEST] [-p FILE]... [-q] [-S] "
+    "[WORD...]\n"
     "       velmark -h | -V\n";
 
 inline std::string Bytes(std::initializer_list<int> values) {
@@ -68,9 +70,71 @@ inline const std::string kEscpTabs =
     Bytes({27, 68, 8, 16, 24, 32, 40, 48, 56, 64, 72, 80, 88, 96, 104, 112, 120,
            128, 0});
 
-// What the console shows for an unknown word.
+// The length of the well-formed UTF-8 character at word[at], by the
+// table of the Unicode standard (its second byte's range by the first);
+// 0 for none.
+inline std::size_t CharacterLength(const std::string& word, std::size_t at) {
+  struct Form {
+    unsigned first_low, first_high, second_low, second_high;
+    std::size_t length;
+  };
+  static const Form kForms[] = {
+      {0xC2, 0xDF, 0x80, 0xBF, 2}, {0xE0, 0xE0, 0xA0, 0xBF, 3},
+      {0xE1, 0xEC, 0x80, 0xBF, 3}, {0xED, 0xED, 0x80, 0x9F, 3},
+      {0xEE, 0xEF, 0x80, 0xBF, 3}, {0xF0, 0xF0, 0x90, 0xBF, 4},
+      {0xF1, 0xF3, 0x80, 0xBF, 4}, {0xF4, 0xF4, 0x80, 0x8F, 4},
+  };
+  auto byte = [&](std::size_t i) {
+    return i < word.size() ? static_cast<unsigned char>(word[i]) : 0u;
+  };
+  for (const Form& form : kForms) {
+    if (byte(at) < form.first_low || byte(at) > form.first_high) continue;
+    if (byte(at + 1) < form.second_low || byte(at + 1) > form.second_high)
+      return 0;
+    for (std::size_t i = 2; i < form.length; ++i)
+      if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+    return form.length;
+  }
+  return 0;
+}
+
+// An unknown word as its report shows it: control bytes (C0 but the tab,
+// DEL, C1 as UTF-8 or as a byte of no character) as \n, \r or \xHH.
+inline std::string Shown(const std::string& word) {
+  std::string shown;
+  auto escape = [&](unsigned char c) {
+    const char* hex = "0123456789abcdef";
+    if (c == '\n') {
+      shown += "\\n";
+    } else if (c == '\r') {
+      shown += "\\r";
+    } else {
+      shown += std::string("\\x") + hex[c >> 4] + hex[c & 15];
+    }
+  };
+  for (std::size_t at = 0; at < word.size();) {
+    auto c = static_cast<unsigned char>(word[at]);
+    std::size_t length = c < 0x80 ? 1 : CharacterLength(word, at);
+    bool control =
+        c < 0x80 ? (c < 0x20 && c != '\t') || c == 0x7F
+        : length > 0
+            ? c == 0xC2 && static_cast<unsigned char>(word[at + 1]) < 0xA0
+            : c < 0xA0;
+    if (length == 0) length = 1;
+    for (std::size_t i = 0; i < length; ++i) {
+      if (control)
+        escape(static_cast<unsigned char>(word[at + i]));
+      else
+        shown += word[at + i];
+    }
+    at += length;
+  }
+  return shown;
+}
+
+// What the console shows for an unknown word, as cut and folded.
 inline std::string InvalidWord(const std::string& word) {
-  return "\r\n'" + word + "' is not a valid function.\r\n\r\n";
+  return "\r\n'" + Shown(word) + "' is not a valid function.\r\n\r\n";
 }
 
 // What the console shows after the first unknown word only.
