@@ -9,4 +9,9 @@ const Driver* FindDriver(std::string_view name) {
   return nullptr;
 }
 
+std::span<const Media> MediaOf(const Driver& driver) {
+  if (driver.family == Family::kFontloom) return kLaserJetMedia;
+  return kDotMatrixMedia;
+}
+
 }  // namespace printer_app

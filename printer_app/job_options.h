@@ -24,10 +24,12 @@ enum class OptionKind : std::uint8_t {
 };
 
 // A value and what it sends: velmark's words or fontloom's settings,
-// comma-separated; empty sends nothing.
+// comma-separated; empty sends nothing. What the web page says of a value
+// that sends no codes of its own, but changes how the job is sent.
 struct Choice {
   std::string_view value;
   std::string_view items;
+  std::string_view shown = {};
 };
 
 struct VendorOption {
@@ -76,6 +78,20 @@ inline constexpr auto kPclLineSpacingChoices =
                            {"12lpi", "line-spacing=12"}});
 inline constexpr auto kPerforationSkipChoices = std::to_array<Choice>(
     {{"true", "perforation-skip=on"}, {"false", "perforation-skip=off"}});
+// The LaserJet's generation, for its pictures.
+inline constexpr auto kPclLevelChoices = std::to_array<Choice>({
+    {"4", "",
+     "PCL 4 (LaserJet II): pictures uncompressed, 150 dpi unless asked"},
+    {"5", "",
+     "PCL 5 (LaserJet III and later): pictures compressed, 300 dpi unless "
+     "asked"},
+});
+// The printer's status asked in PJL, which a LaserJet without PJL would
+// print as text.
+inline constexpr auto kPjlStatusChoices = std::to_array<Choice>({
+    {"true", "", "asked in PJL, on a network link that answers"},
+    {"false", "", "not asked"},
+});
 
 // In the order their codes are sent: velmark's words as velmark's table
 // orders its functions (print-quality's come after the pitch); fontloom's
@@ -141,6 +157,10 @@ inline constexpr auto kVendorOptions = std::to_array<VendorOption>({
      255},
     {"fontloom-perforation-skip", Family::kFontloom, OptionKind::kBoolean,
      "Perforation skip", kPerforationSkipChoices, "true"},
+    {"fontloom-pcl-level", Family::kFontloom, OptionKind::kKeyword, "PCL level",
+     kPclLevelChoices, "4"},
+    {"fontloom-pjl-status", Family::kFontloom, OptionKind::kBoolean,
+     "Printer status in PJL", kPjlStatusChoices, "false"},
 });
 
 // IPP's own print-quality, in velmark's words; normal sends none.

@@ -73,6 +73,9 @@ bool VelmarkPlan(const Driver& driver, const OptionValues& values,
     plan.text_codes += kEscpCodePage437;
     plan.text_codes += kEscpPageLength;
     plan.text_codes += static_cast<char>(plan.layout.lines_per_page);
+    // A picture's form feed goes to the next form, as a text page's does.
+    plan.raster_codes =
+        codes + kEscpPageLength + static_cast<char>(plan.layout.lines_per_page);
   }
   plan.passes = basics.copies < 1 ? 1 : basics.copies;
   return true;
@@ -85,7 +88,7 @@ bool FontloomPlan(const OptionValues& values, const JobBasics& basics,
     return ValueOf(values, *FindOption(name), value, why);
   };
   std::string_view font, spacing, page_length, top_margin, text_length, left,
-      right, perforation;
+      right, perforation, level, pjl;
   if (!value_of("fontloom-font", font) ||
       !value_of("fontloom-line-spacing", spacing) ||
       !value_of("fontloom-page-length", page_length) ||
@@ -93,8 +96,12 @@ bool FontloomPlan(const OptionValues& values, const JobBasics& basics,
       !value_of("fontloom-text-length", text_length) ||
       !value_of("fontloom-left-margin", left) ||
       !value_of("fontloom-right-margin", right) ||
-      !value_of("fontloom-perforation-skip", perforation))
+      !value_of("fontloom-perforation-skip", perforation) ||
+      !value_of("fontloom-pcl-level", level) ||
+      !value_of("fontloom-pjl-status", pjl))
     return false;
+  plan.pcl_level = Number(level);
+  plan.pjl_status = pjl == "true";
   std::string_view font_setting =
       FindChoice(*FindOption("fontloom-font"), font)->items;
   fontloom::font_facts facts =
@@ -135,6 +142,13 @@ bool FontloomPlan(const OptionValues& values, const JobBasics& basics,
   };
   if (!FontloomSettingCodes(Views(settings(false)), plan.raw_codes, why) ||
       !FontloomSettingCodes(Views(settings(true)), plan.text_codes, why))
+    return false;
+  // A picture starts from the printer's defaults, and is printed as often
+  // as asked by the printer itself.
+  std::vector<std::string> raster{
+      "reset",
+      "copies=" + std::to_string(basics.copies < 1 ? 1 : basics.copies)};
+  if (!FontloomSettingCodes(Views(raster), plan.raster_codes, why))
     return false;
   // The reset after the last page, so that no job's settings reach the
   // next.

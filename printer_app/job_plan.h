@@ -24,9 +24,15 @@ struct JobBasics {
 struct JobPlan {
   std::string raw_codes;   // ahead of a document in the printer's language
   std::string text_codes;  // ahead of a text document
-  TextLayout layout;       // of a text document
-  std::string end;         // after the last copy
-  int passes = 1;          // how often the codes and the document are sent
+  // Ahead of a picture's pages, on a printer that prints them: velmark's
+  // codes and the page length (ESC C, in lines), or fontloom's reset and
+  // copies.
+  std::string raster_codes;
+  TextLayout layout;        // of a text document
+  std::string end;          // after the last copy
+  int passes = 1;           // how often the codes and the document are sent
+  int pcl_level = 4;        // the LaserJet's: 4 or 5
+  bool pjl_status = false;  // the LaserJet's status asked in PJL
 };
 
 // ESC/P's own set-up of a text job, after velmark's codes: the character

@@ -74,15 +74,6 @@ void ReadOptions(pappl_printer_t* printer, const pappl_pr_options_t& options,
     basics.media_length = options.media.size_length;
 }
 
-// Every write goes to the device; false once the job is cancelled or the
-// printer failed.
-bool Send(pappl_job_t* job, pappl_device_t* device, std::string_view bytes) {
-  if (papplJobIsCanceled(job)) return false;
-  if (bytes.empty()) return true;
-  return papplDeviceWrite(device, bytes.data(), bytes.size()) ==
-         static_cast<ssize_t>(bytes.size());
-}
-
 // The job's device as a document's target: every write through
 // libpappl, none once the job is cancelled.
 class JobTarget final : public device_io::DocumentTarget {
@@ -152,23 +143,10 @@ bool SendPass(pappl_job_t* job, pappl_device_t* device, int fd, bool text,
 
 bool PrintDocument(pappl_job_t* job, pappl_pr_options_t* options,
                    pappl_device_t* device, Content content) {
-  pappl_printer_t* printer = papplJobGetPrinter(job);
-  const Driver* driver = FindDriver(papplPrinterGetDriverName(printer));
-  if (driver == nullptr) {
-    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "Unknown driver '%s'.",
-                papplPrinterGetDriverName(printer));
-    return false;
-  }
-  OptionValues values;
-  JobBasics basics;
-  ReadOptions(printer, *options, values, basics);
+  const Driver* driver = nullptr;
   JobPlan plan;
-  std::string why;
-  if (!MakeJobPlan(*driver, values, basics, plan, why)) {
-    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", why.c_str());
-    papplJobSetMessage(job, "%s", why.c_str());
-    return false;
-  }
+  if (!PlanJob(job, *options, driver, plan)) return false;
+  if (!StartDeviceJob(job, device, plan)) return false;
   device_io::OwnedFd fd(open(papplJobGetFilename(job), O_RDONLY | O_CLOEXEC));
   if (!fd.is_open()) {
     papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "Unable to open the document: %s",
@@ -202,6 +180,47 @@ bool PrintDocument(pappl_job_t* job, pappl_pr_options_t* options,
 }
 
 }  // namespace
+
+bool Send(pappl_job_t* job, pappl_device_t* device, std::string_view bytes) {
+  if (papplJobIsCanceled(job)) return false;
+  if (bytes.empty()) return true;
+  return papplDeviceWrite(device, bytes.data(), bytes.size()) ==
+         static_cast<ssize_t>(bytes.size());
+}
+
+bool PlanJob(pappl_job_t* job, const pappl_pr_options_t& options,
+             const Driver*& driver, JobPlan& plan) {
+  pappl_printer_t* printer = papplJobGetPrinter(job);
+  driver = FindDriver(papplPrinterGetDriverName(printer));
+  if (driver == nullptr) {
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "Unknown driver '%s'.",
+                papplPrinterGetDriverName(printer));
+    return false;
+  }
+  OptionValues values;
+  JobBasics basics;
+  ReadOptions(printer, options, values, basics);
+  std::string why;
+  if (!MakeJobPlan(*driver, values, basics, plan, why)) {
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", why.c_str());
+    papplJobSetMessage(job, "%s", why.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool StartDeviceJob(pappl_job_t* job, pappl_device_t*, const JobPlan&) {
+  return !papplJobIsCanceled(job);
+}
+
+std::string PrinterDefault(pappl_printer_t* printer, std::string_view name) {
+  OptionValues values;
+  ReadDefaults(printer, values);
+  for (const auto& [each, value] : values)
+    if (each == name) return value;
+  const VendorOption* option = FindOption(name);
+  return option != nullptr ? std::string(option->default_value) : std::string();
+}
 
 bool PrintRawJob(pappl_job_t* job, pappl_pr_options_t* options,
                  pappl_device_t* device) {

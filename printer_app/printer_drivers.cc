@@ -14,23 +14,6 @@
 namespace printer_app {
 namespace {
 
-struct Media {
-  const char* name;
-  const char* label;
-};
-
-// Continuous forms of 11 and 12 inches, and cut sheets.
-constexpr Media kContinuous11 = {"na_continuous-11in_9.5x11in",
-                                 "Continuous form, 11 in"};
-constexpr Media kContinuous12 = {"na_fanfold-eur_8.5x12in",
-                                 "Continuous form, 12 in"};
-constexpr Media kLetter = {"na_letter_8.5x11in", "US Letter"};
-constexpr Media kA4 = {"iso_a4_210x297mm", "A4"};
-
-constexpr Media kDotMatrixMedia[] = {kContinuous11, kContinuous12, kLetter,
-                                     kA4};
-constexpr Media kLaserJetMedia[] = {kLetter, kA4};
-
 // "12 characters per inch set." as "12 characters per inch".
 std::string Shortened(std::string_view message) {
   for (std::string_view end : {" set.", " selected.", "."}) {
@@ -51,6 +34,8 @@ std::string ChoiceText(const VendorOption& option, const Choice& choice) {
     fontloom::describe_font(FontloomFontSequence(setting), text);
     return std::string(setting) + ": " + std::string(text.view());
   }
+  if (!choice.shown.empty())
+    return std::string(choice.value) + ": " + std::string(choice.shown);
   if (choice.items.empty()) return std::string(choice.value) + ": nothing sent";
   std::string words, what;
   std::string_view items = choice.items;
@@ -86,11 +71,10 @@ void AddMedia(pappl_pr_driver_data_t* data, const Media* media,
               std::size_t count) {
   data->num_media = static_cast<int>(count);
   for (std::size_t i = 0; i < count; ++i) data->media[i] = media[i].name;
-  pwg_media_t* size = pwgMediaForPWG(media[0].name);
   pappl_media_col_t& col = data->media_default;
   papplCopyString(col.size_name, media[0].name, sizeof(col.size_name));
-  col.size_width = size != nullptr ? size->width : 21590;
-  col.size_length = size != nullptr ? size->length : 27940;
+  col.size_width = media[0].width;
+  col.size_length = media[0].length;
   col.left_margin = col.right_margin = data->left_right;
   col.top_margin = col.bottom_margin = data->bottom_top;
   papplCopyString(col.source, "main", sizeof(col.source));
@@ -200,11 +184,8 @@ bool FillDriverData(pappl_system_t* system, const char* driver_name,
   data->source[0] = "main";
   data->num_type = 1;
   data->type[0] = "stationery";
-  if (driver->family == Family::kFontloom) {
-    AddMedia(data, kLaserJetMedia, std::size(kLaserJetMedia));
-  } else {
-    AddMedia(data, kDotMatrixMedia, std::size(kDotMatrixMedia));
-  }
+  std::span<const Media> media = MediaOf(*driver);
+  AddMedia(data, media.data(), media.size());
   *attributes = ippNew();
   AddVendorOptions(*driver, data, *attributes);
   return true;

@@ -1,0 +1,55 @@
+// What a picture's pages are printed at, and which pages a printer can
+// print: plain rules over the drivers' rows, apart from libpappl.
+#ifndef PRINTER_APP_GRAPHICS_PAGE_H_
+#define PRINTER_APP_GRAPHICS_PAGE_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "printer_app/drivers.h"
+
+namespace printer_app {
+
+struct Resolution {
+  int x = 0;  // dots per inch
+  int y = 0;
+  friend bool operator==(const Resolution&, const Resolution&) = default;
+};
+
+// The resolutions the driver's printers print pictures at, the default
+// of PCL 4 first for the LaserJet (75, 150 and 300 dpi), its head's own for
+// an ESC/P printer; a text printer's raster resolution, which libpappl
+// asks of every printer, for the native one.
+std::vector<Resolution> PictureResolutions(const Driver& driver);
+
+// The resolution a picture (JPEG, PNG) is rendered at for a job that did
+// not ask one: on the LaserJet draft 75 dpi, high 300, otherwise its
+// level's (PCL 4 150 dpi, PCL 5 300); elsewhere the head's own.
+Resolution DefaultPictureResolution(const Driver& driver, int pcl_level,
+                                    std::string_view quality);
+
+// A page of raster as it reaches the driver.
+struct RasterPage {
+  unsigned width_dots = 0;
+  unsigned height_dots = 0;
+  Resolution resolution;
+};
+
+// Why the page cannot be printed: a resolution the printer does not print
+// at, or a page wider or longer than any paper it takes; empty when it
+// can be.
+std::string PageRefusal(const Driver& driver, const RasterPage& page);
+
+// The dots at the left of a LaserJet page that lie outside its logical
+// page (where its graphics start): a quarter inch on letter paper, 71 of
+// 300 dots on A4.
+unsigned LaserJetLeftSkip(const RasterPage& page);
+
+// PCL's page size (ESC & l # A) for the page: A4 (26) for a page as wide
+// as A4, US letter (2) for any other.
+int PclPageSize(const RasterPage& page);
+
+}  // namespace printer_app
+
+#endif  // PRINTER_APP_GRAPHICS_PAGE_H_
