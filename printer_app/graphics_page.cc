@@ -27,7 +27,7 @@ std::string Inches(long long hundredths) {
 
 std::vector<Resolution> PictureResolutions(const Driver& driver) {
   if (driver.graphics == Graphics::kPclRaster)
-    return {{150, 150}, {75, 75}, {300, 300}};
+    return {{75, 75}, {150, 150}, {300, 300}};
   return {{driver.resolution_x, driver.resolution_y}};
 }
 
@@ -80,5 +80,9 @@ unsigned LaserJetLeftSkip(const RasterPage& page) {
 }
 
 int PclPageSize(const RasterPage& page) { return IsA4Wide(page) ? 26 : 2; }
+
+std::string PclPageSetup(const RasterPage& page) {
+  return "\x1b&l" + std::to_string(PclPageSize(page)) + "A\x1b&l0E";
+}
 
 }  // namespace printer_app

@@ -17,10 +17,10 @@ struct Resolution {
   friend bool operator==(const Resolution&, const Resolution&) = default;
 };
 
-// The resolutions the driver's printers print pictures at, the default
-// of PCL 4 first for the LaserJet (75, 150 and 300 dpi), its head's own for
-// an ESC/P printer; a text printer's raster resolution, which libpappl
-// asks of every printer, for the native one.
+// The resolutions the driver's printers print pictures at, from low to
+// high: the LaserJet's 75, 150 and 300 dpi, an ESC/P printer's head's own;
+// a text printer's raster resolution, which libpappl asks of every
+// printer, for the native one.
 std::vector<Resolution> PictureResolutions(const Driver& driver);
 
 // The resolution a picture (JPEG, PNG) is rendered at for a job that did
@@ -49,6 +49,10 @@ unsigned LaserJetLeftSkip(const RasterPage& page);
 // PCL's page size (ESC & l # A) for the page: A4 (26) for a page as wide
 // as A4, US letter (2) for any other.
 int PclPageSize(const RasterPage& page);
+
+// What a LaserJet is sent before a picture's page: its page size, and no
+// top margin, so that the graphics' top row is the logical page's.
+std::string PclPageSetup(const RasterPage& page);
 
 }  // namespace printer_app
 
