@@ -31,13 +31,9 @@ std::vector<Resolution> PictureResolutions(const Driver& driver) {
   return {{driver.resolution_x, driver.resolution_y}};
 }
 
-Resolution DefaultPictureResolution(const Driver& driver, int pcl_level,
-                                    std::string_view quality) {
-  if (driver.graphics != Graphics::kPclRaster)
-    return {driver.resolution_x, driver.resolution_y};
-  if (quality == "draft") return {75, 75};
-  if (quality == "high" || pcl_level == 5) return {300, 300};
-  return {150, 150};
+Resolution DefaultPictureResolution(const Driver& driver) {
+  if (driver.graphics == Graphics::kPclRaster) return {150, 150};
+  return {driver.resolution_x, driver.resolution_y};
 }
 
 std::string PageRefusal(const Driver& driver, const RasterPage& page) {

@@ -23,11 +23,12 @@ struct Resolution {
 // printer, for the native one.
 std::vector<Resolution> PictureResolutions(const Driver& driver);
 
-// The resolution a picture (JPEG, PNG) is rendered at for a job that did
-// not ask one: on the LaserJet draft 75 dpi, high 300, otherwise its
-// level's (PCL 4 150 dpi, PCL 5 300); elsewhere the head's own.
-Resolution DefaultPictureResolution(const Driver& driver, int pcl_level,
-                                    std::string_view quality);
+// The resolution the driver's printers say they print pictures at by
+// default: the LaserJet's 150 dpi, which a base LaserJet II's memory holds
+// a page of; an ESC/P printer's head's own. A job's print-quality chooses
+// among them as libpappl does (draft the lowest, normal the middle one,
+// high the highest), or its printer-resolution.
+Resolution DefaultPictureResolution(const Driver& driver);
 
 // A page of raster as it reaches the driver.
 struct RasterPage {

@@ -179,7 +179,7 @@ bool FillDriverData(pappl_system_t* system, const char* driver_name,
   // libpappl takes the lowest for draft, the middle one for normal and the
   // highest for high quality, from a list from low to high.
   std::vector<Resolution> resolutions = PictureResolutions(*driver);
-  Resolution fallback = DefaultPictureResolution(*driver, 4, "normal");
+  Resolution fallback = DefaultPictureResolution(*driver);
   data->x_default = fallback.x;
   data->y_default = fallback.y;
   data->num_resolution = static_cast<int>(resolutions.size());
