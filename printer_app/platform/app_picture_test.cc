@@ -14,6 +14,7 @@
 #include "printer_app/testing/app_instance.h"
 #include "printer_app/testing/expected_jobs.h"
 #include "printer_app/testing/pwg_raster.h"
+#include "testing/fake_printer.h"
 #include "testing/files.h"
 
 namespace printer_app::test {
@@ -269,6 +270,57 @@ TEST_F(PictureTest, APictureThePrinterCannotPrintEndsClearlyWithNothingOfIt) {
   printer_testing::write_file(e24, "");
   EXPECT_EQ(Print("e24", "image/pwg-raster", at180).state,
             IPP_JSTATE_COMPLETED);
+}
+
+TEST_F(PictureTest, APrinterThatStallsMidBandGetsEveryBandOnceOrEndsTheJob) {
+  // An image, spooled (a raster stream is printed as it is received, and
+  // its answer waits for the printer), in more copies of a page full of
+  // bands than every buffer between the server and the printer holds.
+  std::string file = files_.path("square.png");
+  printer_testing::write_file(file, kSquarePng);
+  auto copies = [](ipp_t* request) {
+    ippAddInteger(request, IPP_TAG_JOB, IPP_TAG_INTEGER, "copies", 24);
+  };
+  {
+    SCOPED_TRACE("a printer that stalls, then reads on");
+    printer_testing::FakePrinter printer(
+        printer_testing::PrinterBehaviour::kNeverRead);
+    ASSERT_TRUE(app_.add_printer("stall", "velmark-escp-24pin",
+                                 "appsocket://" + printer.address()));
+    IppAnswer answer = app_.print_job("stall", "image/png", file, copies);
+    ASSERT_GT(answer.job_id, 0) << cupsLastErrorString();
+    EXPECT_TRUE(
+        app_.wait_for_log("appsocket://" + printer.address() +
+                          ": waiting for the printer to take the data"));
+    EXPECT_EQ(app_.job("stall", answer.job_id).state, IPP_JSTATE_PROCESSING);
+    printer.start_reading();
+    JobEnd end;
+    ASSERT_TRUE(app_.wait_for_job_end("stall", answer.job_id, end));
+    EXPECT_EQ(end.state, IPP_JSTATE_COMPLETED) << end.message;
+    std::string printed = printer.received();
+    ASSERT_EQ(printed.substr(0, EscpPictureStart().size()), EscpPictureStart());
+    raster::testing::EscpDecoding decoded = DecodeEscpBitImages(
+        BytesOf(printed.substr(EscpPictureStart().size())), EscpHead::k24Pin);
+    ASSERT_EQ(decoded.error, "");
+    ASSERT_EQ(decoded.pages.size(), 24u);
+    EXPECT_GT(decoded.pages[0].dots.BlackDots(), 100000u);
+    for (const auto& each : decoded.pages)
+      EXPECT_EQ(Difference(decoded.pages[0].dots, each.dots), "");
+  }
+  {
+    SCOPED_TRACE("a printer that resets mid-band");
+    printer_testing::FakePrinter printer(
+        printer_testing::PrinterBehaviour::kReset);
+    ASSERT_TRUE(app_.add_printer("reset", "velmark-escp-24pin",
+                                 "appsocket://" + printer.address()));
+    IppAnswer answer = app_.print_job("reset", "image/png", file, copies);
+    ASSERT_GT(answer.job_id, 0) << cupsLastErrorString();
+    ASSERT_TRUE(printer.wait_for_bytes(65536));
+    ASSERT_TRUE(printer.reset());
+    JobEnd end;
+    ASSERT_TRUE(app_.wait_for_job_end("reset", answer.job_id, end));
+    EXPECT_EQ(end.state, IPP_JSTATE_ABORTED) << end.message;
+  }
 }
 
 }  // namespace
