@@ -9,6 +9,7 @@
 #include "printer_app/drivers.h"
 #include "printer_app/job_options.h"
 #include "printer_app/print_job.h"
+#include "printer_app/printer_status.h"
 #include "printer_app/raster_stand_in.h"
 
 namespace printer_app {
@@ -157,6 +158,7 @@ bool FillDriverData(pappl_system_t* system, const char* driver_name,
   }
   RasterCallbacks raster = RasterCallbacksFor(driver_name);
   data->printfile_cb = PrintRawJob;
+  data->status_cb = UpdatePrinterStatus;
   data->rstartjob_cb = raster.start_job;
   data->rstartpage_cb = raster.start_page;
   data->rwriteline_cb = raster.write_line;
