@@ -281,6 +281,7 @@ bool FinishDevice(pappl_device_t* device) {
   if (open->finished) return !open->failed;
   open->finished = true;
   open->write_check = nullptr;
+  open->waits->SetStallCheck(nullptr);
   device_io::Reason why;
   if (!open->device.Close(&why)) {
     open->failed = true;
@@ -310,8 +311,12 @@ std::optional<status::PrinterCondition> ReadDeviceCondition(
   return std::nullopt;
 }
 
-void SetWriteCheck(pappl_device_t* device, std::function<bool()> check) {
-  if (OpenDevice* open = Ours(device)) open->write_check = std::move(check);
+void SetWriteCheck(pappl_device_t* device, std::function<bool()> check,
+                   std::function<void()> stalled) {
+  OpenDevice* open = Ours(device);
+  if (open == nullptr) return;
+  open->write_check = std::move(check);
+  open->waits->SetStallCheck(std::move(stalled));
 }
 
 }  // namespace printer_app

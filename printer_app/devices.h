@@ -52,9 +52,12 @@ std::optional<status::PrinterCondition> ReadDeviceCondition(
     pappl_device_t* device, PjlRead pjl);
 
 // A check made before each write of a device of ours, until the device is
-// finished or another check is set: a write it returns false for is not
+// finished or other checks are set: a write it returns false for is not
 // made, and fails. A job waits in it while its printer cannot print.
-void SetWriteCheck(pappl_device_t* device, std::function<bool()> check);
+// stalled: what is read while a write of the device stalls (from another
+// thread, for a blocking write).
+void SetWriteCheck(pappl_device_t* device, std::function<bool()> check,
+                   std::function<void()> stalled);
 
 }  // namespace printer_app
 

@@ -1,6 +1,7 @@
 #include "printer_app/printer_status.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -21,14 +22,17 @@ void ShowCondition(pappl_printer_t* printer,
 }
 
 // A job's reading of its printer's status, each reason set once as it
-// changes (a check is made before every write).
+// changes (a check is made before every write); a stalled blocking write
+// is watched from another thread.
 struct JobWatch {
   pappl_job_t* job;
   pappl_device_t* device;
+  std::mutex mutex;
   std::optional<pappl_preason_t> shown;
 
   void Show(std::optional<PrinterCondition> condition) {
     pappl_preason_t reason = StateReason(condition);
+    std::lock_guard<std::mutex> lock(mutex);
     if (shown == reason) return;
     shown = reason;
     ShowCondition(papplJobGetPrinter(job), condition);
@@ -151,10 +155,18 @@ bool WatchJobDevice(pappl_job_t* job, pappl_device_t* device, bool pjl) {
     case Link::kNoStatus:
       return !papplJobIsCanceled(job);
   }
-  auto watch = std::make_shared<JobWatch>(JobWatch{job, device, {}});
+  auto watch = std::make_shared<JobWatch>();
+  watch->job = job;
+  watch->device = device;
   if (!WaitWhileStopped(*watch, first)) return false;
-  SetWriteCheck(device,
-                [watch, between] { return WaitWhileStopped(*watch, between); });
+  // A write that stalls shows why; the job waits at its next write.
+  SetWriteCheck(
+      device, [watch, between] { return WaitWhileStopped(*watch, between); },
+      [watch, between] {
+        if (std::optional<PrinterCondition> condition =
+                ReadDeviceCondition(watch->device, between))
+          watch->Show(condition);
+      });
   return true;
 }
 

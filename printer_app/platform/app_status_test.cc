@@ -221,7 +221,8 @@ TEST_F(StatusTest, AJobWaitsWhileThePrinterIsOutOfPaperOrOffLine) {
   EXPECT_EQ(port.take(), "");
 }
 
-TEST_F(StatusTest, PaperOutInTheMiddleOfAJobStopsItAndItPrintsEachByteOnce) {
+TEST_F(StatusTest,
+       PaperOutInTheMiddleOfAJobIsShownStopsItAndEachBytePrintsOnce) {
   ParallelPort port;
   AppInstance app;
   app.set_faults(port.rules());
@@ -233,10 +234,12 @@ TEST_F(StatusTest, PaperOutInTheMiddleOfAJobStopsItAndItPrintsEachByteOnce) {
   int id =
       Submit(app, "dm", "application/octet-stream", File("long", document));
   ASSERT_GT(id, 0);
-  // The printer has begun, and keeps the job waiting on a full FIFO: the
-  // paper runs out now.
+  // The printer has begun, and keeps the job's write waiting on a full
+  // FIFO: the paper runs out now, and the stalled write shows it.
   ASSERT_TRUE(printer_testing::eventually([&] { return port.waiting() > 0; }));
   port.set("paper-out", true);
+  ASSERT_TRUE(app.wait_for_printer_reasons("dm", "media-empty"));
+  // Then the job waits at its next write.
   std::string printed;
   const std::string message = "Waiting: the printer is out of paper.";
   JobEnd now;
