@@ -60,7 +60,9 @@ void DeviceWaits::Say(std::string_view name, std::string_view binding,
 }
 
 void DeviceWaits::SetStallCheck(StallCheck check) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
+  // Not while the watcher runs the last one: what it reads may go next.
+  changed_.wait(lock, [this] { return !checking_; });
   check_ = std::move(check);
 }
 
@@ -104,10 +106,13 @@ void DeviceWaits::Watch() {
     std::string line;
     if (!said) line = WaitLine(armed_name_, armed_binding_, armed_kind_);
     said = true;
+    checking_ = static_cast<bool>(check);
     lock.unlock();
     if (!line.empty()) say_(line);
     if (check) check();
     lock.lock();
+    checking_ = false;
+    changed_.notify_all();
   }
 }
 

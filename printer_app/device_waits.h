@@ -57,7 +57,8 @@ class DeviceWaits final : public device_io::WaitListener {
   std::condition_variable changed_;
   bool armed_ = false;
   bool stopping_ = false;
-  long long due_ = 0;  // device_io::NowMilliseconds()'s
+  bool checking_ = false;  // the watcher runs check_
+  long long due_ = 0;      // device_io::NowMilliseconds()'s
   std::string_view armed_name_;
   std::string_view armed_binding_;
   device_io::WaitKind armed_kind_ = device_io::WaitKind::kData;

@@ -96,6 +96,8 @@ void CloseDevice(pappl_device_t* device) {
   std::unique_ptr<OpenDevice> open(Ours(device));
   if (!open) return;
   papplDeviceSetData(device, nullptr);
+  // Nothing watches the device as it goes.
+  open->waits->SetStallCheck(nullptr);
   if (!open->finished) {
     device_io::Reason why;
     if (!open->device.Close(&why)) SayFailure(device, *open, why);
@@ -279,9 +281,9 @@ bool FinishDevice(pappl_device_t* device) {
   OpenDevice* open = Ours(device);
   if (open == nullptr) return true;
   if (open->finished) return !open->failed;
+  open->waits->SetStallCheck(nullptr);
   open->finished = true;
   open->write_check = nullptr;
-  open->waits->SetStallCheck(nullptr);
   device_io::Reason why;
   if (!open->device.Close(&why)) {
     open->failed = true;
