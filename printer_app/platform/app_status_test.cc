@@ -131,13 +131,22 @@ class StatusTest : public ::testing::Test {
   TemporaryFolder files_;
 };
 
-TEST_F(StatusTest, AParallelPortsLinesAreThePrintersReasonsUntilItIsBack) {
-  ParallelPort port;
-  AppInstance app;
-  app.set_faults(port.rules());
-  ASSERT_TRUE(app.start());
-  ASSERT_TRUE(app.add_printer("dm", "velmark-escp-24pin", port.uri()));
-  ASSERT_TRUE(app.wait_for_printer_reasons("dm", "none"));
+// A 24-pin printer on a parallel port whose lines the test sets.
+class ParallelStatusTest : public StatusTest {
+ protected:
+  void SetUp() override {
+    app_.set_faults(port_.rules());
+    ASSERT_TRUE(app_.start());
+    ASSERT_TRUE(app_.add_printer("dm", "velmark-escp-24pin", port_.uri()));
+  }
+
+  ParallelPort port_;
+  AppInstance app_;
+};
+
+TEST_F(ParallelStatusTest,
+       AParallelPortsLinesAreThePrintersReasonsUntilItIsBack) {
+  ASSERT_TRUE(app_.wait_for_printer_reasons("dm", "none"));
   struct Case {
     std::string state;    // the lines the port reads
     std::string reasons;  // printer-state-reasons
@@ -150,31 +159,26 @@ TEST_F(StatusTest, AParallelPortsLinesAreThePrintersReasonsUntilItIsBack) {
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.state);
-    port.set(each.state, true);
-    ASSERT_TRUE(app.wait_for_printer_reasons("dm", each.reasons));
-    EXPECT_NE(WebLine(app, "dm").find(each.shown), std::string::npos)
-        << WebLine(app, "dm");
-    printer_testing::RunResult status = app.run({"status", "-d", "dm"});
+    port_.set(each.state, true);
+    ASSERT_TRUE(app_.wait_for_printer_reasons("dm", each.reasons));
+    EXPECT_NE(WebLine(app_, "dm").find(each.shown), std::string::npos)
+        << WebLine(app_, "dm");
+    printer_testing::RunResult status = app_.run({"status", "-d", "dm"});
     EXPECT_EQ(status.status, 0) << status.err;
     EXPECT_NE(status.out.find(each.reasons), std::string::npos) << status.out;
 
-    port.set(each.state, false);
-    ASSERT_TRUE(app.wait_for_printer_reasons("dm", "none"));
-    EXPECT_EQ(WebLine(app, "dm").find(each.shown), std::string::npos)
-        << WebLine(app, "dm");
-    status = app.run({"status", "-d", "dm"});
+    port_.set(each.state, false);
+    ASSERT_TRUE(app_.wait_for_printer_reasons("dm", "none"));
+    EXPECT_EQ(WebLine(app_, "dm").find(each.shown), std::string::npos)
+        << WebLine(app_, "dm");
+    status = app_.run({"status", "-d", "dm"});
     EXPECT_EQ(status.out.find(each.reasons), std::string::npos) << status.out;
   }
   // Reading the lines sent nothing to the printer.
-  EXPECT_EQ(port.take(), "");
+  EXPECT_EQ(port_.take(), "");
 }
 
-TEST_F(StatusTest, AJobWaitsWhileThePrinterIsOutOfPaperOrOffLine) {
-  ParallelPort port;
-  AppInstance app;
-  app.set_faults(port.rules());
-  ASSERT_TRUE(app.start());
-  ASSERT_TRUE(app.add_printer("dm", "velmark-escp-24pin", port.uri()));
+TEST_F(ParallelStatusTest, AJobWaitsWhileThePrinterIsOutOfPaperOrOffLine) {
   std::string document = EscpDocument(20);
   std::string file = File("escp", document);
   struct Case {
@@ -188,84 +192,79 @@ TEST_F(StatusTest, AJobWaitsWhileThePrinterIsOutOfPaperOrOffLine) {
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.state);
-    port.set(each.state, true);
-    int id = Submit(app, "dm", "application/octet-stream", file);
+    port_.set(each.state, true);
+    int id = Submit(app_, "dm", "application/octet-stream", file);
     ASSERT_GT(id, 0);
-    ASSERT_TRUE(WaitForMessage(app, "dm", id, each.message));
-    EXPECT_EQ(app.job("dm", id).state, IPP_JSTATE_PROCESSING);
-    ASSERT_TRUE(app.wait_for_printer_reasons("dm", each.reasons));
+    ASSERT_TRUE(WaitForMessage(app_, "dm", id, each.message));
+    EXPECT_EQ(app_.job("dm", id).state, IPP_JSTATE_PROCESSING);
+    ASSERT_TRUE(app_.wait_for_printer_reasons("dm", each.reasons));
     // Nothing of the job before the printer can print.
-    EXPECT_EQ(port.take(), "");
+    EXPECT_EQ(port_.take(), "");
 
-    port.set(each.state, false);
+    port_.set(each.state, false);
     JobEnd end;
-    ASSERT_TRUE(app.wait_for_job_end("dm", id, end));
+    ASSERT_TRUE(app_.wait_for_job_end("dm", id, end));
     EXPECT_EQ(end.state, IPP_JSTATE_COMPLETED) << end.message;
-    EXPECT_EQ(port.take(), EscpRawCodes() + document);
-    EXPECT_EQ(app.printer_state_reasons("dm"), "none");
+    EXPECT_EQ(port_.take(), EscpRawCodes() + document);
+    EXPECT_EQ(app_.printer_state_reasons("dm"), "none");
   }
 
   // A job cancelled while it waits ends, and nothing of it is printed.
-  port.set("paper-out", true);
-  int id = Submit(app, "dm", "application/octet-stream", file);
+  port_.set("paper-out", true);
+  int id = Submit(app_, "dm", "application/octet-stream", file);
   ASSERT_GT(id, 0);
   ASSERT_TRUE(
-      WaitForMessage(app, "dm", id, "Waiting: the printer is out of paper."));
+      WaitForMessage(app_, "dm", id, "Waiting: the printer is out of paper."));
   printer_testing::RunResult cancel =
-      app.run({"cancel", "-d", "dm", "-j", std::to_string(id)});
+      app_.run({"cancel", "-d", "dm", "-j", std::to_string(id)});
   EXPECT_EQ(cancel.status, 0) << cancel.out << cancel.err;
   JobEnd end;
-  ASSERT_TRUE(app.wait_for_job_end("dm", id, end));
+  ASSERT_TRUE(app_.wait_for_job_end("dm", id, end));
   EXPECT_EQ(end.state, IPP_JSTATE_CANCELED) << end.message;
-  port.set("paper-out", false);
-  EXPECT_EQ(port.take(), "");
+  port_.set("paper-out", false);
+  EXPECT_EQ(port_.take(), "");
 }
 
-TEST_F(StatusTest,
+TEST_F(ParallelStatusTest,
        PaperOutInTheMiddleOfAJobIsShownStopsItAndEachBytePrintsOnce) {
-  ParallelPort port;
-  AppInstance app;
-  app.set_faults(port.rules());
-  ASSERT_TRUE(app.start());
-  ASSERT_TRUE(app.add_printer("dm", "velmark-escp-24pin", port.uri()));
   // Several of the job's writes, more than the FIFO holds.
   std::string document = EscpDocument(40000);
   ASSERT_GT(document.size(), 1000000u);
   int id =
-      Submit(app, "dm", "application/octet-stream", File("long", document));
+      Submit(app_, "dm", "application/octet-stream", File("long", document));
   ASSERT_GT(id, 0);
   // The printer has begun, and keeps the job's write waiting on a full
   // FIFO: the paper runs out now, and the stalled write shows it.
-  ASSERT_TRUE(printer_testing::eventually([&] { return port.waiting() > 0; }));
-  port.set("paper-out", true);
-  ASSERT_TRUE(app.wait_for_printer_reasons("dm", "media-empty"));
+  ASSERT_TRUE(printer_testing::eventually([&] { return port_.waiting() > 0; }));
+  port_.set("paper-out", true);
+  ASSERT_TRUE(app_.wait_for_printer_reasons("dm", "media-empty"));
   // Then the job waits at its next write.
   std::string printed;
   const std::string message = "Waiting: the printer is out of paper.";
   JobEnd now;
   ASSERT_TRUE(printer_testing::eventually([&] {
-    printed += port.take();
-    now = app.job("dm", id);
+    printed += port_.take();
+    now = app_.job("dm", id);
     return now.message == message || now.state >= IPP_JSTATE_CANCELED;
   }));
   ASSERT_EQ(now.message, message);
-  ASSERT_TRUE(app.wait_for_printer_reasons("dm", "media-empty"));
-  printed += port.take();
+  ASSERT_TRUE(app_.wait_for_printer_reasons("dm", "media-empty"));
+  printed += port_.take();
   std::string expected = EscpRawCodes() + document;
   EXPECT_LT(printed.size(), expected.size());
   EXPECT_EQ(printed, expected.substr(0, printed.size()));
 
-  port.set("paper-out", false);
+  port_.set("paper-out", false);
   ASSERT_TRUE(printer_testing::eventually([&] {
-    printed += port.take();
-    now = app.job("dm", id);
+    printed += port_.take();
+    now = app_.job("dm", id);
     return now.state >= IPP_JSTATE_CANCELED;
   }));
-  printed += port.take();
+  printed += port_.take();
   EXPECT_EQ(now.state, IPP_JSTATE_COMPLETED) << now.message;
   EXPECT_EQ(printed.size(), expected.size());
   EXPECT_TRUE(printed == expected) << "the bytes differ";
-  EXPECT_EQ(app.printer_state_reasons("dm"), "none");
+  EXPECT_EQ(app_.printer_state_reasons("dm"), "none");
 }
 
 // A LaserJet's PJL status answer, as the printer sends it.
@@ -276,20 +275,40 @@ std::string PjlAnswer(const std::string& code, const std::string& online) {
 
 const std::string kPjlRequest = "\x1b%-12345X@PJL INFO STATUS\r\n\x1b%-12345X";
 
-TEST_F(StatusTest, ALaserJetsPjlStatusIsItsReasonsWhereTheAdminTurnsItOn) {
-  FakePrinter laser(
-      PrinterBehaviour::kReadAll,
-      {.talks_back = PjlAnswer("41000", "TRUE"), .serves_again = true});
-  AppInstance app;
-  ASSERT_TRUE(app.start());
-  ASSERT_TRUE(app.add_printer("lj", "fontloom-laserjet",
-                              "appsocket://" + laser.address()));
-  // Off by default: a printer without PJL would print the request.
-  EXPECT_EQ(app.printer_state_reasons("lj"), "none");
-  printer_testing::RunResult on =
-      app.run({"modify", "-d", "lj", "-o", "fontloom-pjl-status-default=true"});
-  ASSERT_EQ(on.status, 0) << on.err;
+// Whether bytes are the PJL status request, whole, once or more, and
+// nothing else.
+::testing::AssertionResult OnlyRequests(const std::string& bytes) {
+  std::string requests;
+  while (requests.size() < bytes.size()) requests += kPjlRequest;
+  if (!bytes.empty() && bytes == requests) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "not the request alone, " << bytes.size() << " bytes: " << bytes;
+}
 
+// A LaserJet on an appsocket link, out of paper until told otherwise.
+class PjlStatusTest : public StatusTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(app_.start());
+    ASSERT_TRUE(app_.add_printer("lj", "fontloom-laserjet",
+                                 "appsocket://" + laser_.address()));
+  }
+  void TurnPjlOn() {
+    printer_testing::RunResult on = app_.run(
+        {"modify", "-d", "lj", "-o", "fontloom-pjl-status-default=true"});
+    ASSERT_EQ(on.status, 0) << on.err;
+  }
+
+  FakePrinter laser_{
+      PrinterBehaviour::kReadAll,
+      {.talks_back = PjlAnswer("41000", "TRUE"), .serves_again = true}};
+  AppInstance app_;
+};
+
+TEST_F(PjlStatusTest, ALaserJetsPjlStatusIsItsReasonsWhereTheAdminTurnsItOn) {
+  // Off by default: a printer without PJL would print the request.
+  EXPECT_EQ(app_.printer_state_reasons("lj"), "none");
+  TurnPjlOn();
   struct Case {
     std::string answer;
     std::string reasons;
@@ -302,31 +321,20 @@ TEST_F(StatusTest, ALaserJetsPjlStatusIsItsReasonsWhereTheAdminTurnsItOn) {
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.reasons);
-    laser.set_talks_back(each.answer);
-    ASSERT_TRUE(app.wait_for_printer_reasons("lj", each.reasons));
+    laser_.set_talks_back(each.answer);
+    ASSERT_TRUE(app_.wait_for_printer_reasons("lj", each.reasons));
   }
   // Each question on a link of its own, the request alone.
-  std::string asked = laser.received_so_far();
-  ASSERT_FALSE(asked.empty());
-  std::string requests;
-  while (requests.size() < asked.size()) requests += kPjlRequest;
-  EXPECT_EQ(asked, requests);
+  EXPECT_TRUE(OnlyRequests(laser_.received_so_far()));
 
   // A printer that does not answer is no fault: nothing to show.
-  laser.set_talks_back(PjlAnswer("41000", "TRUE"));
-  ASSERT_TRUE(app.wait_for_printer_reasons("lj", "media-empty"));
-  laser.set_talks_back("");
-  ASSERT_TRUE(app.wait_for_printer_reasons("lj", "none"));
+  laser_.set_talks_back(PjlAnswer("41000", "TRUE"));
+  ASSERT_TRUE(app_.wait_for_printer_reasons("lj", "media-empty"));
+  laser_.set_talks_back("");
+  ASSERT_TRUE(app_.wait_for_printer_reasons("lj", "none"));
 }
 
-TEST_F(StatusTest, ALaserJetJobWaitsForPaperItsPjlStatusSaysIsOut) {
-  FakePrinter laser(
-      PrinterBehaviour::kReadAll,
-      {.talks_back = PjlAnswer("41000", "TRUE"), .serves_again = true});
-  AppInstance app;
-  ASSERT_TRUE(app.start());
-  ASSERT_TRUE(app.add_printer("lj", "fontloom-laserjet",
-                              "appsocket://" + laser.address()));
+TEST_F(PjlStatusTest, ALaserJetJobWaitsForPaperItsPjlStatusSaysIsOut) {
   std::string pcl =
       "\x1b"
       "E\x1b&l1O"
@@ -336,42 +344,37 @@ TEST_F(StatusTest, ALaserJetJobWaitsForPaperItsPjlStatusSaysIsOut) {
       kDefaultFont + Pcl("6", 'D') + Pcl("1", 'L') + Pcl("1", 'X');
   // Without PJL (the default), the job's bytes alone, though the printer
   // would say it is out of paper.
-  int id = Submit(app, "lj", "application/vnd.hp-pcl", file);
+  int id = Submit(app_, "lj", "application/vnd.hp-pcl", file);
   ASSERT_GT(id, 0);
   JobEnd end;
-  ASSERT_TRUE(app.wait_for_job_end("lj", id, end));
+  ASSERT_TRUE(app_.wait_for_job_end("lj", id, end));
   EXPECT_EQ(end.state, IPP_JSTATE_COMPLETED) << end.message;
   std::string job = codes + pcl + kPclReset;
-  ASSERT_TRUE(laser.wait_for_bytes(job.size()));
-  EXPECT_EQ(laser.received_so_far(), job);
+  ASSERT_TRUE(laser_.wait_for_bytes(job.size()));
+  EXPECT_EQ(laser_.received_so_far(), job);
 
   // With it, the job asks, waits, asks again until the paper is back,
   // then prints once.
-  ASSERT_EQ(
-      app.run({"modify", "-d", "lj", "-o", "fontloom-pjl-status-default=true"})
-          .status,
-      0);
-  std::size_t before = laser.received_so_far().size();
-  id = Submit(app, "lj", "application/vnd.hp-pcl", file);
+  TurnPjlOn();
+  std::size_t before = laser_.received_so_far().size();
+  id = Submit(app_, "lj", "application/vnd.hp-pcl", file);
   ASSERT_GT(id, 0);
   ASSERT_TRUE(
-      WaitForMessage(app, "lj", id, "Waiting: the printer is out of paper."));
-  EXPECT_EQ(app.printer_state_reasons("lj"), "media-empty");
-  laser.set_talks_back(PjlAnswer("10001", "TRUE"));
-  ASSERT_TRUE(app.wait_for_job_end("lj", id, end));
+      WaitForMessage(app_, "lj", id, "Waiting: the printer is out of paper."));
+  EXPECT_EQ(app_.printer_state_reasons("lj"), "media-empty");
+  laser_.set_talks_back(PjlAnswer("10001", "TRUE"));
+  ASSERT_TRUE(app_.wait_for_job_end("lj", id, end));
   EXPECT_EQ(end.state, IPP_JSTATE_COMPLETED) << end.message;
-  EXPECT_EQ(app.printer_state_reasons("lj"), "none");
+  EXPECT_EQ(app_.printer_state_reasons("lj"), "none");
   std::string sent;
   ASSERT_TRUE(printer_testing::eventually([&] {
-    sent = laser.received_so_far().substr(before);
+    sent = laser_.received_so_far().substr(before);
     return sent.size() >= job.size() &&
            sent.compare(sent.size() - job.size(), job.size(), job) == 0;
   })) << sent;
   std::string asked = sent.substr(0, sent.size() - job.size());
-  std::string requests;
-  while (requests.size() < asked.size()) requests += kPjlRequest;
   EXPECT_GE(asked.size(), 2 * kPjlRequest.size());
-  EXPECT_EQ(asked, requests);
+  EXPECT_TRUE(OnlyRequests(asked));
 }
 
 }  // namespace
