@@ -88,7 +88,7 @@ std::string EscpDocument(int lines) {
 
 std::string EscpRawCodes() { return EscpRun(Escp("pica") + Escp("6lpi")); }
 
-class StatusTest : public ::testing::Test {
+class AppStatusTest : public ::testing::Test {
  protected:
   std::string File(const std::string& name, const std::string& text) {
     std::string path = files_.path(name);
@@ -132,7 +132,7 @@ class StatusTest : public ::testing::Test {
 };
 
 // A 24-pin printer on a parallel port whose lines the test sets.
-class ParallelStatusTest : public StatusTest {
+class AppParallelStatusTest : public AppStatusTest {
  protected:
   void SetUp() override {
     app_.set_faults(port_.rules());
@@ -144,7 +144,7 @@ class ParallelStatusTest : public StatusTest {
   AppInstance app_;
 };
 
-TEST_F(ParallelStatusTest,
+TEST_F(AppParallelStatusTest,
        AParallelPortsLinesAreThePrintersReasonsUntilItIsBack) {
   ASSERT_TRUE(app_.wait_for_printer_reasons("dm", "none"));
   struct Case {
@@ -178,7 +178,7 @@ TEST_F(ParallelStatusTest,
   EXPECT_EQ(port_.take(), "");
 }
 
-TEST_F(ParallelStatusTest, AJobWaitsWhileThePrinterIsOutOfPaperOrOffLine) {
+TEST_F(AppParallelStatusTest, AJobWaitsWhileThePrinterIsOutOfPaperOrOffLine) {
   std::string document = EscpDocument(20);
   std::string file = File("escp", document);
   struct Case {
@@ -225,7 +225,7 @@ TEST_F(ParallelStatusTest, AJobWaitsWhileThePrinterIsOutOfPaperOrOffLine) {
   EXPECT_EQ(port_.take(), "");
 }
 
-TEST_F(ParallelStatusTest,
+TEST_F(AppParallelStatusTest,
        PaperOutInTheMiddleOfAJobIsShownStopsItAndEachBytePrintsOnce) {
   // Several of the job's writes, more than the FIFO holds.
   std::string document = EscpDocument(40000);
@@ -286,7 +286,7 @@ const std::string kPjlRequest = "\x1b%-12345X@PJL INFO STATUS\r\n\x1b%-12345X";
 }
 
 // A LaserJet on an appsocket link, out of paper until told otherwise.
-class PjlStatusTest : public StatusTest {
+class AppPjlStatusTest : public AppStatusTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(app_.start());
@@ -305,7 +305,8 @@ class PjlStatusTest : public StatusTest {
   AppInstance app_;
 };
 
-TEST_F(PjlStatusTest, ALaserJetsPjlStatusIsItsReasonsWhereTheAdminTurnsItOn) {
+TEST_F(AppPjlStatusTest,
+       ALaserJetsPjlStatusIsItsReasonsWhereTheAdminTurnsItOn) {
   // Off by default: a printer without PJL would print the request.
   EXPECT_EQ(app_.printer_state_reasons("lj"), "none");
   TurnPjlOn();
@@ -334,7 +335,7 @@ TEST_F(PjlStatusTest, ALaserJetsPjlStatusIsItsReasonsWhereTheAdminTurnsItOn) {
   ASSERT_TRUE(app_.wait_for_printer_reasons("lj", "none"));
 }
 
-TEST_F(PjlStatusTest, ALaserJetJobWaitsForPaperItsPjlStatusSaysIsOut) {
+TEST_F(AppPjlStatusTest, ALaserJetJobWaitsForPaperItsPjlStatusSaysIsOut) {
   std::string pcl =
       "\x1b"
       "E\x1b&l1O"
