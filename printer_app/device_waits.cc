@@ -47,21 +47,30 @@ DeviceWaits::~DeviceWaits() {
 void DeviceWaits::Say(std::string_view name, std::string_view binding,
                       device_io::WaitKind kind) {
   std::string line;
+  StallCheck check;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    check = check_;
     bool& said = said_[static_cast<std::size_t>(kind)];
-    if (said) return;
+    if (!said) line = WaitLine(name, binding, kind);
     said = true;
-    line = WaitLine(name, binding, kind);
   }
-  say_(line);
+  if (!line.empty()) say_(line);
+  if (check) check();
+}
+
+void DeviceWaits::SetStallCheck(StallCheck check) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  // Not while the watcher runs the last one: what it reads may go next.
+  changed_.wait(lock, [this] { return !checking_; });
+  check_ = std::move(check);
 }
 
 void DeviceWaits::Arm(std::string_view name, std::string_view binding,
                       device_io::WaitKind kind) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (said_[static_cast<std::size_t>(kind)]) return;
+    if (said_[static_cast<std::size_t>(kind)] && !check_) return;
     armed_ = true;
     due_ = device_io::NowMilliseconds() + device_io::kStallMilliseconds;
     armed_name_ = name;
@@ -89,14 +98,21 @@ void DeviceWaits::Watch() {
       changed_.wait_for(lock, std::chrono::milliseconds(left));
       continue;
     }
-    armed_ = false;
+    // Still stalled: checked again a while later.
+    StallCheck check = check_;
+    armed_ = static_cast<bool>(check);
+    due_ = device_io::NowMilliseconds() + kStallCheckMilliseconds;
     bool& said = said_[static_cast<std::size_t>(armed_kind_)];
-    if (said) continue;
+    std::string line;
+    if (!said) line = WaitLine(armed_name_, armed_binding_, armed_kind_);
     said = true;
-    std::string line = WaitLine(armed_name_, armed_binding_, armed_kind_);
+    checking_ = static_cast<bool>(check);
     lock.unlock();
-    say_(line);
+    if (!line.empty()) say_(line);
+    if (check) check();
     lock.lock();
+    checking_ = false;
+    changed_.notify_all();
   }
 }
 

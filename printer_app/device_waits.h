@@ -36,6 +36,13 @@ class DeviceWaits final : public device_io::WaitListener {
            device_io::WaitKind kind) override;
   void Disarm() override;
 
+  // Called whenever a wait has lasted, said or not, and again every
+  // kStallCheckMilliseconds while a blocking write stays stalled (from the
+  // watcher's thread then): a job reads its printer's status there.
+  using StallCheck = std::function<void()>;
+  static constexpr int kStallCheckMilliseconds = 500;
+  void SetStallCheck(StallCheck check);
+
   // Says every device's waits through the listener of its thread; once, at
   // start-up.
   static void SayWaitsOfDevices();
@@ -44,12 +51,14 @@ class DeviceWaits final : public device_io::WaitListener {
   void Watch();
 
   Sayer say_;
+  StallCheck check_;
   std::array<bool, 3> said_{};  // by WaitKind
   std::mutex mutex_;
   std::condition_variable changed_;
   bool armed_ = false;
   bool stopping_ = false;
-  long long due_ = 0;  // device_io::NowMilliseconds()'s
+  bool checking_ = false;  // the watcher runs check_
+  long long due_ = 0;      // device_io::NowMilliseconds()'s
   std::string_view armed_name_;
   std::string_view armed_binding_;
   device_io::WaitKind armed_kind_ = device_io::WaitKind::kData;

@@ -2,7 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/lp.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,7 +14,11 @@
 #include <vector>
 
 #include "device_io/device.h"
+#include "device_io/poll_wait.h"
 #include "printer_app/device_waits.h"
+#include "printer_app/printer_status.h"
+#include "printer_app/status/parallel_status.h"
+#include "printer_app/status/pjl_status.h"
 
 namespace printer_app {
 namespace {
@@ -26,6 +33,9 @@ struct OpenDevice {
   device_io::Device device;
   bool finished = false;
   bool failed = false;
+  bool parallel = false;  // else an appsocket link
+  std::function<bool()> write_check;
+  status::PjlStatusReader pjl_reader;
 };
 
 OpenDevice* Ours(pappl_device_t* device) {
@@ -60,6 +70,7 @@ bool OpenParallel(pappl_device_t* device, const char* uri, const char*) {
     why.Set("not parallel:/PATH");
   } else if (open->device.OpenPath(path.c_str(), device_io::PathMode::kAppend,
                                    &why)) {
+    open->parallel = true;
     papplDeviceSetData(device, open.release());
     return true;
   }
@@ -85,6 +96,8 @@ void CloseDevice(pappl_device_t* device) {
   std::unique_ptr<OpenDevice> open(Ours(device));
   if (!open) return;
   papplDeviceSetData(device, nullptr);
+  // Nothing watches the device as it goes.
+  open->waits->SetStallCheck(nullptr);
   if (!open->finished) {
     device_io::Reason why;
     if (!open->device.Close(&why)) SayFailure(device, *open, why);
@@ -94,6 +107,7 @@ void CloseDevice(pappl_device_t* device) {
 ssize_t WriteDevice(pappl_device_t* device, const void* buffer, size_t bytes) {
   OpenDevice* open = Ours(device);
   if (open == nullptr || open->finished) return -1;
+  if (open->write_check && !open->write_check()) return -1;
   device_io::Reason why;
   if (open->device.Write(buffer, bytes, &why))
     return static_cast<ssize_t>(bytes);
@@ -105,6 +119,61 @@ ssize_t WriteDevice(pappl_device_t* device, const void* buffer, size_t bytes) {
 ssize_t ReadNothing(pappl_device_t*, void*, size_t) { return 0; }
 
 pappl_preason_t NoStatus(pappl_device_t*) { return PAPPL_PREASON_NONE; }
+
+std::optional<status::PrinterCondition> ParallelCondition(
+    const OpenDevice& open) {
+  int lines = 0;
+  if (ioctl(open.device.fd(), LPGETSTATUS, &lines) < 0) return std::nullopt;
+  return status::ParallelPortCondition(lines);
+}
+
+// The last whole answer among what the printer has sent, waiting for one
+// until deadline (a time of device_io::NowMilliseconds()).
+std::optional<status::PrinterCondition> PjlAnswer(OpenDevice& open,
+                                                  long long deadline) {
+  std::optional<status::PrinterCondition> condition;
+  char buffer[1024];
+  for (;;) {
+    ssize_t got = recv(open.device.fd(), buffer, sizeof(buffer), MSG_DONTWAIT);
+    if (got > 0) {
+      if (std::optional<status::PjlStatus> read =
+              open.pjl_reader.Take({buffer, static_cast<std::size_t>(got)}))
+        condition = read->condition;
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    // Closed by the printer, or a failure the next write will tell.
+    if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) break;
+    long long left = deadline - device_io::NowMilliseconds();
+    if (condition || left <= 0) break;
+    pollfd readable{open.device.fd(), POLLIN, 0};
+    if (poll(&readable, 1, static_cast<int>(left)) < 0 && errno != EINTR) break;
+  }
+  return condition;
+}
+
+std::optional<status::PrinterCondition> AskPjl(OpenDevice& open) {
+  // Whatever came before the request is not its answer.
+  PjlAnswer(open, 0);
+  std::string_view request = status::kPjlStatusRequest;
+  ssize_t sent;
+  do {
+    sent = send(open.device.fd(), request.data(), request.size(),
+                MSG_DONTWAIT | MSG_NOSIGNAL);
+  } while (sent < 0 && errno == EINTR);
+  // A printer that takes nothing now is not read either.
+  if (sent <= 0) return std::nullopt;
+  request.remove_prefix(static_cast<std::size_t>(sent));
+  if (!request.empty() &&
+      !open.device.Write(request.data(), request.size(), nullptr))
+    return std::nullopt;
+  return PjlAnswer(open, device_io::NowMilliseconds() + kPjlAnswerMilliseconds);
+}
+
+// libpappl's own question (papplDeviceGetStatus): a parallel port's lines.
+pappl_preason_t ParallelStatus(pappl_device_t* device) {
+  return StateReason(ReadDeviceCondition(device, PjlRead::kNone));
+}
 
 // A USB printer-class device's IEEE 1284 ID: two bytes of length (big
 // endian, themselves included), then the ID.
@@ -199,7 +268,7 @@ void AddDeviceSchemes() {
   DeviceWaits::SayWaitsOfDevices();
   papplDeviceAddScheme(std::string(kParallelScheme).c_str(),
                        PAPPL_DEVTYPE_CUSTOM_LOCAL, ListParallel, OpenParallel,
-                       CloseDevice, ReadNothing, WriteDevice, NoStatus,
+                       CloseDevice, ReadNothing, WriteDevice, ParallelStatus,
                        ParallelId);
   papplDeviceAddScheme(std::string(kAppSocketScheme).c_str(),
                        PAPPL_DEVTYPE_CUSTOM_NETWORK, nullptr, OpenAppSocket,
@@ -212,13 +281,44 @@ bool FinishDevice(pappl_device_t* device) {
   OpenDevice* open = Ours(device);
   if (open == nullptr) return true;
   if (open->finished) return !open->failed;
+  open->waits->SetStallCheck(nullptr);
   open->finished = true;
+  open->write_check = nullptr;
   device_io::Reason why;
   if (!open->device.Close(&why)) {
     open->failed = true;
     SayFailure(device, *open, why);
   }
   return !open->failed;
+}
+
+}  // namespace printer_app
+
+namespace printer_app {
+
+std::optional<status::PrinterCondition> ReadDeviceCondition(
+    pappl_device_t* device, PjlRead pjl) {
+  OpenDevice* open = Ours(device);
+  if (open == nullptr || open->finished || !open->device.is_open())
+    return std::nullopt;
+  if (open->parallel) return ParallelCondition(*open);
+  switch (pjl) {
+    case PjlRead::kNone:
+      return std::nullopt;
+    case PjlRead::kAsk:
+      return AskPjl(*open);
+    case PjlRead::kListen:
+      return PjlAnswer(*open, 0);
+  }
+  return std::nullopt;
+}
+
+void SetWriteCheck(pappl_device_t* device, std::function<bool()> check,
+                   std::function<void()> stalled) {
+  OpenDevice* open = Ours(device);
+  if (open == nullptr) return;
+  open->write_check = std::move(check);
+  open->waits->SetStallCheck(std::move(stalled));
 }
 
 }  // namespace printer_app

@@ -8,8 +8,12 @@
 
 #include <pappl/pappl.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "printer_app/status/printer_condition.h"
 
 namespace printer_app {
 
@@ -30,6 +34,30 @@ std::string_view AppSocketAddress(std::string_view uri);
 // reason said on the device, when it did not take them all. True for any
 // other device (libpappl's own close when the job is over).
 bool FinishDevice(pappl_device_t* device);
+
+// How a printer's PJL status is read on an appsocket link: asked (the
+// request sent, the answer awaited a short while), or only what the
+// printer has sent by itself (in the middle of a job, where a request's
+// universal exit language would end the job's language).
+enum class PjlRead { kNone, kAsk, kListen };
+
+// How long an asked PJL status is awaited: a printer that does not answer
+// in that time says nothing, which is no fault.
+inline constexpr int kPjlAnswerMilliseconds = 1000;
+
+// What a device of ours says of its printer now: a parallel port's status
+// lines (a FIFO, a terminal or a file has none), or on an appsocket link
+// the PJL status read as pjl says. None when it says nothing.
+std::optional<status::PrinterCondition> ReadDeviceCondition(
+    pappl_device_t* device, PjlRead pjl);
+
+// A check made before each write of a device of ours, until the device is
+// finished or other checks are set: a write it returns false for is not
+// made, and fails. A job waits in it while its printer cannot print.
+// stalled: what is read while a write of the device stalls (from another
+// thread, for a blocking write).
+void SetWriteCheck(pappl_device_t* device, std::function<bool()> check,
+                   std::function<void()> stalled);
 
 }  // namespace printer_app
 

@@ -14,6 +14,7 @@
 #include "printer_app/drivers.h"
 #include "printer_app/job_options.h"
 #include "printer_app/job_plan.h"
+#include "printer_app/printer_status.h"
 #include "printer_app/text_conversion.h"
 
 namespace printer_app {
@@ -209,8 +210,9 @@ bool PlanJob(pappl_job_t* job, const pappl_pr_options_t& options,
   return true;
 }
 
-bool StartDeviceJob(pappl_job_t* job, pappl_device_t*, const JobPlan&) {
-  return !papplJobIsCanceled(job);
+bool StartDeviceJob(pappl_job_t* job, pappl_device_t* device,
+                    const JobPlan& plan) {
+  return WatchJobDevice(job, device, plan.pjl_status);
 }
 
 std::string PrinterDefault(pappl_printer_t* printer, std::string_view name) {

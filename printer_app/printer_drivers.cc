@@ -10,6 +10,7 @@
 #include "printer_app/graphics_page.h"
 #include "printer_app/job_options.h"
 #include "printer_app/print_job.h"
+#include "printer_app/printer_status.h"
 #include "printer_app/raster_job.h"
 
 namespace printer_app {
@@ -158,6 +159,7 @@ bool FillDriverData(pappl_system_t* system, const char* driver_name,
   }
   RasterCallbacks raster = PictureCallbacks();
   data->printfile_cb = PrintRawJob;
+  data->status_cb = UpdatePrinterStatus;
   data->rstartjob_cb = raster.start_job;
   data->rstartpage_cb = raster.start_page;
   data->rwriteline_cb = raster.write_line;

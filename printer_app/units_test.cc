@@ -170,5 +170,45 @@ TEST(DeviceWaitsTest, ABlockingWaitIsSaidOnceItHasLasted) {
   EXPECT_GE(heard - armed, device_io::kStallMilliseconds);
 }
 
+// A blocking write that stays stalled is checked (its printer's status
+// read) once it has lasted, and again while it lasts; said only once.
+TEST(DeviceWaitsTest, AStalledBlockingWriteIsCheckedAgainWhileItLasts) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int lines = 0, checks = 0;
+  DeviceWaits waits([&](std::string_view) {
+    std::lock_guard<std::mutex> lock(mutex);
+    ++lines;
+    changed.notify_all();
+  });
+  waits.SetStallCheck([&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    ++checks;
+    changed.notify_all();
+  });
+  waits.Arm("parallel:/dev/lp0", "", device_io::WaitKind::kData);
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30),
+                                 [&] { return checks >= 3; }))
+        << "checked " << checks << " times";
+    EXPECT_EQ(lines, 1);
+  }
+  waits.Disarm();
+  // A later write is watched too, though its wait was said already.
+  int before = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    before = checks;
+  }
+  waits.Arm("parallel:/dev/lp0", "", device_io::WaitKind::kData);
+  std::unique_lock<std::mutex> lock(mutex);
+  ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30),
+                               [&] { return checks > before; }));
+  EXPECT_EQ(lines, 1);
+  lock.unlock();
+  waits.Disarm();
+}
+
 }  // namespace
 }  // namespace printer_app

@@ -205,6 +205,11 @@ bool FakePrinter::reset() {
   return wait_until(Event::kReset, "it did not reset the connection");
 }
 
+void FakePrinter::set_talks_back(std::string bytes) {
+  std::lock_guard lock(mutex_);
+  options_.talks_back = std::move(bytes);
+}
+
 void FakePrinter::start_reading() {
   read_now_ = true;
   wake();
@@ -226,7 +231,7 @@ void FakePrinter::serve() {
         note(Event::kConnected);
         serve_connection(peer);
         if (peer >= 0) close(peer);
-        return;
+        if (!options_.serves_again) return;
       }
     }
   }
@@ -237,9 +242,14 @@ void FakePrinter::serve_connection(int& peer) {
   std::size_t counted = 0;
   char buffer[4096];
   auto talk_back = [&] {
-    if (options_.talks_back.empty() || hung_up) return;
-    if (send(peer, options_.talks_back.data(), options_.talks_back.size(),
-             MSG_DONTWAIT | MSG_NOSIGNAL) < 0) {
+    std::string bytes;
+    {
+      std::lock_guard lock(mutex_);
+      bytes = options_.talks_back;
+    }
+    if (bytes.empty() || hung_up) return;
+    if (send(peer, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL) <
+        0) {
     }
   };
   talk_back();

@@ -49,6 +49,11 @@ struct PrinterOptions {
   // what does not fit is dropped) as it accepts, after each read, and once
   // the sender has closed, as a banner and status bytes would be.
   std::string talks_back{};
+  // After a connection ends, accepts the next and serves it the same way,
+  // as a printer asked for its status on a link of each question's own
+  // does; what every connection sent is received, one after another, and
+  // the events are the first connection's.
+  bool serves_again = false;
   double deadline_seconds = 30;  // for every wait below
 };
 
@@ -84,6 +89,8 @@ class FakePrinter {
   bool reset();
   // kNeverRead: reads from now on, as kReadAll does.
   void start_reading();
+  // What it talks back from now on (talks_back's bytes).
+  void set_talks_back(std::string bytes);
 
  private:
   enum class Event { kConnected, kSenderClosed, kHungUp, kReset };

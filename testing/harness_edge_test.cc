@@ -85,6 +85,26 @@ TEST(HarnessEdgeTest, PrinterThatTalksBackSaysItsWordsAndReadsOn) {
   close(fd);
 }
 
+TEST(HarnessEdgeTest, PrinterThatServesAgainAnswersEachConnectionAsToldNow) {
+  FakePrinter printer(PrinterBehaviour::kReadAll,
+                      {.talks_back = "first\f", .serves_again = true});
+  ASSERT_TRUE(printer.ready());
+  for (const std::string words : {"first\f", "second\f"}) {
+    SCOPED_TRACE(words);
+    printer.set_talks_back(words);
+    int fd = connect_to(printer);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(receive(fd, words.size()), words);
+    ASSERT_EQ(send(fd, "ask", 3, MSG_NOSIGNAL), 3);
+    EXPECT_EQ(receive(fd, words.size()), words);
+    shutdown(fd, SHUT_WR);
+    EXPECT_EQ(receive(fd, 1000), words);  // it closed, to take the next
+    close(fd);
+  }
+  // Each connection's bytes, one after the other.
+  EXPECT_EQ(printer.received(), "askask");
+}
+
 TEST(HarnessEdgeTest, BusyPrinterTakesNothingAtFirstThenEverything) {
   FakePrinter printer(PrinterBehaviour::kReadLate, {.hold_seconds = 3});
   ASSERT_TRUE(printer.ready());

@@ -74,6 +74,7 @@ std::string AppInstance::log() const {
     program.arguments.push_back(option);
   }
   if (unlimited_) program.file_size_limit = 0;
+  program.faults = faults_;
   printer_testing::RunOptions options;
   options.deadline_seconds = 600;
   server_ = std::make_unique<printer_testing::RunningProgram>(program, options);
@@ -215,6 +216,36 @@ JobEnd AppInstance::job(const std::string& printer, int id) const {
   }
   ippDelete(response);
   return state;
+}
+
+std::string AppInstance::printer_state_reasons(
+    const std::string& printer) const {
+  ipp_t* response =
+      Ask(printer, IPP_OP_GET_PRINTER_ATTRIBUTES, [](ipp_t* request) {
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD,
+                     "requested-attributes", nullptr, "printer-state-reasons");
+      });
+  std::string reasons;
+  if (ipp_attribute_t* attribute = ippFindAttribute(
+          response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
+    for (int i = 0; i < ippGetCount(attribute); ++i)
+      reasons +=
+          std::string(i > 0 ? "," : "") + ippGetString(attribute, i, nullptr);
+  }
+  ippDelete(response);
+  return reasons;
+}
+
+::testing::AssertionResult AppInstance::wait_for_printer_reasons(
+    const std::string& printer, const std::string& reasons) const {
+  std::string now;
+  if (printer_testing::eventually([&] {
+        now = printer_state_reasons(printer);
+        return now == reasons;
+      }))
+    return ::testing::AssertionSuccess();
+  return failure("the printer-state-reasons of " + printer + " never were " +
+                 reasons + "; they are " + now);
 }
 
 ::testing::AssertionResult AppInstance::wait_for_job_end(

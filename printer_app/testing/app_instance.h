@@ -47,6 +47,9 @@ class AppInstance {
   // The server started as it is, without the harness's limit on the size
   // of a file: for jobs larger than that limit (the bench's).
   void lift_file_size_limit() { unlimited_ = true; }
+  // FAULT_INJECT rules for the server itself (testing/fault_injection.c),
+  // before it is started: a parallel port's status lines, say.
+  void set_faults(std::string rules) { faults_ = std::move(rules); }
   ~AppInstance();
   AppInstance(const AppInstance&) = delete;
   AppInstance& operator=(const AppInstance&) = delete;
@@ -79,6 +82,11 @@ class AppInstance {
   IppAnswer print_job(const std::string& printer, const std::string& format,
                       const std::string& file,
                       const std::function<void(ipp_t*)>& attributes = {}) const;
+  // The printer's printer-state-reasons now, over IPP, joined by commas.
+  std::string printer_state_reasons(const std::string& printer) const;
+  // True once the printer's printer-state-reasons are reasons.
+  ::testing::AssertionResult wait_for_printer_reasons(
+      const std::string& printer, const std::string& reasons) const;
   // The job's state now, over IPP; 0 when there is no such job.
   JobEnd job(const std::string& printer, int id) const;
   // True once the job has ended (canceled, aborted or completed).
@@ -103,6 +111,7 @@ class AppInstance {
   std::vector<std::string> server_options_;
   int port_ = 0;
   bool unlimited_ = false;
+  std::string faults_;
   std::unique_ptr<printer_testing::RunningProgram> server_;
 };
 
