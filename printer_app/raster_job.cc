@@ -73,6 +73,10 @@ RasterPage PageOf(const pappl_pr_options_t& options) {
 bool StartJob(pappl_job_t* job, pappl_pr_options_t* options,
               pappl_device_t* device) {
   current.reset();
+  // A raster stream's first header is read before the job starts; nothing
+  // of an earlier job's is taken for this one's.
+  page_cut_short = false;
+  if (!PrinterMakesCopies(job)) page_header.reset();
   pappl_pr_options_t planned = *options;
   if (!PrinterMakesCopies(job)) planned.copies = 1;
   auto picture = std::make_unique<PictureJob>();
