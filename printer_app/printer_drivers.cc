@@ -9,6 +9,7 @@
 #include "printer_app/drivers.h"
 #include "printer_app/job_options.h"
 #include "printer_app/print_job.h"
+#include "printer_app/everywhere_attributes.h"
 #include "printer_app/raster_stand_in.h"
 
 namespace printer_app {
@@ -188,6 +189,8 @@ bool FillDriverData(pappl_system_t* system, const char* driver_name,
   AddMedia(data, media.data(), media.size());
   *attributes = ippNew();
   AddVendorOptions(*driver, data, *attributes);
+  FillEverywhereDriverData(data);
+  AddEverywhereAttributes(*attributes);
   return true;
 }
 
