@@ -73,6 +73,13 @@ void MendPrinterAttributes(ipp_t* response) {
   for (ipp_attribute_t* attribute : repeated)
     ippDeleteAttribute(response, attribute);
 
+  // Its up-time counts whole seconds from 0, and a printer is never up
+  // for no time at all.
+  ipp_attribute_t* up =
+      ippFindAttribute(response, "printer-up-time", IPP_TAG_INTEGER);
+  if (up != nullptr && ippGetInteger(up, 0) < 1)
+    ippSetInteger(response, &up, 0, 1);
+
   ipp_attribute_t* uris =
       ippFindAttribute(response, "printer-uri-supported", IPP_TAG_URI);
   ipp_attribute_t* security =
@@ -88,6 +95,21 @@ void MendPrinterAttributes(ipp_t* response) {
   ippAddStrings(response, IPP_TAG_PRINTER, IPP_CONST_TAG(IPP_TAG_KEYWORD),
                 "uri-security-supported", static_cast<int>(values.size()),
                 nullptr, values.data());
+}
+
+void MendJobAttributes(ipp_t* request, ipp_t* response) {
+  ipp_attribute_t* state =
+      ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
+  if (state == nullptr || ippFindAttribute(response, "job-state-reasons",
+                                           IPP_TAG_KEYWORD) != nullptr)
+    return;
+  const char* hold = ippGetString(
+      ippFindAttribute(request, "job-hold-until", IPP_TAG_ZERO), 0, nullptr);
+  bool held = ippGetInteger(state, 0) == IPP_JSTATE_HELD && hold != nullptr &&
+              strcmp(hold, "no-hold") != 0;
+  if (!held) return;
+  ippAddString(response, IPP_TAG_JOB, IPP_CONST_TAG(IPP_TAG_KEYWORD),
+               "job-state-reasons", nullptr, "job-hold-until-specified");
 }
 
 }  // namespace printer_app

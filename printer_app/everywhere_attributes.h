@@ -36,8 +36,15 @@ void SetEverywhereSupplies(pappl_printer_t* printer);
 //   printer-uri-supported has no ipps: URI for a client on the loopback:
 //   each value is said again from the URI it stands for, "tls" for ipps:
 //   and "none" for ipp:, so that the two lists match, as
-//   uri-authentication-supported matches printer-uri-supported already.
+//   uri-authentication-supported matches printer-uri-supported already;
+// - its printer-up-time is 0 in a printer's first second, which says the
+//   printer is not up: 1 then.
 void MendPrinterAttributes(ipp_t* response);
+
+// Mends libpappl 1.3's answer to Print-Job and Create-Job, which has no
+// job-state-reasons for a job held at its creation (job-hold-until):
+// "job-hold-until-specified" then.
+void MendJobAttributes(ipp_t* request, ipp_t* response);
 
 }  // namespace printer_app
 

@@ -37,8 +37,9 @@ extern "C" AvahiServiceBrowser* avahi_service_browser_new(
 // option: Print-Job, Create-Job and Set-Printer-Attributes would never
 // reach the check. So the check comes first on the way to the printer's
 // operations, and libpappl's own processing only after it let them pass.
-// Its answer to Get-Printer-Attributes, which it sends only after this
-// returns, is mended then (see everywhere_attributes.h).
+// Its answers to Get-Printer-Attributes, Print-Job and Create-Job, which
+// it sends only after this returns, are mended then (see
+// everywhere_attributes.h).
 extern "C" void _papplPrinterProcessIPP(pappl_client_t* client) {
   using Process = void (*)(pappl_client_t*);
   static Process pappl =
@@ -47,9 +48,19 @@ extern "C" void _papplPrinterProcessIPP(pappl_client_t* client) {
   if (pappl == nullptr) return;
   pappl(client);
   ipp_t* response = papplClientGetResponse(client);
-  if (papplClientGetOperation(client) == IPP_OP_GET_PRINTER_ATTRIBUTES &&
-      response != nullptr && ippGetStatusCode(response) == IPP_STATUS_OK)
-    printer_app::MendPrinterAttributes(response);
+  if (response == nullptr || ippGetStatusCode(response) != IPP_STATUS_OK)
+    return;
+  switch (papplClientGetOperation(client)) {
+    case IPP_OP_GET_PRINTER_ATTRIBUTES:
+      printer_app::MendPrinterAttributes(response);
+      break;
+    case IPP_OP_PRINT_JOB:
+    case IPP_OP_CREATE_JOB:
+      printer_app::MendJobAttributes(papplClientGetRequest(client), response);
+      break;
+    default:
+      break;
+  }
 }
 
 namespace {

@@ -7,9 +7,9 @@
 #include "printer_app/core_codes.h"
 #include "printer_app/device_id.h"
 #include "printer_app/drivers.h"
+#include "printer_app/everywhere_attributes.h"
 #include "printer_app/job_options.h"
 #include "printer_app/print_job.h"
-#include "printer_app/everywhere_attributes.h"
 #include "printer_app/raster_stand_in.h"
 
 namespace printer_app {

@@ -51,8 +51,8 @@ void AppendChunk(std::string& png, const char* type, const std::string& data) {
   std::string typed = std::string(type, 4) + data;
   png += typed;
   AppendBigEndian(
-      png, Crc32(reinterpret_cast<const std::uint8_t*>(typed.data()),
-                 typed.size()));
+      png,
+      Crc32(reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()));
 }
 
 }  // namespace
@@ -70,7 +70,8 @@ std::uint8_t SampleDarkness(int x, int y, int width, int height, int dpi) {
   if (frame || bar) return 255;
   int strip_top = middle + dpi / 3;
   if (y >= strip_top && y < strip_top + dpi / 4)
-    return static_cast<std::uint8_t>(255 * (x - left) / std::max(1, right - left));
+    return static_cast<std::uint8_t>(255 * (x - left) /
+                                     std::max(1, right - left));
   return 0;
 }
 
@@ -115,16 +116,16 @@ std::string WritePwgRaster(const std::string& path, const std::string& media,
 
 std::string WriteGrayPng(const std::string& path, int width, int height,
                          const std::vector<std::uint8_t>& pixels) {
-  if (width <= 0 || height <= 0 ||
-      pixels.size() != static_cast<std::size_t>(width) * height)
+  if (width <= 0 || height <= 0) return "no pixels";
+  std::size_t row = static_cast<std::size_t>(width);
+  if (pixels.size() != row * static_cast<std::size_t>(height))
     return "the pixels are not width by height";
   // Each row behind its filter byte (0, none), in stored deflate blocks:
   // no compressor needed.
   std::string rows;
-  for (int y = 0; y < height; ++y) {
+  for (std::size_t at = 0; at < pixels.size(); at += row) {
     rows.push_back(0);
-    rows.append(reinterpret_cast<const char*>(pixels.data()) + y * width,
-                width);
+    rows.append(reinterpret_cast<const char*>(pixels.data()) + at, row);
   }
   std::string zlib = "\x78\x01";
   for (std::size_t at = 0;;) {
