@@ -6,6 +6,7 @@
 #include <cups/cups.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <regex>
@@ -17,6 +18,7 @@
 #include "printer_app/raster/testing/escp_bit_image_decoder.h"
 #include "printer_app/raster/testing/pcl_raster_decoder.h"
 #include "printer_app/testing/app_instance.h"
+#include "printer_app/testing/expected_jobs.h"
 #include "printer_app/testing/sample_pictures.h"
 #include "testing/fake_printer.h"
 #include "testing/files.h"
@@ -244,6 +246,176 @@ TEST_F(EverywhereTest, TheSuitePassesOnALaserJetAndA24PinPrinter) {
         << "the suite did not run to its end:\n"
         << output;
     EXPECT_NE(output.find("[PASS]"), std::string::npos) << output;
+  }
+}
+
+// A PNG of a page's proportions, white with a black bar across its
+// middle: where the server's filters put it on the page, the bar is in the
+// page's middle third.
+std::string WriteBarPicture(const std::string& path) {
+  constexpr std::size_t kWidth = 170, kHeight = 220;
+  std::vector<std::uint8_t> pixels(kWidth * kHeight, 255);
+  for (std::size_t y = kHeight / 2 - 10; y < kHeight / 2 + 10; ++y)
+    for (std::size_t x = 10; x < kWidth - 10; ++x) pixels[y * kWidth + x] = 0;
+  return WriteGrayPng(path, static_cast<int>(kWidth), static_cast<int>(kHeight),
+                      pixels);
+}
+
+// The rows of a page that hold a black dot, as fractions of its height:
+// the first and the last.
+struct BlackRows {
+  double first = 1, last = 0;
+};
+
+BlackRows BlackRowsOf(const raster::testing::Bitmap& dots,
+                      std::size_t page_height) {
+  BlackRows rows;
+  for (std::size_t y = 0; y < dots.height(); ++y) {
+    bool black = false;
+    for (std::uint8_t byte : dots.Row(y)) black = black || byte != 0;
+    if (!black) continue;
+    double at = static_cast<double>(y) / static_cast<double>(page_height);
+    rows.first = std::min(rows.first, at);
+    rows.last = std::max(rows.last, at);
+  }
+  return rows;
+}
+
+class DriverlessQueueTest : public EverywhereTest {
+ protected:
+  void SetUp() override {
+    std::string missing = printer_testing::PrivatePrintServer::unavailable();
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    EverywhereTest::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_TRUE(server_.start());
+  }
+  void TearDown() override {
+    if (server_.running()) {
+      EXPECT_TRUE(server_.stop());
+    }
+  }
+
+  // The file through queue, as lp prints it, until both the server's job
+  // (the queue's queue_jobs-th) and the instance's (job_id of printer)
+  // have ended; what reached the device, which is then emptied for the
+  // next job.
+  std::string Print(const std::string& queue, std::size_t queue_jobs,
+                    const std::string& printer, int job_id,
+                    const std::string& file, const std::string& device) {
+    printer_testing::RunResult printed =
+        server_.run_client("lp", {"-d", queue, file});
+    EXPECT_EQ(printed.status, 0) << printed.err;
+    EXPECT_TRUE(server_.wait_for_completed_jobs(queue, queue_jobs));
+    JobEnd end;
+    EXPECT_TRUE(app_.wait_for_job_end(printer, job_id, end));
+    EXPECT_EQ(end.state, IPP_JSTATE_COMPLETED)
+        << end.message << " " << end.reasons << "\n"
+        << server_.log_tail();
+    std::string bytes = printer_testing::read_file(device);
+    printer_testing::write_file(device, "");
+    return bytes;
+  }
+
+  printer_testing::PrivatePrintServer server_;
+};
+
+// What a driverless queue's job reached the device as: PCL raster or ESC/P
+// bit images, after the set-up a picture job starts with, read back; the
+// rows of its first page that hold black, as fractions of the page.
+struct Printed {
+  std::string error;  // empty when it was read back
+  std::size_t pages = 0;
+  BlackRows black;
+};
+
+Printed ReadBack(const std::string& driver, const std::string& bytes) {
+  Printed printed;
+  if (driver == "fontloom-laserjet") {
+    // fontloom's reset first; the graphics from the first ESC *.
+    if (!bytes.starts_with(kPclReset)) {
+      printed.error = "no reset ahead: " + bytes.substr(0, 40);
+      return printed;
+    }
+    std::size_t graphics = bytes.find("\x1b*");
+    if (graphics == std::string::npos) {
+      printed.error = "no PCL raster graphics";
+      return printed;
+    }
+    auto data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    raster::testing::PclDecoding pages = raster::testing::DecodePclRaster(
+        {data + graphics, bytes.size() - graphics});
+    printed.error = pages.error;
+    printed.pages = pages.pages.size();
+    if (!pages.pages.empty()) {
+      const raster::testing::PclPage& page = pages.pages[0];
+      // 11 inches of letter at the page's resolution.
+      printed.black = BlackRowsOf(page.dots, page.resolution * 11);
+    }
+    return printed;
+  }
+  // velmark's run of its default words, ESC/P's page length, then the
+  // bands.
+  std::string start = EscpRun(Escp("pica") + Escp("6lpi"));
+  if (!bytes.starts_with(start)) {
+    printed.error = "not velmark's codes ahead: " + bytes.substr(0, 40);
+    return printed;
+  }
+  std::size_t bands = start.size();
+  if (bytes.compare(bands, 2,
+                    "\x1b"
+                    "C") == 0)
+    bands += 3;
+  auto data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  raster::testing::EscpDecoding pages = raster::testing::DecodeEscpBitImages(
+      {data + bands, bytes.size() - bands}, raster::testing::EscpHead::k24Pin);
+  printed.error = pages.error;
+  printed.pages = pages.pages.size();
+  if (!pages.pages.empty())  // 11 inches of letter at 180 dpi
+    printed.black = BlackRowsOf(pages.pages[0].dots, 180 * 11);
+  return printed;
+}
+
+TEST_F(DriverlessQueueTest, ATextAndAPictureReachEachPrinterAsItsRaster) {
+  std::string text = files_.path("letter.txt");
+  ASSERT_TRUE(printer_testing::write_file(
+      text, "Dear reader,\nthis line is printed as a picture.\n"));
+  std::string picture = files_.path("bar.png");
+  ASSERT_EQ(WriteBarPicture(picture), "");
+
+  struct Case {
+    const char* printer;
+    const char* driver;
+  };
+  int job_id = 0;
+  for (Case each : {Case{"laserjet", "fontloom-laserjet"},
+                    Case{"dotmatrix", "velmark-escp-24pin"}}) {
+    SCOPED_TRACE(each.driver);
+    std::string device = files_.path(std::string(each.printer) + ".out");
+    ASSERT_TRUE(printer_testing::write_file(device, ""));
+    ASSERT_TRUE(
+        app_.add_printer(each.printer, each.driver, "parallel:" + device));
+    std::string queue = std::string(each.printer) + "-everywhere";
+    printer_testing::RunResult added = server_.run_client(
+        "lpadmin", {"-p", queue, "-v", app_.printer_uri(each.printer), "-m",
+                    "everywhere", "-E"});
+    ASSERT_EQ(added.status, 0) << added.out << added.err;
+
+    // The text, at the top of the page; the bar, across its middle.
+    Printed letter = ReadBack(
+        each.driver, Print(queue, 1, each.printer, ++job_id, text, device));
+    EXPECT_EQ(letter.error, "");
+    EXPECT_EQ(letter.pages, 1u);
+    EXPECT_LT(letter.black.first, 0.25) << "no text near the top";
+    EXPECT_LT(letter.black.last, 0.25) << "black below the text";
+
+    Printed bar = ReadBack(
+        each.driver, Print(queue, 2, each.printer, ++job_id, picture, device));
+    EXPECT_EQ(bar.error, "");
+    EXPECT_EQ(bar.pages, 1u);
+    EXPECT_GT(bar.black.first, 1.0 / 3) << "black above the bar";
+    EXPECT_LT(bar.black.last, 2.0 / 3) << "black below the bar";
+    EXPECT_LT(bar.black.first, bar.black.last) << "no bar";
   }
 }
 
