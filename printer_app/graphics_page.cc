@@ -27,17 +27,13 @@ std::string Inches(long long hundredths) {
 
 std::vector<Resolution> PictureResolutions(const Driver& driver) {
   if (driver.graphics == Graphics::kPclRaster)
-    return {{150, 150}, {75, 75}, {300, 300}};
+    return {{75, 75}, {150, 150}, {300, 300}};
   return {{driver.resolution_x, driver.resolution_y}};
 }
 
-Resolution DefaultPictureResolution(const Driver& driver, int pcl_level,
-                                    std::string_view quality) {
-  if (driver.graphics != Graphics::kPclRaster)
-    return {driver.resolution_x, driver.resolution_y};
-  if (quality == "draft") return {75, 75};
-  if (quality == "high" || pcl_level == 5) return {300, 300};
-  return {150, 150};
+Resolution DefaultPictureResolution(const Driver& driver) {
+  if (driver.graphics == Graphics::kPclRaster) return {150, 150};
+  return {driver.resolution_x, driver.resolution_y};
 }
 
 std::string PageRefusal(const Driver& driver, const RasterPage& page) {
@@ -80,5 +76,9 @@ unsigned LaserJetLeftSkip(const RasterPage& page) {
 }
 
 int PclPageSize(const RasterPage& page) { return IsA4Wide(page) ? 26 : 2; }
+
+std::string PclPageSetup(const RasterPage& page) {
+  return "\x1b&l" + std::to_string(PclPageSize(page)) + "A\x1b&l0E";
+}
 
 }  // namespace printer_app

@@ -17,17 +17,18 @@ struct Resolution {
   friend bool operator==(const Resolution&, const Resolution&) = default;
 };
 
-// The resolutions the driver's printers print pictures at, the default
-// of PCL 4 first for the LaserJet (75, 150 and 300 dpi), its head's own for
-// an ESC/P printer; a text printer's raster resolution, which libpappl
-// asks of every printer, for the native one.
+// The resolutions the driver's printers print pictures at, from low to
+// high: the LaserJet's 75, 150 and 300 dpi, an ESC/P printer's head's own;
+// a text printer's raster resolution, which libpappl asks of every
+// printer, for the native one.
 std::vector<Resolution> PictureResolutions(const Driver& driver);
 
-// The resolution a picture (JPEG, PNG) is rendered at for a job that did
-// not ask one: on the LaserJet draft 75 dpi, high 300, otherwise its
-// level's (PCL 4 150 dpi, PCL 5 300); elsewhere the head's own.
-Resolution DefaultPictureResolution(const Driver& driver, int pcl_level,
-                                    std::string_view quality);
+// The resolution the driver's printers say they print pictures at by
+// default: the LaserJet's 150 dpi, which a base LaserJet II's memory holds
+// a page of; an ESC/P printer's head's own. A job's print-quality chooses
+// among them as libpappl does (draft the lowest, normal the middle one,
+// high the highest), or its printer-resolution.
+Resolution DefaultPictureResolution(const Driver& driver);
 
 // A page of raster as it reaches the driver.
 struct RasterPage {
@@ -49,6 +50,10 @@ unsigned LaserJetLeftSkip(const RasterPage& page);
 // PCL's page size (ESC & l # A) for the page: A4 (26) for a page as wide
 // as A4, US letter (2) for any other.
 int PclPageSize(const RasterPage& page);
+
+// What a LaserJet is sent before a picture's page: its page size, and no
+// top margin, so that the graphics' top row is the logical page's.
+std::string PclPageSetup(const RasterPage& page);
 
 }  // namespace printer_app
 

@@ -34,6 +34,36 @@ bool IsJobCreation(ipp_op_t operation) {
          operation == IPP_OP_SET_JOB_ATTRIBUTES;
 }
 
+// A picture's format (PWG and Apple raster, JPEG, PNG), which a text
+// printer does not print.
+bool IsPictureFormat(ipp_t* request) {
+  ipp_attribute_t* format =
+      ippFindAttribute(request, "document-format", IPP_TAG_MIMETYPE);
+  const char* value =
+      format != nullptr ? ippGetString(format, 0, nullptr) : nullptr;
+  return value != nullptr && std::string_view(value).starts_with("image/");
+}
+
+// A picture sent to a printer that prints text only is refused as it is
+// sent: libpappl lists the raster formats for every printer.
+bool RefusedPicture(pappl_client_t* client, const char* driver_name,
+                    ipp_op_t operation) {
+  const Driver* driver = FindDriver(driver_name != nullptr ? driver_name : "");
+  if (driver == nullptr || driver->graphics != Graphics::kNone) return false;
+  if (operation != IPP_OP_PRINT_JOB && operation != IPP_OP_SEND_DOCUMENT &&
+      operation != IPP_OP_VALIDATE_JOB)
+    return false;
+  ipp_t* request = papplClientGetRequest(client);
+  if (!IsPictureFormat(request)) return false;
+  papplClientRespondIPP(
+      client, IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED,
+      "This printer prints text only, not pictures (%s).",
+      ippGetString(
+          ippFindAttribute(request, "document-format", IPP_TAG_MIMETYPE), 0,
+          nullptr));
+  return true;
+}
+
 }  // namespace
 
 bool AttributeSupported(const char* driver_name, ipp_attribute_t* attribute,
@@ -61,10 +91,11 @@ bool CheckRequest(pappl_client_t* client, void*) {
   pappl_printer_t* printer = papplClientGetPrinter(client);
   if (printer == nullptr) return false;
   ipp_op_t operation = papplClientGetOperation(client);
+  const char* driver_name = papplPrinterGetDriverName(printer);
+  if (RefusedPicture(client, driver_name, operation)) return true;
   bool defaults = operation == IPP_OP_SET_PRINTER_ATTRIBUTES;
   if (!IsJobCreation(operation) && !defaults) return false;
   ipp_t* request = papplClientGetRequest(client);
-  const char* driver_name = papplPrinterGetDriverName(printer);
   ipp_tag_t group = defaults ? IPP_TAG_PRINTER : IPP_TAG_JOB;
   std::string why, first_why;
   ipp_t* unsupported = nullptr;

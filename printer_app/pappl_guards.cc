@@ -1,5 +1,5 @@
-// Three calls of libpappl 1.3 that this application answers first, each
-// for a fault of that release that would otherwise reach its users. Both
+// Five calls of libpappl 1.3 that this application answers first, each
+// for a fault of that release that would otherwise reach its users. All
 // are calls libpappl makes through its symbol table, so that the
 // executable's own definition is the one taken; each hands on to
 // libpappl's.
@@ -9,6 +9,7 @@
 
 #include "printer_app/everywhere_attributes.h"
 #include "printer_app/job_check.h"
+#include "printer_app/raster_job.h"
 
 // libpappl lists DNS-SD printers (for the web page's "Add Printer", and
 // "devices") with a browser of the Avahi client it made at start-up, and
@@ -98,4 +99,32 @@ extern "C" pappl_printer_t* papplPrinterCreate(
                                    driver_name, device_id, device_uri);
   if (printer != nullptr) printer_app::SetEverywhereSupplies(printer);
   return printer;
+}
+
+// libpappl 1.3 describes the rows of a raster stream's one-bit pages with
+// the job's resolution and paper rather than the page's own, and takes a
+// page whose rows end early as printed: each page's header as it is read,
+// and each row that could not be, are noted for the driver
+// (raster_job.h).
+extern "C" unsigned cupsRasterReadHeader2(cups_raster_t* raster,
+                                          cups_page_header2_t* header) {
+  using Read = unsigned (*)(cups_raster_t*, cups_page_header2_t*);
+  static Read cups =
+      reinterpret_cast<Read>(dlsym(RTLD_NEXT, "cupsRasterReadHeader2"));
+  if (cups == nullptr) return 0;
+  unsigned read = cups(raster, header);
+  if (read != 0) printer_app::NoteRasterPageHeader(*header);
+  return read;
+}
+
+extern "C" unsigned cupsRasterReadPixels(cups_raster_t* raster,
+                                         unsigned char* pixels,
+                                         unsigned length) {
+  using Read = unsigned (*)(cups_raster_t*, unsigned char*, unsigned);
+  static Read cups =
+      reinterpret_cast<Read>(dlsym(RTLD_NEXT, "cupsRasterReadPixels"));
+  if (cups == nullptr) return 0;
+  unsigned read = cups(raster, pixels, length);
+  if (read < length) printer_app::NoteRasterCutShort();
+  return read;
 }

@@ -8,9 +8,10 @@
 #include "printer_app/device_id.h"
 #include "printer_app/drivers.h"
 #include "printer_app/everywhere_attributes.h"
+#include "printer_app/graphics_page.h"
 #include "printer_app/job_options.h"
 #include "printer_app/print_job.h"
-#include "printer_app/raster_stand_in.h"
+#include "printer_app/raster_job.h"
 
 namespace printer_app {
 namespace {
@@ -156,7 +157,7 @@ bool FillDriverData(pappl_system_t* system, const char* driver_name,
              driver_name != nullptr ? driver_name : "(null)");
     return false;
   }
-  RasterCallbacks raster = RasterCallbacksFor(driver_name);
+  RasterCallbacks raster = PictureCallbacks();
   data->printfile_cb = PrintRawJob;
   data->rstartjob_cb = raster.start_job;
   data->rstartpage_cb = raster.start_page;
@@ -176,9 +177,17 @@ bool FillDriverData(pappl_system_t* system, const char* driver_name,
   data->duplex = PAPPL_DUPLEX_NONE;
   data->sides_supported = PAPPL_SIDES_ONE_SIDED;
   data->sides_default = PAPPL_SIDES_ONE_SIDED;
-  data->num_resolution = 1;
-  data->x_resolution[0] = data->x_default = driver->resolution_x;
-  data->y_resolution[0] = data->y_default = driver->resolution_y;
+  // libpappl takes the lowest for draft, the middle one for normal and the
+  // highest for high quality, from a list from low to high.
+  std::vector<Resolution> resolutions = PictureResolutions(*driver);
+  Resolution fallback = DefaultPictureResolution(*driver);
+  data->x_default = fallback.x;
+  data->y_default = fallback.y;
+  data->num_resolution = static_cast<int>(resolutions.size());
+  for (std::size_t i = 0; i < resolutions.size(); ++i) {
+    data->x_resolution[i] = resolutions[i].x;
+    data->y_resolution[i] = resolutions[i].y;
+  }
   data->left_right = 635;
   data->bottom_top = 635;
   data->num_source = 1;

@@ -116,7 +116,9 @@ TEST(PclRasterDecoderTest, RefusesWhatThePrinterWouldNotPrintRight) {
        "cut short"},
       {"an unknown method", Concat({"\x1b*b9M"}), "method"},
       {"no form feed", Concat({"\x1b*r1A\x1b*b1W\x01\x1b*rB"}), "FF"},
-      {"an unknown command", Concat({"\x1b&l2A\f"}), "unknown command"},
+      {"an unknown command", Concat({"\x1b&l1O\f"}), "unknown command"},
+      {"a page format within graphics",
+       Concat({"\x1b*r1A\x1b&l2A\f"}), "within graphics"},
   };
   for (const Case& c : cases) {
     PclDecoding read = DecodePclRaster(c.bytes);

@@ -24,8 +24,10 @@ class Decoder {
         graphics_started_ = false;
         method_set_on_page_ = false;
       } else if (byte == kEscape) {
-        page_open_ = true;
+        // A reset after the last page's FF opens no page of its own.
+        bool reset = at_ < bytes_.size() && bytes_[at_] == 'E';
         Escape();
+        if (!reset) page_open_ = true;
       } else {
         Fail("a byte outside any command: " + std::to_string(byte));
       }
@@ -132,6 +134,11 @@ class Decoder {
       // A transfer outside graphics starts them at the left edge.
       if (!in_graphics_) StartGraphics(false);
       Transfer(data);
+    } else if (group == '&' && parameter == 'l' &&
+               (letter == 'A' || letter == 'E' || letter == 'X')) {
+      // Page size, top margin and copies: the page's frame, not its dots.
+      if (in_graphics_) return Fail("a page's format set within graphics");
+      page_.page_format += "&l" + std::to_string(value) + letter;
     } else {
       Fail(std::string("an unknown command ESC ") + static_cast<char>(group) +
            static_cast<char>(parameter) + " " + letter);

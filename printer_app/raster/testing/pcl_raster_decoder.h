@@ -4,10 +4,11 @@
 // Takes escape sequences in their combined form (ESC * b 2 m 10 W ...);
 // knows the cursor's ESC * p # X / # Y (in 1/300 inch), ESC * t # R,
 // ESC * r # A, ESC * r B and C, ESC * b # M (methods 0 to 3), # W and # Y,
-// ESC E, and FF, which ends a page. The seed row of delta rows is the last
-// row transferred in whatever method, all zero at the start of graphics,
-// after a Y offset and at the end of graphics; in method 3 a transfer of no
-// bytes repeats it. Anything else, or a transfer cut short, is an error.
+// ESC E, the page's format (ESC & l # A page size, # E top margin, # X
+// copies, outside graphics), and FF, which ends a page. The seed row of delta
+// rows is the last row transferred in whatever method, all zero at the start of
+// graphics, after a Y offset and at the end of graphics; in method 3 a transfer
+// of no bytes repeats it. Anything else, or a transfer cut short, is an error.
 #ifndef PRINTER_APP_RASTER_TESTING_PCL_RASTER_DECODER_H_
 #define PRINTER_APP_RASTER_TESTING_PCL_RASTER_DECODER_H_
 
@@ -33,6 +34,8 @@ struct PclPage {
   bool method_set_before_rows = false;
   std::size_t y_offsets = 0;
   std::size_t rows_transferred = 0;
+  // The page's format commands before and on it, as "&l2A&l0E".
+  std::string page_format;
 };
 
 struct PclDecoding {

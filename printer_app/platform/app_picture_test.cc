@@ -1,0 +1,327 @@
+// Pictures through the built application: PWG raster and PNG jobs as a
+// client sends them, read back from the printer's bytes by the tests' own
+// decoders, dot for dot; and the pictures a printer cannot print, refused
+// or ended with a message, nothing of them printed.
+#include <cups/cups.h>
+
+#include <string>
+#include <vector>
+
+#include "printer_app/raster/testing/bitmap.h"
+#include "printer_app/raster/testing/escp_bit_image_decoder.h"
+#include "printer_app/raster/testing/pcl_raster_decoder.h"
+#include "printer_app/raster/testing/test_page.h"
+#include "printer_app/testing/app_instance.h"
+#include "printer_app/testing/expected_jobs.h"
+#include "printer_app/testing/pwg_raster.h"
+#include "testing/fake_printer.h"
+#include "testing/files.h"
+
+namespace printer_app::test {
+namespace {
+
+using printer_testing::TemporaryFolder;
+using raster::testing::Bitmap;
+using raster::testing::Crop;
+using raster::testing::DecodeEscpBitImages;
+using raster::testing::DecodePclRaster;
+using raster::testing::Difference;
+using raster::testing::EscpHead;
+using raster::testing::MakeTestPage;
+
+constexpr char kLetter[] = "na_letter_8.5x11in";
+
+// What a picture job on a velmark ESC/P printer starts with: the printer's
+// default codes, then the form's length, 66 lines of 1/6 inch.
+std::string EscpPictureStart() {
+  return EscpRun(Escp("pica") + Escp("6lpi")) + "\x1b" + "C" + char{66};
+}
+
+// A 16 by 16 gray PNG, white with a black square of 8 by 8 in its middle.
+const std::string kSquarePng(
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00"
+    "\x00\x10\x00\x00\x00\x10\x08\x00\x00\x00\x00\x3a\x98\xa0\xbd\x00\x00\x00"
+    "\x16\x49\x44\x41\x54\x78\xda\x63\xf8\x8f\x06\x18\xc8\x14\x60\x80\x82\x81"
+    "\x16\xa0\xd0\x2f\x00\xa0\xfb\xbf\x41\xe7\xea\x39\xcc\x00\x00\x00\x00\x49"
+    "\x45\x4e\x44\xae\x42\x60\x82",
+    79);
+
+class PictureTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(app_.start()); }
+
+  // A printer of driver printing to a file of its own.
+  std::string AddPrinter(const std::string& name, const std::string& driver) {
+    std::string device = files_.path(name + ".out");
+    printer_testing::write_file(device, "");
+    EXPECT_TRUE(app_.add_printer(name, driver, "file://" + device));
+    return device;
+  }
+
+  // The job's end, once it has ended.
+  JobEnd Print(const std::string& printer, const std::string& format,
+               const std::string& file,
+               const std::function<void(ipp_t*)>& attributes = {}) {
+    IppAnswer answer = app_.print_job(printer, format, file, attributes);
+    EXPECT_EQ(answer.status, IPP_STATUS_OK) << cupsLastErrorString();
+    JobEnd end;
+    if (answer.job_id > 0) {
+      EXPECT_TRUE(app_.wait_for_job_end(printer, answer.job_id, end));
+    }
+    return end;
+  }
+
+  std::string Raster(const std::string& name, const cups_page_header2_t& header,
+                     const std::vector<Bitmap>& pages) {
+    std::string path = files_.path(name);
+    WritePwgRaster(path, header, pages);
+    return path;
+  }
+
+  AppInstance app_;
+  TemporaryFolder files_;
+};
+
+std::vector<std::uint8_t> BytesOf(const std::string& text) {
+  return {text.begin(), text.end()};
+}
+
+TEST_F(PictureTest, EachPrinterPrintsATestPageDotForDot) {
+  struct Case {
+    const char* what;
+    const char* driver;
+    int x_dpi, y_dpi;
+    const char* pcl_level;  // the LaserJet's, or none
+    EscpHead head;
+    unsigned left_skip;  // the LaserJet's logical page: 1/4 inch of letter
+  };
+  const Case cases[] = {
+      {"24-pin ESC/P at 180 dpi", "velmark-escp-24pin", 180, 180, nullptr,
+       EscpHead::k24Pin, 0},
+      {"9-pin ESC/P at 120 by 72 dpi", "velmark-escp-9pin", 120, 72, nullptr,
+       EscpHead::k9Pin, 0},
+      {"LaserJet in PCL 4 at 150 dpi", "fontloom-laserjet", 150, 150, "4",
+       EscpHead::k24Pin, 38},
+      {"LaserJet in PCL 5 at 300 dpi", "fontloom-laserjet", 300, 300, "5",
+       EscpHead::k24Pin, 75},
+  };
+  int n = 0;
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.what);
+    std::string name = "p" + std::to_string(++n);
+    std::string device = AddPrinter(name, each.driver);
+    cups_page_header2_t header =
+        PwgPageHeader(kLetter, "black_1", each.x_dpi, each.y_dpi);
+    Bitmap page = MakeTestPage(header.cupsWidth, header.cupsHeight);
+    // A second page, so that each page is seen to start afresh.
+    Bitmap second(header.cupsWidth, header.cupsHeight);
+    second.FillRectangle(header.cupsWidth / 2, 0, 1, header.cupsHeight);
+    std::string file = Raster(name + ".pwg", header, {page, second});
+    JobEnd end = Print(name, "image/pwg-raster", file, [&](ipp_t* request) {
+      if (each.pcl_level != nullptr)
+        ippAddString(request, IPP_TAG_JOB, IPP_TAG_KEYWORD,
+                     "fontloom-pcl-level", nullptr, each.pcl_level);
+    });
+    ASSERT_EQ(end.state, IPP_JSTATE_COMPLETED) << end.message;
+    std::string printed = printer_testing::read_file(device);
+    std::vector<Bitmap> expected{page, second};
+
+    if (each.pcl_level == nullptr) {
+      std::string start = EscpPictureStart();
+      ASSERT_EQ(printed.substr(0, start.size()), start);
+      raster::testing::EscpDecoding decoded =
+          DecodeEscpBitImages(BytesOf(printed.substr(start.size())), each.head);
+      ASSERT_EQ(decoded.error, "");
+      ASSERT_EQ(decoded.pages.size(), 2u);
+      for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(Difference(expected[i], decoded.pages[i].dots), "")
+            << "page " << i + 1;
+      continue;
+    }
+    // The printer's reset and one copy, then each page's size and no top
+    // margin, and the reset at the end.
+    ASSERT_EQ(printed.substr(0, 7), kPclReset + Pcl("1", 'X'));
+    ASSERT_EQ(printed.substr(printed.size() - 2), kPclReset);
+    raster::testing::PclDecoding decoded = DecodePclRaster(BytesOf(printed));
+    ASSERT_EQ(decoded.error, "");
+    ASSERT_EQ(decoded.pages.size(), 2u);
+    EXPECT_EQ(decoded.pages[0].page_format, "&l1X&l2A&l0E");
+    EXPECT_EQ(decoded.pages[1].page_format, "&l2A&l0E");
+    for (std::size_t i = 0; i < 2; ++i) {
+      const raster::testing::PclPage& got = decoded.pages[i];
+      EXPECT_EQ(got.resolution, static_cast<unsigned>(each.x_dpi));
+      Bitmap sent = Crop(expected[i], each.left_skip,
+                         expected[i].width() - each.left_skip);
+      EXPECT_EQ(Difference(sent, got.dots), "") << "page " << i + 1;
+      if (std::string(each.pcl_level) == "4") {
+        for (int method : got.methods_used) EXPECT_EQ(method, 0);
+      } else if (i == 0) {
+        EXPECT_GT(got.y_offsets, 0u) << "the blank band is skipped";
+      }
+    }
+    // PCL 5 is the smaller by far.
+    if (std::string(each.pcl_level) == "5") {
+      EXPECT_LT(printed.size(), 200u * 1024) << printed.size();
+    }
+  }
+}
+
+TEST_F(PictureTest, CopiesAreMadeOnceWhetherThePrinterOrTheServerMakesThem) {
+  std::string device = AddPrinter("lj", "fontloom-laserjet");
+  auto two_copies = [](ipp_t* request) {
+    ippAddInteger(request, IPP_TAG_JOB, IPP_TAG_INTEGER, "copies", 2);
+  };
+  {
+    SCOPED_TRACE("a raster stream: one page, the printer's two copies");
+    cups_page_header2_t header = PwgPageHeader(kLetter, "black_1", 150, 150);
+    Bitmap page(header.cupsWidth, header.cupsHeight);
+    page.FillRectangle(100, 100, 200, 10);
+    std::string file = Raster("one.pwg", header, {page});
+    ASSERT_EQ(Print("lj", "image/pwg-raster", file, two_copies).state,
+              IPP_JSTATE_COMPLETED);
+    raster::testing::PclDecoding decoded =
+        DecodePclRaster(BytesOf(printer_testing::read_file(device)));
+    ASSERT_EQ(decoded.error, "");
+    ASSERT_EQ(decoded.pages.size(), 1u);
+    EXPECT_EQ(decoded.pages[0].page_format, "&l2X&l2A&l0E");
+  }
+  {
+    SCOPED_TRACE("an image: libpappl's two pages, one copy each");
+    printer_testing::write_file(device, "");
+    std::string file = files_.path("square.png");
+    printer_testing::write_file(file, kSquarePng);
+    ASSERT_EQ(Print("lj", "image/png", file, two_copies).state,
+              IPP_JSTATE_COMPLETED);
+    raster::testing::PclDecoding decoded =
+        DecodePclRaster(BytesOf(printer_testing::read_file(device)));
+    ASSERT_EQ(decoded.error, "");
+    ASSERT_EQ(decoded.pages.size(), 2u);
+    EXPECT_EQ(decoded.pages[0].page_format, "&l1X&l2A&l0E");
+    for (const auto& page : decoded.pages) EXPECT_GT(page.dots.BlackDots(), 0u);
+  }
+}
+
+TEST_F(PictureTest, APictureThePrinterCannotPrintEndsClearlyWithNothingOfIt) {
+  std::string native = AddPrinter("native", "velmark-native");
+  std::string e24 = AddPrinter("e24", "velmark-escp-24pin");
+  std::string lj = AddPrinter("lj", "fontloom-laserjet");
+  cups_page_header2_t letter = PwgPageHeader(kLetter, "black_1", 180, 180);
+  Bitmap page = MakeTestPage(letter.cupsWidth, letter.cupsHeight);
+  std::string at180 = Raster("at180.pwg", letter, {page});
+
+  {
+    SCOPED_TRACE("a picture to a text printer, refused as it is sent");
+    IppAnswer answer = app_.print_job("native", "image/pwg-raster", at180);
+    EXPECT_EQ(answer.status, IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED);
+    EXPECT_EQ(answer.job_id, 0);
+    std::string png = files_.path("square.png");
+    printer_testing::write_file(png, kSquarePng);
+    EXPECT_EQ(app_.print_job("native", "image/png", png).status,
+              IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED);
+    EXPECT_EQ(printer_testing::read_file(native), "");
+  }
+  struct Case {
+    const char* what;
+    const char* printer;
+    std::string file;
+    std::string message;  // a part of the job's message
+  };
+  cups_page_header2_t legal =
+      PwgPageHeader("na_legal_8.5x14in", "black_1", 180, 180);
+  std::string whole = printer_testing::read_file(at180);
+  std::string truncated = files_.path("truncated.pwg");
+  printer_testing::write_file(truncated, whole.substr(0, whole.size() / 2));
+  std::string corrupt = files_.path("corrupt.pwg");
+  printer_testing::write_file(corrupt,
+                              whole.substr(0, 4) + std::string(2000, '\x7f'));
+  const Case cases[] = {
+      {"a resolution the LaserJet does not print at", "lj", at180,
+       "a page at 180x180 dpi: this printer prints pictures at 75x75 "
+       "150x150 300x300 dpi"},
+      {"a page longer than any paper", "e24",
+       Raster("legal.pwg", legal,
+              {MakeTestPage(legal.cupsWidth, legal.cupsHeight)}),
+       "larger than any paper this printer takes"},
+      {"a raster cut short", "e24", truncated, "cut short or damaged"},
+      {"a raster that is not one", "e24", corrupt, ""},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.what);
+    std::string device = std::string(each.printer) == "lj" ? lj : e24;
+    printer_testing::write_file(device, "");
+    JobEnd end = Print(each.printer, "image/pwg-raster", each.file);
+    EXPECT_EQ(end.state, IPP_JSTATE_ABORTED);
+    EXPECT_NE(end.message.find(each.message), std::string::npos) << end.message;
+    std::string printed = printer_testing::read_file(device);
+    if (std::string(each.printer) == "lj") {
+      raster::testing::PclDecoding decoded = DecodePclRaster(BytesOf(printed));
+      for (const auto& got : decoded.pages) EXPECT_EQ(got.rows_transferred, 0u);
+    } else if (std::string(each.what) == "a raster cut short") {
+      // What was read before the fault may be printed.
+      EXPECT_EQ(printed.substr(0, EscpPictureStart().size()),
+                EscpPictureStart());
+    } else if (each.message.empty()) {
+      EXPECT_EQ(printed, "");
+    } else {
+      EXPECT_EQ(printed, EscpPictureStart());
+    }
+  }
+  // The server still prints.
+  printer_testing::write_file(e24, "");
+  EXPECT_EQ(Print("e24", "image/pwg-raster", at180).state,
+            IPP_JSTATE_COMPLETED);
+}
+
+TEST_F(PictureTest, APrinterThatStallsMidBandGetsEveryBandOnceOrEndsTheJob) {
+  // An image, spooled (a raster stream is printed as it is received, and
+  // its answer waits for the printer), in more copies of a page full of
+  // bands than every buffer between the server and the printer holds.
+  std::string file = files_.path("square.png");
+  printer_testing::write_file(file, kSquarePng);
+  auto copies = [](ipp_t* request) {
+    ippAddInteger(request, IPP_TAG_JOB, IPP_TAG_INTEGER, "copies", 24);
+  };
+  {
+    SCOPED_TRACE("a printer that stalls, then reads on");
+    printer_testing::FakePrinter printer(
+        printer_testing::PrinterBehaviour::kNeverRead);
+    ASSERT_TRUE(app_.add_printer("stall", "velmark-escp-24pin",
+                                 "appsocket://" + printer.address()));
+    IppAnswer answer = app_.print_job("stall", "image/png", file, copies);
+    ASSERT_GT(answer.job_id, 0) << cupsLastErrorString();
+    EXPECT_TRUE(
+        app_.wait_for_log("appsocket://" + printer.address() +
+                          ": waiting for the printer to take the data"));
+    EXPECT_EQ(app_.job("stall", answer.job_id).state, IPP_JSTATE_PROCESSING);
+    printer.start_reading();
+    JobEnd end;
+    ASSERT_TRUE(app_.wait_for_job_end("stall", answer.job_id, end));
+    EXPECT_EQ(end.state, IPP_JSTATE_COMPLETED) << end.message;
+    std::string printed = printer.received();
+    ASSERT_EQ(printed.substr(0, EscpPictureStart().size()), EscpPictureStart());
+    raster::testing::EscpDecoding decoded = DecodeEscpBitImages(
+        BytesOf(printed.substr(EscpPictureStart().size())), EscpHead::k24Pin);
+    ASSERT_EQ(decoded.error, "");
+    ASSERT_EQ(decoded.pages.size(), 24u);
+    EXPECT_GT(decoded.pages[0].dots.BlackDots(), 100000u);
+    for (const auto& each : decoded.pages)
+      EXPECT_EQ(Difference(decoded.pages[0].dots, each.dots), "");
+  }
+  {
+    SCOPED_TRACE("a printer that resets mid-band");
+    printer_testing::FakePrinter printer(
+        printer_testing::PrinterBehaviour::kReset);
+    ASSERT_TRUE(app_.add_printer("reset", "velmark-escp-24pin",
+                                 "appsocket://" + printer.address()));
+    IppAnswer answer = app_.print_job("reset", "image/png", file, copies);
+    ASSERT_GT(answer.job_id, 0) << cupsLastErrorString();
+    ASSERT_TRUE(printer.wait_for_bytes(65536));
+    ASSERT_TRUE(printer.reset());
+    JobEnd end;
+    ASSERT_TRUE(app_.wait_for_job_end("reset", answer.job_id, end));
+    EXPECT_EQ(end.state, IPP_JSTATE_ABORTED) << end.message;
+  }
+}
+
+}  // namespace
+}  // namespace printer_app::test
