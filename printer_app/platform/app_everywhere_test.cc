@@ -19,6 +19,7 @@
 #include "printer_app/raster/testing/pcl_raster_decoder.h"
 #include "printer_app/testing/app_instance.h"
 #include "printer_app/testing/expected_jobs.h"
+#include "printer_app/testing/pwg_raster.h"
 #include "printer_app/testing/sample_pictures.h"
 #include "testing/fake_printer.h"
 #include "testing/files.h"
@@ -174,9 +175,11 @@ std::string SamplePostScript(int width, int height, bool colour) {
                         : document.ends_with("a4") ? "iso_a4_210x297mm"
                                                    : "na_letter_8.5x11in";
     int pages = document.starts_with("document-") ? 2 : 1;
-    std::string error = WritePwgRaster(path, media, type, dpi, pages);
-    if (!error.empty())
-      return ::testing::AssertionFailure() << path << ": " << error;
+    cups_page_header2_t header = PwgPageHeader(media, type, dpi, dpi);
+    if (!WritePwgRaster(
+            path, header,
+            std::vector(static_cast<std::size_t>(pages), SamplePage(header))))
+      return ::testing::AssertionFailure() << "cannot write " << path;
     ++real;
   }
   if (made.empty())
@@ -297,16 +300,17 @@ class DriverlessQueueTest : public EverywhereTest {
   }
 
   // The file through queue, as lp prints it, until both the server's job
-  // (the queue's queue_jobs-th) and the instance's (job_id of printer)
-  // have ended; what reached the device, which is then emptied for the
-  // next job.
-  std::string Print(const std::string& queue, std::size_t queue_jobs,
-                    const std::string& printer, int job_id,
-                    const std::string& file, const std::string& device) {
+  // and the instance's, each the job_id-th of its queue and printer, have
+  // ended; what reached the device, which is then emptied for the next
+  // job.
+  std::string Print(const std::string& queue, const std::string& printer,
+                    int job_id, const std::string& file,
+                    const std::string& device) {
     printer_testing::RunResult printed =
         server_.run_client("lp", {"-d", queue, file});
     EXPECT_EQ(printed.status, 0) << printed.err;
-    EXPECT_TRUE(server_.wait_for_completed_jobs(queue, queue_jobs));
+    EXPECT_TRUE(server_.wait_for_completed_jobs(
+        queue, static_cast<std::size_t>(job_id)));
     JobEnd end;
     EXPECT_TRUE(app_.wait_for_job_end(printer, job_id, end));
     EXPECT_EQ(end.state, IPP_JSTATE_COMPLETED)
@@ -387,7 +391,6 @@ TEST_F(DriverlessQueueTest, ATextAndAPictureReachEachPrinterAsItsRaster) {
     const char* printer;
     const char* driver;
   };
-  int job_id = 0;
   for (Case each : {Case{"laserjet", "fontloom-laserjet"},
                     Case{"dotmatrix", "velmark-escp-24pin"}}) {
     SCOPED_TRACE(each.driver);
@@ -402,15 +405,15 @@ TEST_F(DriverlessQueueTest, ATextAndAPictureReachEachPrinterAsItsRaster) {
     ASSERT_EQ(added.status, 0) << added.out << added.err;
 
     // The text, at the top of the page; the bar, across its middle.
-    Printed letter = ReadBack(
-        each.driver, Print(queue, 1, each.printer, ++job_id, text, device));
+    Printed letter =
+        ReadBack(each.driver, Print(queue, each.printer, 1, text, device));
     EXPECT_EQ(letter.error, "");
     EXPECT_EQ(letter.pages, 1u);
     EXPECT_LT(letter.black.first, 0.25) << "no text near the top";
     EXPECT_LT(letter.black.last, 0.25) << "black below the text";
 
-    Printed bar = ReadBack(
-        each.driver, Print(queue, 2, each.printer, ++job_id, picture, device));
+    Printed bar =
+        ReadBack(each.driver, Print(queue, each.printer, 2, picture, device));
     EXPECT_EQ(bar.error, "");
     EXPECT_EQ(bar.pages, 1u);
     EXPECT_GT(bar.black.first, 1.0 / 3) << "black above the bar";

@@ -1,34 +1,11 @@
 #include "printer_app/testing/sample_pictures.h"
 
-#include <cups/raster.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <fstream>
 
 namespace printer_app::test {
 namespace {
-
-// The bytes of one row of the page in type, from its darkness.
-void AppendPixel(std::vector<std::uint8_t>& row, const std::string& type,
-                 std::uint8_t dark, int x) {
-  std::uint8_t light = static_cast<std::uint8_t>(255 - dark);
-  if (type == "black_1") {
-    if (x % 8 == 0) row.push_back(0);
-    if (dark >= 128) row.back() |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-  } else if (type == "sgray_8") {
-    row.push_back(light);
-  } else if (type == "srgb_8") {
-    row.insert(row.end(), {light, light, light});
-  } else if (type == "srgb_16") {
-    for (int channel = 0; channel < 3; ++channel)
-      row.insert(row.end(), {light, light});
-  } else {  // cmyk_8: black ink alone
-    row.insert(row.end(), {0, 0, 0, dark});
-  }
-}
 
 std::uint32_t Crc32(const std::uint8_t* bytes, std::size_t size,
                     std::uint32_t crc = 0) {
@@ -57,61 +34,19 @@ void AppendChunk(std::string& png, const char* type, const std::string& data) {
 
 }  // namespace
 
-std::uint8_t SampleDarkness(int x, int y, int width, int height, int dpi) {
-  // The frame 1/30 inch thick, the bar 1/6 inch high, the strip 1/4 inch
-  // high, 1/6 inch below the bar's top edge.
-  int line = std::max(1, dpi / 30);
-  int left = dpi, right = width - dpi, top = dpi, bottom = height - dpi;
-  if (x < left || x >= right || y < top || y >= bottom) return 0;
-  bool frame = x < left + line || x >= right - line || y < top + line ||
-               y >= bottom - line;
-  int middle = height / 2;
-  bool bar = y >= middle && y < middle + dpi / 6;
-  if (frame || bar) return 255;
-  int strip_top = middle + dpi / 3;
-  if (y >= strip_top && y < strip_top + dpi / 4)
-    return static_cast<std::uint8_t>(255 * (x - left) /
-                                     std::max(1, right - left));
-  return 0;
-}
-
-std::string WritePwgRaster(const std::string& path, const std::string& media,
-                           const std::string& type, int dpi, int pages) {
-  pwg_media_t* size = pwgMediaForPWG(media.c_str());
-  if (size == nullptr) return "no such media: " + media;
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return "cannot create " + path;
-  cups_raster_t* raster = cupsRasterOpen(fd, CUPS_RASTER_WRITE_PWG);
-  std::string error;
-  cups_page_header2_t header;
-  if (raster == nullptr) {
-    error = "cupsRasterOpen failed";
-  } else if (!cupsRasterInitPWGHeader(&header, size, type.c_str(), dpi, dpi,
-                                      "one-sided", "normal")) {
-    error = std::string("no header: ") + cupsRasterErrorString();
-  }
-  for (int page = 1; error.empty() && page <= pages; ++page) {
-    header.cupsInteger[0] = static_cast<unsigned>(pages);  // TotalPageCount
-    if (!cupsRasterWriteHeader2(raster, &header)) {
-      error = std::string("header not written: ") + cupsRasterErrorString();
-      break;
-    }
-    int width = static_cast<int>(header.cupsWidth);
-    int height = static_cast<int>(header.cupsHeight);
-    std::vector<std::uint8_t> row;
-    for (int y = 0; y < height && error.empty(); ++y) {
-      row.clear();
-      for (int x = 0; x < width; ++x)
-        AppendPixel(row, type, SampleDarkness(x, y, width, height, dpi), x);
-      row.resize(header.cupsBytesPerLine, 0);
-      if (cupsRasterWritePixels(raster, row.data(), header.cupsBytesPerLine) !=
-          header.cupsBytesPerLine)
-        error = "a row was not written";
-    }
-  }
-  if (raster != nullptr) cupsRasterClose(raster);
-  if (close(fd) != 0 && error.empty()) error = "close of " + path + " failed";
-  return error;
+raster::testing::Bitmap SamplePage(const cups_page_header2_t& header) {
+  std::size_t width = header.cupsWidth, height = header.cupsHeight;
+  std::size_t dpi = header.HWResolution[1];
+  raster::testing::Bitmap page(width, height);
+  if (width <= 2 * dpi || height <= 2 * dpi) return page;
+  std::size_t line = std::max<std::size_t>(1, dpi / 30);
+  std::size_t inside_width = width - 2 * dpi, inside_height = height - 2 * dpi;
+  page.FillRectangle(dpi, dpi, inside_width, line);
+  page.FillRectangle(dpi, height - dpi - line, inside_width, line);
+  page.FillRectangle(dpi, dpi, line, inside_height);
+  page.FillRectangle(width - dpi - line, dpi, line, inside_height);
+  page.FillRectangle(dpi, height / 2, inside_width, dpi / 6);
+  return page;
 }
 
 std::string WriteGrayPng(const std::string& path, int width, int height,
