@@ -21,7 +21,6 @@
 #include "printer_app/testing/expected_jobs.h"
 #include "printer_app/testing/pwg_raster.h"
 #include "printer_app/testing/sample_pictures.h"
-#include "testing/fake_printer.h"
 #include "testing/files.h"
 #include "testing/print_server.h"
 #include "testing/program_run.h"
@@ -30,8 +29,6 @@ namespace printer_app::test {
 namespace {
 
 namespace fs = std::filesystem;
-using printer_testing::FakePrinter;
-using printer_testing::PrinterBehaviour;
 using printer_testing::TemporaryFolder;
 
 constexpr const char* kSuiteFolder = "/usr/share/cups/ipptool";
@@ -187,6 +184,15 @@ std::string SamplePostScript(int width, int height, bool colour) {
   return ::testing::AssertionSuccess();
 }
 
+// The printers each test prints to: a LaserJet and a 24-pin ESC/P
+// printer.
+struct PrinterCase {
+  const char* printer;
+  const char* driver;
+};
+constexpr PrinterCase kPrinters[] = {{"laserjet", "fontloom-laserjet"},
+                                     {"dotmatrix", "velmark-escp-24pin"}};
+
 class EverywhereTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -197,6 +203,16 @@ class EverywhereTest : public ::testing::Test {
     if (!fs::exists(std::string(kSuiteFolder) + "/ipp-everywhere.test"))
       GTEST_SKIP() << "no " << kSuiteFolder << "/ipp-everywhere.test";
     ASSERT_TRUE(app_.start());
+  }
+
+  // The printer added, its device a file of the test's (set in device),
+  // which each job writes over the one before.
+  ::testing::AssertionResult AddPrinter(const PrinterCase& each,
+                                        std::string& device) {
+    device = files_.path(std::string(each.printer) + ".out");
+    if (!printer_testing::write_file(device, ""))
+      return ::testing::AssertionFailure() << "cannot write " << device;
+    return app_.add_printer(each.printer, each.driver, "parallel:" + device);
   }
 
   AppInstance app_;
@@ -212,19 +228,11 @@ TEST_F(EverywhereTest, TheSuitePassesOnALaserJetAndA24PinPrinter) {
   std::string text = files_.path("report.txt");
   ASSERT_TRUE(printer_testing::write_file(text, "Total:\t42\n"));
 
-  struct Case {
-    const char* printer;
-    const char* driver;
-  };
-  for (Case each : {Case{"laserjet", "fontloom-laserjet"},
-                    Case{"dotmatrix", "velmark-escp-24pin"}}) {
+  for (const PrinterCase& each : kPrinters) {
     SCOPED_TRACE(each.driver);
-    // A file for the device: the suite's jobs, each written over the one
-    // before, go on after its run, to the end of the test.
-    std::string device = files_.path(std::string(each.printer) + ".out");
-    ASSERT_TRUE(printer_testing::write_file(device, ""));
-    ASSERT_TRUE(
-        app_.add_printer(each.printer, each.driver, "parallel:" + device));
+    // The suite's jobs go on after its run, to the end of the test.
+    std::string device;
+    ASSERT_TRUE(AddPrinter(each, device));
     RasterLists lists = RasterListsOf(app_, each.printer);
     ASSERT_FALSE(lists.resolutions.empty() || lists.types.empty())
         << "no PWG raster resolutions or types listed";
@@ -387,17 +395,10 @@ TEST_F(DriverlessQueueTest, ATextAndAPictureReachEachPrinterAsItsRaster) {
   std::string picture = files_.path("bar.png");
   ASSERT_EQ(WriteBarPicture(picture), "");
 
-  struct Case {
-    const char* printer;
-    const char* driver;
-  };
-  for (Case each : {Case{"laserjet", "fontloom-laserjet"},
-                    Case{"dotmatrix", "velmark-escp-24pin"}}) {
+  for (const PrinterCase& each : kPrinters) {
     SCOPED_TRACE(each.driver);
-    std::string device = files_.path(std::string(each.printer) + ".out");
-    ASSERT_TRUE(printer_testing::write_file(device, ""));
-    ASSERT_TRUE(
-        app_.add_printer(each.printer, each.driver, "parallel:" + device));
+    std::string device;
+    ASSERT_TRUE(AddPrinter(each, device));
     std::string queue = std::string(each.printer) + "-everywhere";
     printer_testing::RunResult added = server_.run_client(
         "lpadmin", {"-p", queue, "-v", app_.printer_uri(each.printer), "-m",
