@@ -404,6 +404,16 @@ TEST_F(DriverlessQueueTest, ATextAndAPictureReachEachPrinterAsItsRaster) {
         "lpadmin", {"-p", queue, "-v", app_.printer_uri(each.printer), "-m",
                     "everywhere", "-E"});
     ASSERT_EQ(added.status, 0) << added.out << added.err;
+    // cupsd makes the queue's PPD from the printer's answers after
+    // lpadmin returns; a job before it would go to the printer unfiltered.
+    std::string options;
+    ASSERT_TRUE(printer_testing::eventually(
+        [&] {
+          options = server_.run_client("lpoptions", {"-p", queue, "-l"}).out;
+          return options.find("PageSize") != std::string::npos;
+        },
+        60))
+        << "the queue has no PPD made from the printer: " << options;
 
     // The text, at the top of the page; the bar, across its middle.
     Printed letter =
