@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <pappl/pappl.h>
 
+#include "printer_app/everywhere_attributes.h"
 #include "printer_app/job_check.h"
 #include "printer_app/raster_job.h"
 
@@ -37,12 +38,30 @@ extern "C" AvahiServiceBrowser* avahi_service_browser_new(
 // option: Print-Job, Create-Job and Set-Printer-Attributes would never
 // reach the check. So the check comes first on the way to the printer's
 // operations, and libpappl's own processing only after it let them pass.
+// Its answers to Get-Printer-Attributes, Print-Job and Create-Job, which
+// it sends only after this returns, are mended then (see
+// everywhere_attributes.h).
 extern "C" void _papplPrinterProcessIPP(pappl_client_t* client) {
   using Process = void (*)(pappl_client_t*);
   static Process pappl =
       reinterpret_cast<Process>(dlsym(RTLD_NEXT, "_papplPrinterProcessIPP"));
   if (printer_app::CheckRequest(client, nullptr)) return;
-  if (pappl != nullptr) pappl(client);
+  if (pappl == nullptr) return;
+  pappl(client);
+  ipp_t* response = papplClientGetResponse(client);
+  if (response == nullptr || ippGetStatusCode(response) != IPP_STATUS_OK)
+    return;
+  switch (papplClientGetOperation(client)) {
+    case IPP_OP_GET_PRINTER_ATTRIBUTES:
+      printer_app::MendPrinterAttributes(response);
+      break;
+    case IPP_OP_PRINT_JOB:
+    case IPP_OP_CREATE_JOB:
+      printer_app::MendJobAttributes(papplClientGetRequest(client), response);
+      break;
+    default:
+      break;
+  }
 }
 
 namespace {
@@ -59,7 +78,9 @@ void NoteHighestId(pappl_printer_t* printer, void* highest) {
 // web page's "Add Printer"): every such printer says it is printer 0,
 // which nothing finds, so that "delete" and "default" cannot name it.
 // The id is chosen here, one above every printer's and the system's next,
-// and given to libpappl, which then writes it as it is.
+// and given to libpappl, which then writes it as it is. The printer made
+// is given its supplies (everywhere_attributes.h), which libpappl's
+// drivers' data cannot hold.
 extern "C" pappl_printer_t* papplPrinterCreate(
     pappl_system_t* system, int printer_id, const char* printer_name,
     const char* driver_name, const char* device_id, const char* device_uri) {
@@ -74,8 +95,10 @@ extern "C" pappl_printer_t* papplPrinterCreate(
     printer_id = papplSystemGetNextPrinterID(system);
     if (printer_id <= highest) printer_id = highest + 1;
   }
-  return pappl(system, printer_id, printer_name, driver_name, device_id,
-               device_uri);
+  pappl_printer_t* printer = pappl(system, printer_id, printer_name,
+                                   driver_name, device_id, device_uri);
+  if (printer != nullptr) printer_app::SetEverywhereSupplies(printer);
+  return printer;
 }
 
 // libpappl 1.3 describes the rows of a raster stream's one-bit pages with

@@ -7,6 +7,7 @@
 #include "printer_app/core_codes.h"
 #include "printer_app/device_id.h"
 #include "printer_app/drivers.h"
+#include "printer_app/everywhere_attributes.h"
 #include "printer_app/graphics_page.h"
 #include "printer_app/job_options.h"
 #include "printer_app/print_job.h"
@@ -199,6 +200,8 @@ bool FillDriverData(pappl_system_t* system, const char* driver_name,
   AddMedia(data, media.data(), media.size());
   *attributes = ippNew();
   AddVendorOptions(*driver, data, *attributes);
+  FillEverywhereDriverData(data);
+  AddEverywhereAttributes(*attributes);
   return true;
 }
 
