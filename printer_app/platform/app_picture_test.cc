@@ -14,6 +14,7 @@
 #include "printer_app/testing/app_instance.h"
 #include "printer_app/testing/expected_jobs.h"
 #include "printer_app/testing/pwg_raster.h"
+#include "printer_app/testing/sample_pictures.h"
 #include "testing/fake_printer.h"
 #include "testing/files.h"
 
@@ -36,15 +37,6 @@ constexpr char kLetter[] = "na_letter_8.5x11in";
 std::string EscpPictureStart() {
   return EscpRun(Escp("pica") + Escp("6lpi")) + "\x1b" + "C" + char{66};
 }
-
-// A 16 by 16 gray PNG, white with a black square of 8 by 8 in its middle.
-const std::string kSquarePng(
-    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00"
-    "\x00\x10\x00\x00\x00\x10\x08\x00\x00\x00\x00\x3a\x98\xa0\xbd\x00\x00\x00"
-    "\x16\x49\x44\x41\x54\x78\xda\x63\xf8\x8f\x06\x18\xc8\x14\x60\x80\x82\x81"
-    "\x16\xa0\xd0\x2f\x00\xa0\xfb\xbf\x41\xe7\xea\x39\xcc\x00\x00\x00\x00\x49"
-    "\x45\x4e\x44\xae\x42\x60\x82",
-    79);
 
 class PictureTest : public ::testing::Test {
  protected:
@@ -75,6 +67,18 @@ class PictureTest : public ::testing::Test {
                      const std::vector<Bitmap>& pages) {
     std::string path = files_.path(name);
     WritePwgRaster(path, header, pages);
+    return path;
+  }
+
+  // A 16 by 16 gray PNG, white with a black square of 8 by 8 in its
+  // middle.
+  std::string SquarePng() {
+    std::vector<std::uint8_t> pixels(16 * 16, 255);
+    for (int y = 4; y < 12; ++y)
+      for (int x = 4; x < 12; ++x)
+        pixels[static_cast<std::size_t>(y * 16 + x)] = 0;
+    std::string path = files_.path("square.png");
+    EXPECT_EQ(WriteGrayPng(path, 16, 16, pixels), "");
     return path;
   }
 
@@ -168,36 +172,39 @@ TEST_F(PictureTest, EachPrinterPrintsATestPageDotForDot) {
 
 TEST_F(PictureTest, CopiesAreMadeOnceWhetherThePrinterOrTheServerMakesThem) {
   std::string device = AddPrinter("lj", "fontloom-laserjet");
-  auto two_copies = [](ipp_t* request) {
-    ippAddInteger(request, IPP_TAG_JOB, IPP_TAG_INTEGER, "copies", 2);
+  cups_page_header2_t header = PwgPageHeader(kLetter, "black_1", 150, 150);
+  Bitmap page(header.cupsWidth, header.cupsHeight);
+  page.FillRectangle(100, 100, 200, 10);
+  struct Case {
+    const char* what;
+    const char* format;
+    std::string file;
+    std::size_t pages;
+    const char* first_page_format;
   };
-  {
-    SCOPED_TRACE("a raster stream: one page, the printer's two copies");
-    cups_page_header2_t header = PwgPageHeader(kLetter, "black_1", 150, 150);
-    Bitmap page(header.cupsWidth, header.cupsHeight);
-    page.FillRectangle(100, 100, 200, 10);
-    std::string file = Raster("one.pwg", header, {page});
-    ASSERT_EQ(Print("lj", "image/pwg-raster", file, two_copies).state,
-              IPP_JSTATE_COMPLETED);
-    raster::testing::PclDecoding decoded =
-        DecodePclRaster(BytesOf(printer_testing::read_file(device)));
-    ASSERT_EQ(decoded.error, "");
-    ASSERT_EQ(decoded.pages.size(), 1u);
-    EXPECT_EQ(decoded.pages[0].page_format, "&l2X&l2A&l0E");
-  }
-  {
-    SCOPED_TRACE("an image: libpappl's two pages, one copy each");
+  const Case cases[] = {
+      {"a raster stream: one page, the printer's two copies",
+       "image/pwg-raster", Raster("one.pwg", header, {page}), 1,
+       "&l2X&l2A&l0E"},
+      {"an image: libpappl's two pages, one copy each", "image/png",
+       SquarePng(), 2, "&l1X&l2A&l0E"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.what);
     printer_testing::write_file(device, "");
-    std::string file = files_.path("square.png");
-    printer_testing::write_file(file, kSquarePng);
-    ASSERT_EQ(Print("lj", "image/png", file, two_copies).state,
+    ASSERT_EQ(Print("lj", each.format, each.file,
+                    [](ipp_t* request) {
+                      ippAddInteger(request, IPP_TAG_JOB, IPP_TAG_INTEGER,
+                                    "copies", 2);
+                    })
+                  .state,
               IPP_JSTATE_COMPLETED);
     raster::testing::PclDecoding decoded =
         DecodePclRaster(BytesOf(printer_testing::read_file(device)));
     ASSERT_EQ(decoded.error, "");
-    ASSERT_EQ(decoded.pages.size(), 2u);
-    EXPECT_EQ(decoded.pages[0].page_format, "&l1X&l2A&l0E");
-    for (const auto& page : decoded.pages) EXPECT_GT(page.dots.BlackDots(), 0u);
+    ASSERT_EQ(decoded.pages.size(), each.pages);
+    EXPECT_EQ(decoded.pages[0].page_format, each.first_page_format);
+    for (const auto& got : decoded.pages) EXPECT_GT(got.dots.BlackDots(), 0u);
   }
 }
 
@@ -214,8 +221,7 @@ TEST_F(PictureTest, APictureThePrinterCannotPrintEndsClearlyWithNothingOfIt) {
     IppAnswer answer = app_.print_job("native", "image/pwg-raster", at180);
     EXPECT_EQ(answer.status, IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED);
     EXPECT_EQ(answer.job_id, 0);
-    std::string png = files_.path("square.png");
-    printer_testing::write_file(png, kSquarePng);
+    std::string png = SquarePng();
     EXPECT_EQ(app_.print_job("native", "image/png", png).status,
               IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED);
     EXPECT_EQ(printer_testing::read_file(native), "");
@@ -276,8 +282,7 @@ TEST_F(PictureTest, APrinterThatStallsMidBandGetsEveryBandOnceOrEndsTheJob) {
   // An image, spooled (a raster stream is printed as it is received, and
   // its answer waits for the printer), in more copies of a page full of
   // bands than every buffer between the server and the printer holds.
-  std::string file = files_.path("square.png");
-  printer_testing::write_file(file, kSquarePng);
+  std::string file = SquarePng();
   auto copies = [](ipp_t* request) {
     ippAddInteger(request, IPP_TAG_JOB, IPP_TAG_INTEGER, "copies", 24);
   };

@@ -26,8 +26,11 @@ std::vector<unsigned char> RowOf(const cups_page_header2_t& header,
                                  unsigned y) {
   std::vector<unsigned char> row(header.cupsBytesPerLine);
   unsigned bytes_per_dot = header.cupsBitsPerPixel / 8;
-  // In K spaces a set value is black; in gray and RGB, white.
-  bool additive = header.cupsColorSpace != CUPS_CSPACE_K;
+  // In gray and RGB a set value is white; in K and CMYK, ink.
+  cups_cspace_t space = header.cupsColorSpace;
+  bool additive = space == CUPS_CSPACE_W || space == CUPS_CSPACE_SW ||
+                  space == CUPS_CSPACE_RGB || space == CUPS_CSPACE_SRGB ||
+                  space == CUPS_CSPACE_ADOBERGB;
   if (header.cupsBitsPerPixel != 1 && additive)
     std::memset(row.data(), 0xff, row.size());
   for (unsigned x = 0; x < header.cupsWidth; ++x) {
