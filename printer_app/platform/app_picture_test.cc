@@ -283,24 +283,36 @@ TEST_F(PictureTest, APrinterThatStallsMidBandGetsEveryBandOnceOrEndsTheJob) {
   // its answer waits for the printer), in more copies of a page full of
   // bands than every buffer between the server and the printer holds.
   std::string file = SquarePng();
-  auto copies = [](ipp_t* request) {
-    ippAddInteger(request, IPP_TAG_JOB, IPP_TAG_INTEGER, "copies", 24);
-  };
-  {
-    SCOPED_TRACE("a printer that stalls, then reads on");
-    printer_testing::FakePrinter printer(
-        printer_testing::PrinterBehaviour::kNeverRead);
-    ASSERT_TRUE(app_.add_printer("stall", "velmark-escp-24pin",
+  for (auto behaviour : {printer_testing::PrinterBehaviour::kNeverRead,
+                         printer_testing::PrinterBehaviour::kReset}) {
+    bool stalls = behaviour == printer_testing::PrinterBehaviour::kNeverRead;
+    SCOPED_TRACE(stalls ? "a printer that stalls, then reads on"
+                        : "a printer that resets mid-band");
+    std::string name = stalls ? "stall" : "reset";
+    printer_testing::FakePrinter printer(behaviour);
+    ASSERT_TRUE(app_.add_printer(name, "velmark-escp-24pin",
                                  "appsocket://" + printer.address()));
-    IppAnswer answer = app_.print_job("stall", "image/png", file, copies);
+    IppAnswer answer =
+        app_.print_job(name, "image/png", file, [](ipp_t* request) {
+          ippAddInteger(request, IPP_TAG_JOB, IPP_TAG_INTEGER, "copies", 24);
+        });
     ASSERT_GT(answer.job_id, 0) << cupsLastErrorString();
-    EXPECT_TRUE(
-        app_.wait_for_log("appsocket://" + printer.address() +
-                          ": waiting for the printer to take the data"));
-    EXPECT_EQ(app_.job("stall", answer.job_id).state, IPP_JSTATE_PROCESSING);
-    printer.start_reading();
+    if (stalls) {
+      EXPECT_TRUE(
+          app_.wait_for_log("appsocket://" + printer.address() +
+                            ": waiting for the printer to take the data"));
+      EXPECT_EQ(app_.job(name, answer.job_id).state, IPP_JSTATE_PROCESSING);
+      printer.start_reading();
+    } else {
+      ASSERT_TRUE(printer.wait_for_bytes(65536));
+      ASSERT_TRUE(printer.reset());
+    }
     JobEnd end;
-    ASSERT_TRUE(app_.wait_for_job_end("stall", answer.job_id, end));
+    ASSERT_TRUE(app_.wait_for_job_end(name, answer.job_id, end));
+    if (!stalls) {
+      EXPECT_EQ(end.state, IPP_JSTATE_ABORTED) << end.message;
+      continue;
+    }
     EXPECT_EQ(end.state, IPP_JSTATE_COMPLETED) << end.message;
     std::string printed = printer.received();
     ASSERT_EQ(printed.substr(0, EscpPictureStart().size()), EscpPictureStart());
@@ -311,20 +323,6 @@ TEST_F(PictureTest, APrinterThatStallsMidBandGetsEveryBandOnceOrEndsTheJob) {
     EXPECT_GT(decoded.pages[0].dots.BlackDots(), 100000u);
     for (const auto& each : decoded.pages)
       EXPECT_EQ(Difference(decoded.pages[0].dots, each.dots), "");
-  }
-  {
-    SCOPED_TRACE("a printer that resets mid-band");
-    printer_testing::FakePrinter printer(
-        printer_testing::PrinterBehaviour::kReset);
-    ASSERT_TRUE(app_.add_printer("reset", "velmark-escp-24pin",
-                                 "appsocket://" + printer.address()));
-    IppAnswer answer = app_.print_job("reset", "image/png", file, copies);
-    ASSERT_GT(answer.job_id, 0) << cupsLastErrorString();
-    ASSERT_TRUE(printer.wait_for_bytes(65536));
-    ASSERT_TRUE(printer.reset());
-    JobEnd end;
-    ASSERT_TRUE(app_.wait_for_job_end("reset", answer.job_id, end));
-    EXPECT_EQ(end.state, IPP_JSTATE_ABORTED) << end.message;
   }
 }
 
