@@ -54,10 +54,10 @@ bool SendOut(pappl_job_t* job, pappl_device_t* device) {
   return sent;
 }
 
-// A stream of raster (PWG or Apple) is read once, its pages as they come,
-// so that the printer makes the copies; libpappl prints an image once for
-// each copy itself.
-bool PrinterMakesCopies(pappl_job_t* job) {
+// A stream of raster (PWG or Apple), which libpappl reads once, its pages
+// as they come: the LaserJet makes its copies. An image libpappl prints
+// once for each copy itself.
+bool IsRasterStream(pappl_job_t* job) {
   const char* format = papplJobGetFormat(job);
   return format != nullptr && (std::strcmp(format, "image/pwg-raster") == 0 ||
                                std::strcmp(format, "image/urf") == 0);
@@ -76,9 +76,9 @@ bool StartJob(pappl_job_t* job, pappl_pr_options_t* options,
   // A raster stream's first header is read before the job starts; nothing
   // of an earlier job's is taken for this one's.
   page_cut_short = false;
-  if (!PrinterMakesCopies(job)) page_header.reset();
+  if (!IsRasterStream(job)) page_header.reset();
   pappl_pr_options_t planned = *options;
-  if (!PrinterMakesCopies(job)) planned.copies = 1;
+  if (!IsRasterStream(job)) planned.copies = 1;
   auto picture = std::make_unique<PictureJob>();
   if (!PlanJob(job, planned, picture->driver, picture->plan)) return false;
   const Driver& driver = *picture->driver;
@@ -100,7 +100,7 @@ bool StartJob(pappl_job_t* job, pappl_pr_options_t* options,
 // into rows of the job's size that differs from it (it would write past
 // them).
 bool TakePageHeader(pappl_job_t* job, pappl_pr_options_t& options) {
-  if (!PrinterMakesCopies(job) || !page_header) return true;
+  if (!IsRasterStream(job) || !page_header) return true;
   const cups_page_header2_t& sent = *page_header;
   if (sent.cupsBitsPerPixel == 1 && sent.cupsColorSpace == CUPS_CSPACE_K) {
     options.header = sent;
