@@ -210,6 +210,28 @@ bool PlanJob(pappl_job_t* job, const pappl_pr_options_t& options,
   return true;
 }
 
+bool SendFile(pappl_job_t* job, pappl_device_t* device, int fd) {
+  if (lseek(fd, 0, SEEK_SET) < 0) {
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "Unable to read the copy: %s",
+                strerror(errno));
+    return false;
+  }
+  JobTarget target(job, device);
+  std::vector<char> buffer(kReadSize);
+  device_io::Reason why;
+  switch (device_io::SendDocument(fd, target, buffer, &why)) {
+    case device_io::Sent::kSent:
+      return true;
+    case device_io::Sent::kReadFailed:
+      papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "Unable to read the copy: %s",
+                  std::string(why.view()).c_str());
+      return false;
+    case device_io::Sent::kWriteFailed:
+      break;
+  }
+  return false;
+}
+
 bool StartDeviceJob(pappl_job_t* job, pappl_device_t* device,
                     const JobPlan& plan) {
   return WatchJobDevice(job, device, plan.pjl_status);

@@ -25,6 +25,11 @@ bool Send(pappl_job_t* job, pappl_device_t* device, std::string_view bytes);
 bool PlanJob(pappl_job_t* job, const pappl_pr_options_t& options,
              const Driver*& driver, JobPlan& plan);
 
+// The file of fd from its start, through the device library's copy: false
+// once the job is cancelled or the printer failed, or, said in the job's
+// log, when the file cannot be read.
+bool SendFile(pappl_job_t* job, pappl_device_t* device, int fd);
+
 // What the printer is told at a job's start, before its codes: the place
 // where a job waits for a printer that cannot print (out of paper, off
 // line) to be back. False when the job is cancelled meanwhile.

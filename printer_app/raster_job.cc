@@ -1,10 +1,13 @@
 #include "printer_app/raster_job.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "device_io/descriptor.h"
 #include "printer_app/devices.h"
 #include "printer_app/drivers.h"
 #include "printer_app/graphics_page.h"
@@ -23,6 +26,11 @@ struct PictureJob {
   std::optional<raster::PclRasterEncoder> pcl;
   std::optional<raster::EscpBitImageEncoder> escp;
   raster::Bytes out;
+  // A dot-matrix printer makes no copies of its own: a raster stream's
+  // pages, read once, are kept as they were sent and sent again for each
+  // copy after the first.
+  device_io::OwnedFd kept;
+  int more_copies = 0;
 };
 
 // The job of the thread's picture. libpappl makes every call of one job in
@@ -47,9 +55,17 @@ bool Refuse(pappl_job_t* job, const std::string& why) {
 }
 
 bool SendOut(pappl_job_t* job, pappl_device_t* device) {
+  const raster::Bytes& out = current->out;
   bool sent = Send(job, device,
-                   {reinterpret_cast<const char*>(current->out.data()),
-                    current->out.size()});
+                   {reinterpret_cast<const char*>(out.data()), out.size()});
+  device_io::Reason why;
+  if (sent && current->kept.is_open() &&
+      !device_io::WriteFully(current->kept.get(), out.data(), out.size(),
+                             &why)) {
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "Unable to keep the copies: %s",
+                std::string(why.view()).c_str());
+    sent = false;
+  }
   current->out.clear();
   return sent;
 }
@@ -86,6 +102,15 @@ bool StartJob(pappl_job_t* job, pappl_pr_options_t* options,
     return Refuse(job, "this printer prints text only, not pictures");
   if (!StartDeviceJob(job, device, picture->plan)) return false;
   if (!Send(job, device, picture->plan.raster_codes)) return false;
+  if (IsRasterStream(job) && driver.graphics != Graphics::kPclRaster &&
+      options->copies > 1) {
+    picture->kept = device_io::OwnedFd(
+        memfd_create("printer-setup-app copies", MFD_CLOEXEC));
+    if (!picture->kept.is_open())
+      return Refuse(job, std::string("cannot keep the pages for the copies: ") +
+                             std::strerror(errno));
+    picture->more_copies = options->copies - 1;
+  }
   papplLogJob(job, PAPPL_LOGLEVEL_INFO, "Printing a picture %s.",
               driver.graphics == Graphics::kPclRaster
                   ? (picture->plan.pcl_level == 5 ? "in PCL 5 raster"
@@ -176,6 +201,8 @@ bool EndJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
   std::unique_ptr<PictureJob> ended = std::move(current);
   page_header.reset();
   page_cut_short = false;
+  for (int copy = 0; copy < ended->more_copies; ++copy)
+    if (!SendFile(job, device, ended->kept.get())) return false;
   if (!Send(job, device, ended->plan.end)) return false;
   // Done only once the printer has taken every byte.
   return FinishDevice(device);

@@ -206,6 +206,32 @@ TEST_F(PictureTest, CopiesAreMadeOnceWhetherThePrinterOrTheServerMakesThem) {
     EXPECT_EQ(decoded.pages[0].page_format, each.first_page_format);
     for (const auto& got : decoded.pages) EXPECT_GT(got.dots.BlackDots(), 0u);
   }
+  {
+    SCOPED_TRACE("a raster stream to a dot-matrix printer, which makes none");
+    std::string e24 = AddPrinter("e24", "velmark-escp-24pin");
+    cups_page_header2_t at180 = PwgPageHeader(kLetter, "black_1", 180, 180);
+    Bitmap first = MakeTestPage(at180.cupsWidth, at180.cupsHeight);
+    Bitmap second(at180.cupsWidth, at180.cupsHeight);
+    second.FillRectangle(10, 10, 100, 100);
+    ASSERT_EQ(Print("e24", "image/pwg-raster",
+                    Raster("two.pwg", at180, {first, second}),
+                    [](ipp_t* request) {
+                      ippAddInteger(request, IPP_TAG_JOB, IPP_TAG_INTEGER,
+                                    "copies", 3);
+                    })
+                  .state,
+              IPP_JSTATE_COMPLETED);
+    std::string printed = printer_testing::read_file(e24);
+    ASSERT_EQ(printed.substr(0, EscpPictureStart().size()), EscpPictureStart());
+    raster::testing::EscpDecoding decoded = DecodeEscpBitImages(
+        BytesOf(printed.substr(EscpPictureStart().size())), EscpHead::k24Pin);
+    ASSERT_EQ(decoded.error, "");
+    ASSERT_EQ(decoded.pages.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i)
+      EXPECT_EQ(Difference(i % 2 == 0 ? first : second, decoded.pages[i].dots),
+                "")
+          << "page " << i + 1;
+  }
 }
 
 TEST_F(PictureTest, APictureThePrinterCannotPrintEndsClearlyWithNothingOfIt) {
